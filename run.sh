@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARIC_TESTS=OFF -DTESSARIC_BENCH=OFF > /dev/null
 cmake --build build/release -j "$(nproc)"
-app=build/release/src/tessaric
+app=build/release/app/tessaric
 headless=0
 for arg in "$@"; do [[ "$arg" == "--headless" ]] && headless=1; done
 if [[ $headless -eq 0 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
