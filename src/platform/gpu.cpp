@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/result_queue.h"
+
 namespace platform {
 namespace {
 
@@ -19,6 +21,33 @@ GpuRegistry& Registry() {
 }  // namespace
 
 int ProfileTextureLimit(GpuProfile profile) { return profile == GpuProfile::Extended ? 4096 : 2048; }
+
+int ProfileRequiredSide(GpuProfile profile) {
+    switch (profile) {
+        case GpuProfile::Extended: return 4096;
+        case GpuProfile::Baseline: return 2048;
+        case GpuProfile::Constrained: return 0;
+    }
+    return 0;
+}
+
+void GpuStage::PostCreated(std::shared_ptr<GpuContext> context) {
+    std::weak_ptr<bool> token = alive;
+    ResultQueue::ExpectResult();
+    ResultQueue::Post([this, token, context = std::move(context)] {
+        if (token.expired()) return;
+        current = context;
+        if (onContextCreated) onContextCreated();
+    });
+}
+
+void GpuStage::PostError(int number, std::string text) {
+    std::weak_ptr<bool> token = alive;
+    ResultQueue::ExpectResult();
+    ResultQueue::Post([this, token, number, text = std::move(text)] {
+        if (!token.expired() && onError) onError(number, text);
+    });
+}
 
 const char* ProfileName(GpuProfile profile) {
     switch (profile) {
@@ -38,6 +67,10 @@ bool GpuInterfacePresent() { return FirstGpuStage() != nullptr; }
 
 void SetDebugMaxTextureSize(int cap) { Registry().debugMaxTextureSize = cap > 0 ? cap : 0; }
 int DebugMaxTextureSize() { return Registry().debugMaxTextureSize; }
+int CappedTextureSide(int driverSide) {
+    const int cap = Registry().debugMaxTextureSize;
+    return cap > 0 && cap < driverSide ? cap : driverSide;
+}
 
 void SetPresentSink(std::function<void(const Bitmap&)> sink) { Registry().presentSink = std::move(sink); }
 bool HasPresentSink() { return static_cast<bool>(Registry().presentSink); }
@@ -63,9 +96,5 @@ uint16_t ToRgba4444(uint32_t argb) {
     const uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
     return static_cast<uint16_t>(((r >> 4) << 12) | ((g >> 4) << 8) | ((b >> 4) << 4) | (a >> 4));
 }
-
-std::unique_ptr<GpuStage> CreateHeadlessGpuStage() { return nullptr; }
-std::unique_ptr<GpuStage> CreateWindowGpuStage(SDL_Window*) { return nullptr; }
-void PrepareWindowGl() {}
 
 }  // namespace platform

@@ -56,6 +56,8 @@ constexpr const char* GPU_DISPOSED = "Disposed";
 
 // The largest texture side of a profile, as a phone would enforce it.
 [[nodiscard]] int ProfileTextureLimit(GpuProfile profile);
+// The side the driver must allow for a request of the profile not to fail at once.
+[[nodiscard]] int ProfileRequiredSide(GpuProfile profile);
 [[nodiscard]] const char* ProfileName(GpuProfile profile);
 
 class GpuContext;
@@ -181,10 +183,19 @@ public:
     virtual ~GpuStage() = default;
     [[nodiscard]] virtual GpuRequest RequestContext(GpuProfile profile) = 0;
     // The context of the last context-created event; none before.
-    [[nodiscard]] virtual std::shared_ptr<GpuContext> Context() const = 0;
+    [[nodiscard]] std::shared_ptr<GpuContext> Context() const { return current; }
 
     std::function<void()> onContextCreated;
     std::function<void(int number, const std::string& text)> onError;
+
+protected:
+    // Answers a pending request on a later loop turn, through the result queue.
+    void PostCreated(std::shared_ptr<GpuContext> context);
+    void PostError(int number, std::string text);
+
+private:
+    std::shared_ptr<GpuContext> current;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 // The GPU stages of the display; none when there is no GPU interface (--no-gpu, or no driver).
@@ -204,6 +215,8 @@ void PrepareWindowGl();
 // be seen on a machine whose driver allows far larger textures.
 void SetDebugMaxTextureSize(int cap);
 [[nodiscard]] int DebugMaxTextureSize();
+// A driver's largest texture side as reported under the debug cap.
+[[nodiscard]] int CappedTextureSide(int driverSide);
 
 // Called with every presented frame (rows top-down), read inside Present before the buffer is shown or cleared.
 void SetPresentSink(std::function<void(const Bitmap& frame)> sink);
