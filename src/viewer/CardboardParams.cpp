@@ -2,7 +2,7 @@
 
 #include "platform/log.h"
 
-CardboardParams::State CardboardParams::state;
+
 
 namespace {
 

@@ -41,57 +41,88 @@ struct ProfileCodecCalls {
     std::function<bool()> savePhoneProfile;
 };
 
+inline constexpr double PROFILE_NAN = std::numeric_limits<double>::quiet_NaN();
+
+// The class-wide fields of CardboardParams, in one struct so that tests can reset them.
+struct CardboardParamsState : ViewerProfileEnums {
+    // Profile fields. Numbers not filled yet are NaN; `model` is unset when a profile lacks it.
+    std::string vendor;
+    std::optional<std::string> model;
+    double screenToLensDistance = PROFILE_NAN;
+    double interLensDistance = PROFILE_NAN;
+    std::vector<double> leftEyeFovAngles;
+    double trayToLensDistance = PROFILE_NAN;
+    std::vector<double> distortionCoefficients;
+    bool hasMagnet = false;
+    int verticalAlignment = POSITION_BOTTOM;
+    int primaryButton = BUTTON_NONE;
+
+    // The system's own lens-model values, carried only in profiles it keeps for itself.
+    double lensRadius = PROFILE_NAN;
+    double chromaBlueScale = PROFILE_NAN;
+    double chromaRedScale = PROFILE_NAN;
+    double verticalCenterMax = PROFILE_NAN;
+    double viewWidthMax = PROFILE_NAN;
+    double viewHeightMax = PROFILE_NAN;
+    double circularVignette = PROFILE_NAN;
+    double stereoVignette = PROFILE_NAN;
+    bool noVignetteMax = false;
+    bool showSplit = false;
+    bool showSplitLine = false;
+
+    bool paramsValid = false;
+    bool phoneParamsChecked = false;
+    bool hasOwnExtensions = false;
+    bool foreignParams = true;
+    double screenXdpi = 0;  // physical density along the long side, from the sensor extension
+    std::string lastEncodedParams;
+
+    std::vector<ViewerProfileEntry> scannedViewers;
+    std::vector<ViewerProfileEntry> savedViewers;
+
+    ProfileCodecCalls codecCalls;
+    bool standInLogged = false;
+};
+
 class CardboardParams : public ViewerProfileEnums {
 public:
-    static constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
+    // A profile URL is this prefix, on the outside viewer-configuration service, and the base64url text.
+    static constexpr std::string_view PROFILE_URL_PREFIX = "http://profiles.tessaric.invalid/cardboard/cfg?p=";
 
-    // The outside viewer-configuration service; a profile URL is this prefix followed by the base64url text.
-    static constexpr std::string_view PROFILE_HOST = "profiles.tessaric.invalid";
-    static inline const std::string PROFILE_URL_PREFIX =
-        "http://" + std::string(PROFILE_HOST) + "/cardboard/cfg?p=";
+    static inline CardboardParamsState state;
 
-    struct State {
-        // Profile fields. Numbers not filled yet are NaN; `model` is unset when a profile lacks it.
-        std::string vendor;
-        std::optional<std::string> model;
-        double screenToLensDistance = NAN_VALUE;
-        double interLensDistance = NAN_VALUE;
-        std::vector<double> leftEyeFovAngles;
-        double trayToLensDistance = NAN_VALUE;
-        std::vector<double> distortionCoefficients;
-        bool hasMagnet = false;
-        int verticalAlignment = POSITION_BOTTOM;
-        int primaryButton = BUTTON_NONE;
+    // The fields under their own names.
+    static inline std::string& vendor = state.vendor;
+    static inline std::optional<std::string>& model = state.model;
+    static inline double& screenToLensDistance = state.screenToLensDistance;
+    static inline double& interLensDistance = state.interLensDistance;
+    static inline std::vector<double>& leftEyeFovAngles = state.leftEyeFovAngles;
+    static inline double& trayToLensDistance = state.trayToLensDistance;
+    static inline std::vector<double>& distortionCoefficients = state.distortionCoefficients;
+    static inline bool& hasMagnet = state.hasMagnet;
+    static inline int& verticalAlignment = state.verticalAlignment;
+    static inline int& primaryButton = state.primaryButton;
+    static inline double& lensRadius = state.lensRadius;
+    static inline double& chromaBlueScale = state.chromaBlueScale;
+    static inline double& chromaRedScale = state.chromaRedScale;
+    static inline double& verticalCenterMax = state.verticalCenterMax;
+    static inline double& viewWidthMax = state.viewWidthMax;
+    static inline double& viewHeightMax = state.viewHeightMax;
+    static inline double& circularVignette = state.circularVignette;
+    static inline double& stereoVignette = state.stereoVignette;
+    static inline bool& noVignetteMax = state.noVignetteMax;
+    static inline bool& showSplit = state.showSplit;
+    static inline bool& showSplitLine = state.showSplitLine;
+    static inline bool& paramsValid = state.paramsValid;
+    static inline bool& phoneParamsChecked = state.phoneParamsChecked;
+    static inline bool& hasOwnExtensions = state.hasOwnExtensions;
+    static inline bool& foreignParams = state.foreignParams;
+    static inline double& screenXdpi = state.screenXdpi;
+    static inline std::string& lastEncodedParams = state.lastEncodedParams;
+    static inline std::vector<ViewerProfileEntry>& scannedViewers = state.scannedViewers;
+    static inline std::vector<ViewerProfileEntry>& savedViewers = state.savedViewers;
 
-        // The system's own lens-model values, carried only in profiles it keeps for itself.
-        double lensRadius = NAN_VALUE;
-        double chromaBlueScale = NAN_VALUE;
-        double chromaRedScale = NAN_VALUE;
-        double verticalCenterMax = NAN_VALUE;
-        double viewWidthMax = NAN_VALUE;
-        double viewHeightMax = NAN_VALUE;
-        double circularVignette = NAN_VALUE;
-        double stereoVignette = NAN_VALUE;
-        bool noVignetteMax = false;
-        bool showSplit = false;
-        bool showSplitLine = false;
-
-        bool paramsValid = false;
-        bool phoneParamsChecked = false;
-        bool hasOwnExtensions = false;
-        bool foreignParams = true;
-        double screenXdpi = 0;  // physical density along the long side, from the sensor extension
-        std::string lastEncodedParams;
-
-        std::vector<ViewerProfileEntry> scannedViewers;
-        std::vector<ViewerProfileEntry> savedViewers;
-
-        ProfileCodecCalls codecCalls;
-        bool standInLogged = false;
-    };
-    static State state;
-
-    static void Reset() { state = State{}; }
+    static void Reset() { state = CardboardParamsState{}; }
 
     // True when the phone's profile was decoded in this call.
     [[nodiscard]] static bool ReadPhoneProfile();

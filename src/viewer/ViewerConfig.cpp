@@ -1,12 +1,12 @@
 #include "viewer/ViewerConfig.h"
 
-ViewerConfig::State ViewerConfig::state;
-ViewerRendererFacts ViewerConfig::rendererFacts;
-ViewerOutgoingCalls ViewerConfig::calls;
+
+
+
 
 void ViewerConfig::Reset()
 {
-    state = State{};
+    state = ViewerConfigState{};
     rendererFacts = ViewerRendererFacts{};
     calls = ViewerOutgoingCalls{};
 }

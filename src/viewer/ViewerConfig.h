@@ -47,8 +47,8 @@ struct ViewerRect {
     double height = 0;
 };
 
-class ViewerConfig : public ViewerProfileEnums {
-public:
+// The constants of the viewer configuration, apart so that its state can use them.
+struct ViewerConfigConstants : ViewerProfileEnums {
     static constexpr int POSITION_UNDEFINED = 3;
 
     // Viewer ids, as stored in the settings file and in profiles.
@@ -157,186 +157,342 @@ public:
         "VIEWER_POSITIONING", "VIEWER_VERT_CENTER_MAX", "VIEWER_VIEW_WIDTH_MAX", "VIEWER_VIEW_HEIGHT_MAX",
         "VIEWER_RADIUS", "VIEWER_CIRCULAR_VIGNETTE", "VIEWER_STEREO_VIGNETTE", "VIEWER_NO_VIGNETTE_MAX",
         "VIEWER_SHOW_SPLIT", "VIEWER_SHOW_SPLIT_LINE", "VIEWER"};
+};
 
-    struct State {
-        // Selection.
-        std::string currentViewer = std::string(VIEWER_NONE);
-        std::string viewerModel;
-        std::string viewerVendor;
-        bool profileChanged = false;
-        bool noViewerChosen = true;
-        bool daydreamAvailable = false;
-        bool daydreamModeStarted = false;
-        std::string adjustedParameter;  // key being adjusted in VR; empty while nothing is adjusted
+// The class-wide fields of ViewerConfig, in one struct so that tests can reset them.
+struct ViewerConfigState : ViewerConfigConstants {
+    // Selection.
+    std::string currentViewer = std::string(VIEWER_NONE);
+    std::string viewerModel;
+    std::string viewerVendor;
+    bool profileChanged = false;
+    bool noViewerChosen = true;
+    bool daydreamAvailable = false;
+    bool daydreamModeStarted = false;
+    std::string adjustedParameter;  // key being adjusted in VR; empty while nothing is adjusted
 
-        // Optical parameters of the selected viewer, at their values before any viewer was selected.
-        double lensSeparation = 0.06;
-        double eyeSeparation = -1;
-        double screenToLensDistance = 0.037;
-        double distortionK0 = 1;
-        double distortionK1 = 0;
-        double distortionK2 = 0;
-        double distortionK3 = 0;
-        double distortionK4 = 0;
-        double chromaBlueScale = 1;
-        double chromaRedScale = 1;
-        double lensRadius = 0;
-        double verticalCenter = 0;
-        int verticalAlignment = POSITION_UNDEFINED;
-        double verticalCenterMax = 0;
-        double verticalCenterDefault = 0;
-        double viewWidthMax = 0.123;
-        double viewHeightMax = 0.0645;
-        double circularVignette = 0.04;
-        double stereoVignette = 0.125;
-        bool noVignetteMax = false;
-        bool showSplit = true;
-        bool showSplitLine = true;
-        int buttonType = BUTTON_NONE;
-        std::array<double, 4> fovAngles{0, 0, 0, 0};  // outer, inner, above, below; not positive = not given
-        std::array<double, 4> profileFovAngles{0, 0, 0, 0};
-        int distortionListIndex = -1;
+    // Optical parameters of the selected viewer, at their values before any viewer was selected.
+    double lensSeparation = 0.06;
+    double eyeSeparation = -1;
+    double screenToLensDistance = 0.037;
+    double distortionK0 = 1;
+    double distortionK1 = 0;
+    double distortionK2 = 0;
+    double distortionK3 = 0;
+    double distortionK4 = 0;
+    double chromaBlueScale = 1;
+    double chromaRedScale = 1;
+    double lensRadius = 0;
+    double verticalCenter = 0;
+    int verticalAlignment = POSITION_UNDEFINED;
+    double verticalCenterMax = 0;
+    double verticalCenterDefault = 0;
+    double viewWidthMax = 0.123;
+    double viewHeightMax = 0.0645;
+    double circularVignette = 0.04;
+    double stereoVignette = 0.125;
+    bool noVignetteMax = false;
+    bool showSplit = true;
+    bool showSplitLine = true;
+    int buttonType = BUTTON_NONE;
+    std::array<double, 4> fovAngles{0, 0, 0, 0};  // outer, inner, above, below; not positive = not given
+    std::array<double, 4> profileFovAngles{0, 0, 0, 0};
+    int distortionListIndex = -1;
 
-        // Inputs the renderer and the shell set.
-        bool landscapeFlipped = false;
-        int renderTextureSize = 0;  // side of the square eye render texture; 0 = none yet
+    // Inputs the renderer and the shell set.
+    bool landscapeFlipped = false;
+    int renderTextureSize = 0;  // side of the square eye render texture; 0 = none yet
 
-        // Layout (screen pixels unless stated).
-        double pixelsPerMetre = 0;
-        double layoutWidthPx = 0;
-        double layoutHeightPx = 0;
-        double layoutHeightM = 0;
-        double lensSeparationPx = 0;
-        double splitGapPx = 0;
-        double splitLinePx = 0;
-        double quarterMillimetrePx = 0;
-        double edgeOffsetPx = 0;
-        double lensViewWidthPx = 0;
-        double lensViewHeightPx = 0;
-        double extentAbovePx = 0;
-        double extentBelowPx = 0;
-        double extentOuterPx = 0;
-        double extentInnerPx = 0;
-        double extentOuterPx2 = 0;
-        double extentInnerPx2 = 0;
-        std::array<double, 4> fovLimitsPx{0, 0, 0, 0};
-        double lensRadiusPx = 0;
-        double eyeViewportWidth = 0;
-        double eyeViewportHeight = 0;
-        double eyeViewportWidthM = 0;
-        double eyeViewportHeightM = 0;
-        double eyeCenterX = 0;
-        double eyeCenterY = 0;
-        double verticalAsymmetry = 0;  // texture pixels
-        double leftViewportOffset = 0;
-        double rightViewportOffset = 0;
-        double viewportSpanPx = 0;  // texture pixels
-        double lensRadiusMin = 0;   // metres
-        double lensRadiusMax = 0;   // metres
-        double angularWidth = 0;    // degrees
-        double angularHeight = 0;   // degrees; the VR camera's field of view
-        double fovBelow = 0;        // degrees
-        int vrMenuTileSize = 0;
-        int vrMenuTileSizeWide = 0;
-        int vrMenuSizeLarge = 0;
-        int vrMenuSizeSmall = 0;
+    // Layout (screen pixels unless stated).
+    double pixelsPerMetre = 0;
+    double layoutWidthPx = 0;
+    double layoutHeightPx = 0;
+    double layoutHeightM = 0;
+    double lensSeparationPx = 0;
+    double splitGapPx = 0;
+    double splitLinePx = 0;
+    double quarterMillimetrePx = 0;
+    double edgeOffsetPx = 0;
+    double lensViewWidthPx = 0;
+    double lensViewHeightPx = 0;
+    double extentAbovePx = 0;
+    double extentBelowPx = 0;
+    double extentOuterPx = 0;
+    double extentInnerPx = 0;
+    double extentOuterPx2 = 0;
+    double extentInnerPx2 = 0;
+    std::array<double, 4> fovLimitsPx{0, 0, 0, 0};
+    double lensRadiusPx = 0;
+    double eyeViewportWidth = 0;
+    double eyeViewportHeight = 0;
+    double eyeViewportWidthM = 0;
+    double eyeViewportHeightM = 0;
+    double eyeCenterX = 0;
+    double eyeCenterY = 0;
+    double verticalAsymmetry = 0;  // texture pixels
+    double leftViewportOffset = 0;
+    double rightViewportOffset = 0;
+    double viewportSpanPx = 0;  // texture pixels
+    double lensRadiusMin = 0;   // metres
+    double lensRadiusMax = 0;   // metres
+    double angularWidth = 0;    // degrees
+    double angularHeight = 0;   // degrees; the VR camera's field of view
+    double fovBelow = 0;        // degrees
+    int vrMenuTileSize = 0;
+    int vrMenuTileSizeWide = 0;
+    int vrMenuSizeLarge = 0;
+    int vrMenuSizeSmall = 0;
 
-        // Layout fields that other components fill.
-        int vrStripColumns = 4;
-        int vrMenuHeight = 0;
-        double screenRoll = 0;  // degrees: 90 when the screen is portrait
-        double stereoOffsetX = 0;
-        double stereoOffsetY = 0;
-        ViewerRect leftEyeRect;
-        ViewerRect rightEyeRect;
-        double screenToLensForOverlay = 0;
-        double previousViewportOffset = 0;
-        bool applyDistortionScale = true;
+    // Layout fields that other components fill.
+    int vrStripColumns = 4;
+    int vrMenuHeight = 0;
+    double screenRoll = 0;  // degrees: 90 when the screen is portrait
+    double stereoOffsetX = 0;
+    double stereoOffsetY = 0;
+    ViewerRect leftEyeRect;
+    ViewerRect rightEyeRect;
+    double screenToLensForOverlay = 0;
+    double previousViewportOffset = 0;
+    bool applyDistortionScale = true;
 
-        // Polynomial state, in units of `distortionUnit` pixels.
-        double distortionUnit = 1;
-        double polyC0 = 1;
-        double polyC1 = 0;
-        double polyC2 = 0;
-        double polyC3 = 0;
-        double polyC4 = 0;
-        double distortionScale = 1;
+    // Polynomial state, in units of `distortionUnit` pixels.
+    double distortionUnit = 1;
+    double polyC0 = 1;
+    double polyC1 = 0;
+    double polyC2 = 0;
+    double polyC3 = 0;
+    double polyC4 = 0;
+    double distortionScale = 1;
 
-        // Lens constant block and its pixel bounds (texture pixels).
-        std::array<double, LENS_CONSTANT_COUNT> lensShaderConstants{};
-        int leftBoundX0 = 0;
-        int leftBoundX1 = 0;
-        int leftBoundY0 = 0;
-        int leftBoundY1 = 0;
-        int rightBoundX0 = 0;
-        int rightBoundX1 = 0;
-        int rightBoundY0 = 0;
-        int rightBoundY1 = 0;
-        double lensRadiusDistortedPx = 0;  // texture pixels
-        bool chromaCorrectionOn = false;
+    // Lens constant block and its pixel bounds (texture pixels).
+    std::array<double, LENS_CONSTANT_COUNT> lensShaderConstants{};
+    int leftBoundX0 = 0;
+    int leftBoundX1 = 0;
+    int leftBoundY0 = 0;
+    int leftBoundY1 = 0;
+    int rightBoundX0 = 0;
+    int rightBoundX1 = 0;
+    int rightBoundY0 = 0;
+    int rightBoundY1 = 0;
+    double lensRadiusDistortedPx = 0;  // texture pixels
+    bool chromaCorrectionOn = false;
 
-        // The custom viewer.
-        double customEyeSeparation = -1;
-        double customLensSeparation = 0.06;
-        double customK1 = 0;
-        double customK2 = 0;
-        double customK3 = 0;
-        int customNodalToLens = -1;
-        double customDistortionScaler = 0.037;
-        double customChromaBlue = 1;
-        double customChromaRed = 1;
-        double customScreenToLens = 0.05;
-        double customVerticalCenter = 0;
-        int customPositioning = POSITION_BOTTOM;
-        double customVerticalCenterMax = 0;
-        double customRadius = 0;
-        double customViewWidthMax = 0.15;
-        double customViewHeightMax = 0.08;
-        double customCircularVignette = 0.04;
-        double customStereoVignette = 0.125;
-        bool customNoVignetteMax = false;
-        bool customShowSplit = true;
-        bool customShowSplitLine = true;
-        bool customViewerInSettings = false;
+    // The custom viewer.
+    double customEyeSeparation = -1;
+    double customLensSeparation = 0.06;
+    double customK1 = 0;
+    double customK2 = 0;
+    double customK3 = 0;
+    int customNodalToLens = -1;
+    double customDistortionScaler = 0.037;
+    double customChromaBlue = 1;
+    double customChromaRed = 1;
+    double customScreenToLens = 0.05;
+    double customVerticalCenter = 0;
+    int customPositioning = POSITION_BOTTOM;
+    double customVerticalCenterMax = 0;
+    double customRadius = 0;
+    double customViewWidthMax = 0.15;
+    double customViewHeightMax = 0.08;
+    double customCircularVignette = 0.04;
+    double customStereoVignette = 0.125;
+    bool customNoVignetteMax = false;
+    bool customShowSplit = true;
+    bool customShowSplitLine = true;
+    bool customViewerInSettings = false;
 
-        // Snapshot of the adjustable parameters, for undoing an adjustment.
-        double snapLensSeparation = 0.06;
-        double snapEyeSeparation = -1;
-        double snapK1 = 0;
-        double snapK2 = 0;
-        double snapK3 = 0;
-        double snapK4 = 0;
-        int snapDistortionListIndex = -1;
-        double snapChromaBlue = 1;
-        double snapChromaRed = 1;
-        double snapStereoVignette = 0.125;
-        double snapScreenToLens = 0.037;
-        double snapTrayToLens = 0;
-        int snapAlignment = POSITION_UNDEFINED;
-        double snapVerticalCenterMax = 0;
-        double snapLensRadius = 0;
-        double snapViewHeightMax = 0.0645;
+    // Snapshot of the adjustable parameters, for undoing an adjustment.
+    double snapLensSeparation = 0.06;
+    double snapEyeSeparation = -1;
+    double snapK1 = 0;
+    double snapK2 = 0;
+    double snapK3 = 0;
+    double snapK4 = 0;
+    int snapDistortionListIndex = -1;
+    double snapChromaBlue = 1;
+    double snapChromaRed = 1;
+    double snapStereoVignette = 0.125;
+    double snapScreenToLens = 0.037;
+    double snapTrayToLens = 0;
+    int snapAlignment = POSITION_UNDEFINED;
+    double snapVerticalCenterMax = 0;
+    double snapLensRadius = 0;
+    double snapViewHeightMax = 0.0645;
 
-        std::vector<DistortionListRow> distortionList;
-        int distortionListMin = -1;
-        int distortionListMax = -1;
+    std::vector<DistortionListRow> distortionList;
+    int distortionListMin = -1;
+    int distortionListMax = -1;
 
-        // VR settings and facts of the current site, held here so that every reader shares one copy.
-        int vrBrightness = VR_BRIGHTNESS_NORMAL;
-        bool monoscopicVr = false;
-        bool stereoPanorama = false;
-        bool forceFullColorTextures = false;
-        bool lensPreCorrection = false;
-        double stereoShift = 0;
+    // VR settings and facts of the current site, held here so that every reader shares one copy.
+    int vrBrightness = VR_BRIGHTNESS_NORMAL;
+    bool monoscopicVr = false;
+    bool stereoPanorama = false;
+    bool forceFullColorTextures = false;
+    bool lensPreCorrection = false;
+    double stereoShift = 0;
 
-        // Notes of the settings reader between the first block line and the end of the file.
-        bool blockViewerLineFound = false;
-        std::string blockViewerId;
-        bool blockRebuildNeeded = false;
-    };
-    static State state;
-    static ViewerRendererFacts rendererFacts;
-    static ViewerOutgoingCalls calls;
+    // Notes of the settings reader between the first block line and the end of the file.
+    bool blockViewerLineFound = false;
+    std::string blockViewerId;
+    bool blockRebuildNeeded = false;
+};
+
+class ViewerConfig : public ViewerConfigConstants {
+public:
+    static inline ViewerConfigState state;
+    static inline ViewerRendererFacts rendererFacts;
+    static inline ViewerOutgoingCalls calls;
+
+    // The fields under their own names.
+    static inline std::string& currentViewer = state.currentViewer;
+    static inline std::string& viewerModel = state.viewerModel;
+    static inline std::string& viewerVendor = state.viewerVendor;
+    static inline bool& profileChanged = state.profileChanged;
+    static inline bool& noViewerChosen = state.noViewerChosen;
+    static inline bool& daydreamAvailable = state.daydreamAvailable;
+    static inline bool& daydreamModeStarted = state.daydreamModeStarted;
+    static inline std::string& adjustedParameter = state.adjustedParameter;
+    static inline double& lensSeparation = state.lensSeparation;
+    static inline double& eyeSeparation = state.eyeSeparation;
+    static inline double& screenToLensDistance = state.screenToLensDistance;
+    static inline double& distortionK0 = state.distortionK0;
+    static inline double& distortionK1 = state.distortionK1;
+    static inline double& distortionK2 = state.distortionK2;
+    static inline double& distortionK3 = state.distortionK3;
+    static inline double& distortionK4 = state.distortionK4;
+    static inline double& chromaBlueScale = state.chromaBlueScale;
+    static inline double& chromaRedScale = state.chromaRedScale;
+    static inline double& lensRadius = state.lensRadius;
+    static inline double& verticalCenter = state.verticalCenter;
+    static inline int& verticalAlignment = state.verticalAlignment;
+    static inline double& verticalCenterMax = state.verticalCenterMax;
+    static inline double& verticalCenterDefault = state.verticalCenterDefault;
+    static inline double& viewWidthMax = state.viewWidthMax;
+    static inline double& viewHeightMax = state.viewHeightMax;
+    static inline double& circularVignette = state.circularVignette;
+    static inline double& stereoVignette = state.stereoVignette;
+    static inline bool& noVignetteMax = state.noVignetteMax;
+    static inline bool& showSplit = state.showSplit;
+    static inline bool& showSplitLine = state.showSplitLine;
+    static inline int& buttonType = state.buttonType;
+    static inline std::array<double, 4>& fovAngles = state.fovAngles;
+    static inline std::array<double, 4>& profileFovAngles = state.profileFovAngles;
+    static inline int& distortionListIndex = state.distortionListIndex;
+    static inline bool& landscapeFlipped = state.landscapeFlipped;
+    static inline int& renderTextureSize = state.renderTextureSize;
+    static inline double& pixelsPerMetre = state.pixelsPerMetre;
+    static inline double& layoutWidthPx = state.layoutWidthPx;
+    static inline double& layoutHeightPx = state.layoutHeightPx;
+    static inline double& layoutHeightM = state.layoutHeightM;
+    static inline double& lensSeparationPx = state.lensSeparationPx;
+    static inline double& splitGapPx = state.splitGapPx;
+    static inline double& splitLinePx = state.splitLinePx;
+    static inline double& quarterMillimetrePx = state.quarterMillimetrePx;
+    static inline double& edgeOffsetPx = state.edgeOffsetPx;
+    static inline double& lensViewWidthPx = state.lensViewWidthPx;
+    static inline double& lensViewHeightPx = state.lensViewHeightPx;
+    static inline double& extentAbovePx = state.extentAbovePx;
+    static inline double& extentBelowPx = state.extentBelowPx;
+    static inline double& extentOuterPx = state.extentOuterPx;
+    static inline double& extentInnerPx = state.extentInnerPx;
+    static inline double& extentOuterPx2 = state.extentOuterPx2;
+    static inline double& extentInnerPx2 = state.extentInnerPx2;
+    static inline std::array<double, 4>& fovLimitsPx = state.fovLimitsPx;
+    static inline double& lensRadiusPx = state.lensRadiusPx;
+    static inline double& eyeViewportWidth = state.eyeViewportWidth;
+    static inline double& eyeViewportHeight = state.eyeViewportHeight;
+    static inline double& eyeViewportWidthM = state.eyeViewportWidthM;
+    static inline double& eyeViewportHeightM = state.eyeViewportHeightM;
+    static inline double& eyeCenterX = state.eyeCenterX;
+    static inline double& eyeCenterY = state.eyeCenterY;
+    static inline double& verticalAsymmetry = state.verticalAsymmetry;
+    static inline double& leftViewportOffset = state.leftViewportOffset;
+    static inline double& rightViewportOffset = state.rightViewportOffset;
+    static inline double& viewportSpanPx = state.viewportSpanPx;
+    static inline double& lensRadiusMin = state.lensRadiusMin;
+    static inline double& lensRadiusMax = state.lensRadiusMax;
+    static inline double& angularWidth = state.angularWidth;
+    static inline double& angularHeight = state.angularHeight;
+    static inline double& fovBelow = state.fovBelow;
+    static inline int& vrMenuTileSize = state.vrMenuTileSize;
+    static inline int& vrMenuTileSizeWide = state.vrMenuTileSizeWide;
+    static inline int& vrMenuSizeLarge = state.vrMenuSizeLarge;
+    static inline int& vrMenuSizeSmall = state.vrMenuSizeSmall;
+    static inline int& vrStripColumns = state.vrStripColumns;
+    static inline int& vrMenuHeight = state.vrMenuHeight;
+    static inline double& screenRoll = state.screenRoll;
+    static inline double& stereoOffsetX = state.stereoOffsetX;
+    static inline double& stereoOffsetY = state.stereoOffsetY;
+    static inline ViewerRect& leftEyeRect = state.leftEyeRect;
+    static inline ViewerRect& rightEyeRect = state.rightEyeRect;
+    static inline double& screenToLensForOverlay = state.screenToLensForOverlay;
+    static inline double& previousViewportOffset = state.previousViewportOffset;
+    static inline bool& applyDistortionScale = state.applyDistortionScale;
+    static inline double& distortionUnit = state.distortionUnit;
+    static inline double& polyC0 = state.polyC0;
+    static inline double& polyC1 = state.polyC1;
+    static inline double& polyC2 = state.polyC2;
+    static inline double& polyC3 = state.polyC3;
+    static inline double& polyC4 = state.polyC4;
+    static inline double& distortionScale = state.distortionScale;
+    static inline std::array<double, LENS_CONSTANT_COUNT>& lensShaderConstants = state.lensShaderConstants;
+    static inline int& leftBoundX0 = state.leftBoundX0;
+    static inline int& leftBoundX1 = state.leftBoundX1;
+    static inline int& leftBoundY0 = state.leftBoundY0;
+    static inline int& leftBoundY1 = state.leftBoundY1;
+    static inline int& rightBoundX0 = state.rightBoundX0;
+    static inline int& rightBoundX1 = state.rightBoundX1;
+    static inline int& rightBoundY0 = state.rightBoundY0;
+    static inline int& rightBoundY1 = state.rightBoundY1;
+    static inline double& lensRadiusDistortedPx = state.lensRadiusDistortedPx;
+    static inline bool& chromaCorrectionOn = state.chromaCorrectionOn;
+    static inline double& customEyeSeparation = state.customEyeSeparation;
+    static inline double& customLensSeparation = state.customLensSeparation;
+    static inline double& customK1 = state.customK1;
+    static inline double& customK2 = state.customK2;
+    static inline double& customK3 = state.customK3;
+    static inline int& customNodalToLens = state.customNodalToLens;
+    static inline double& customDistortionScaler = state.customDistortionScaler;
+    static inline double& customChromaBlue = state.customChromaBlue;
+    static inline double& customChromaRed = state.customChromaRed;
+    static inline double& customScreenToLens = state.customScreenToLens;
+    static inline double& customVerticalCenter = state.customVerticalCenter;
+    static inline int& customPositioning = state.customPositioning;
+    static inline double& customVerticalCenterMax = state.customVerticalCenterMax;
+    static inline double& customRadius = state.customRadius;
+    static inline double& customViewWidthMax = state.customViewWidthMax;
+    static inline double& customViewHeightMax = state.customViewHeightMax;
+    static inline double& customCircularVignette = state.customCircularVignette;
+    static inline double& customStereoVignette = state.customStereoVignette;
+    static inline bool& customNoVignetteMax = state.customNoVignetteMax;
+    static inline bool& customShowSplit = state.customShowSplit;
+    static inline bool& customShowSplitLine = state.customShowSplitLine;
+    static inline bool& customViewerInSettings = state.customViewerInSettings;
+    static inline double& snapLensSeparation = state.snapLensSeparation;
+    static inline double& snapEyeSeparation = state.snapEyeSeparation;
+    static inline double& snapK1 = state.snapK1;
+    static inline double& snapK2 = state.snapK2;
+    static inline double& snapK3 = state.snapK3;
+    static inline double& snapK4 = state.snapK4;
+    static inline int& snapDistortionListIndex = state.snapDistortionListIndex;
+    static inline double& snapChromaBlue = state.snapChromaBlue;
+    static inline double& snapChromaRed = state.snapChromaRed;
+    static inline double& snapStereoVignette = state.snapStereoVignette;
+    static inline double& snapScreenToLens = state.snapScreenToLens;
+    static inline double& snapTrayToLens = state.snapTrayToLens;
+    static inline int& snapAlignment = state.snapAlignment;
+    static inline double& snapVerticalCenterMax = state.snapVerticalCenterMax;
+    static inline double& snapLensRadius = state.snapLensRadius;
+    static inline double& snapViewHeightMax = state.snapViewHeightMax;
+    static inline std::vector<DistortionListRow>& distortionList = state.distortionList;
+    static inline int& distortionListMin = state.distortionListMin;
+    static inline int& distortionListMax = state.distortionListMax;
+    static inline int& vrBrightness = state.vrBrightness;
+    static inline bool& monoscopicVr = state.monoscopicVr;
+    static inline bool& stereoPanorama = state.stereoPanorama;
+    static inline bool& forceFullColorTextures = state.forceFullColorTextures;
+    static inline bool& lensPreCorrection = state.lensPreCorrection;
+    static inline double& stereoShift = state.stereoShift;
 
     // Back to the values at load, with empty facts and calls.
     static void Reset();
