@@ -4,7 +4,8 @@
 // little-endian reader, the three code pages of the titles and map name, and the writers the tools need.
 // Reader and writers use this one implementation, so a change here changes every file written and read.
 //
-// Byte buffers are std::string (as the file layer gives them); a scrambling operation works in place on a span.
+// Byte buffers are std::string (as the file layer gives them); a scrambling operation works in place on a
+// span.
 
 #include <cstdint>
 #include <optional>
@@ -74,12 +75,13 @@ public:
 
     static constexpr int MAX_LEVEL_COUNT = 10;
     static constexpr int MAX_TILE_PIXELS = 4096;
-    // The guards every header passes before its values are used: numSegments 24 or 48, 1 <= tile pixels <= 4096,
-    // 1 <= level count <= 10, 0 <= start level < level count. Gives the reason of the first failure, or none.
-    [[nodiscard]] static std::optional<std::string> CheckGeometry(int levelCount, int startLevel, int numSegments,
-                                                                  int tilePixels);
-    // The first level filled after level 0: the start level, raised to 2 when it is below 2 and there are more
-    // than 2 levels; 1 under the level-1 limit.
+    // The guards every header passes before its values are used: numSegments 24 or 48, 1 <= tile pixels <=
+    // 4096, 1 <= level count <= 10, 0 <= start level < level count. Gives the reason of the first failure, or
+    // none.
+    [[nodiscard]] static std::optional<std::string> CheckGeometry(int levelCount, int startLevel,
+                                                                  int numSegments, int tilePixels);
+    // The first level filled after level 0: the start level, raised to 2 when it is below 2 and there are
+    // more than 2 levels; 1 under the level-1 limit.
     [[nodiscard]] static int FirstFullLevel(int startLevel, int levelCount, bool limitToLevel1);
     // The levels below it come as whole-level files: start level + 1, raised while level0Width * 2^n < 9000.
     [[nodiscard]] static int WholeLevelCount(int level0Width, int fileStartLevel);
@@ -104,10 +106,12 @@ public:
     // The first min(100, size) bytes: byte ^= IMAGE_PAIR_KEY.
     static void ScrambleImagePairPicture(std::span<char> bytes);
 
-    // --- Image pairs (logo and stereo badge: colour picture, then the alpha picture whose green is alpha) ---
+    // --- Image pairs (logo and stereo badge: colour picture, then the alpha picture whose green is alpha)
+    // ---
 
     // Two records of an int32 size and that many bytes, each picture scrambled.
-    [[nodiscard]] static std::string EncodeImagePair(std::string_view colorPicture, std::string_view alphaPicture);
+    [[nodiscard]] static std::string EncodeImagePair(std::string_view colorPicture,
+                                                     std::string_view alphaPicture);
     struct ImagePair {
         // The pictures read whole, descrambled, colour first; a picture read before a failure is kept.
         std::vector<std::string> pictures;
@@ -166,10 +170,12 @@ public:
 };
 
 // Reads little-endian fields from a byte range without ever reading past its end. A read that does not fit
-// gives none and leaves the position where it was, so a caller can stop and read again when more bytes arrive.
+// gives none and leaves the position where it was, so a caller can stop and read again when more bytes
+// arrive.
 class LittleEndianReader {
 public:
-    explicit LittleEndianReader(std::string_view bytes, size_t position = 0) : data(bytes), offset(position) {}
+    explicit LittleEndianReader(std::string_view bytes, size_t position = 0)
+        : data(bytes), offset(position) {}
 
     [[nodiscard]] size_t Position() const { return offset; }
     [[nodiscard]] size_t Size() const { return data.size(); }

@@ -13,10 +13,12 @@ constexpr std::array<int, 7> BORDER_FACTORS_24 = {3, 3, 10, 8, 15, 16, 9};
 constexpr std::array<int, 12> BORDER_FACTORS_48 = {0, 0, 1, 2, 3, 3, 4, 5, 5, 6, 6, 7};
 constexpr int BORDER_FACTOR_48_OTHER = 5;
 
-bool KnownSegmentCount(int segmentCount) { return segmentCount == 24 || segmentCount == 48; }
+bool KnownSegmentCount(int segmentCount) {
+    return segmentCount == 24 || segmentCount == 48;
+}
 
-// The nominal ring size: the whole circle at the horizon and the row above it, one tile at the pole, else enough
-// tiles to cover the circle at the row's lower edge.
+// The nominal ring size: the whole circle at the horizon and the row above it, one tile at the pole, else
+// enough tiles to cover the circle at the row's lower edge.
 int NominalTiles(int segmentCount, int row) {
     const double angle = TileGrid::SegmentAngle(segmentCount);
     const double pitch = TileGrid::RowPitch(segmentCount, row);
@@ -34,7 +36,9 @@ void ForEachYaw(int n, Visit visit) {
 
 }  // namespace
 
-double TileGrid::SegmentAngle(int segmentCount) { return 360.0 / segmentCount; }
+double TileGrid::SegmentAngle(int segmentCount) {
+    return 360.0 / segmentCount;
+}
 
 int TileGrid::RowCount(int segmentCount) {
     if (segmentCount < 4) return 0;
@@ -43,7 +47,9 @@ int TileGrid::RowCount(int segmentCount) {
     return rows;
 }
 
-double TileGrid::RowPitch(int segmentCount, int row) { return row * SegmentAngle(segmentCount); }
+double TileGrid::RowPitch(int segmentCount, int row) {
+    return row * SegmentAngle(segmentCount);
+}
 
 int TileGrid::TilesInRow(int segmentCount, int row) {
     int count = 0;
@@ -54,14 +60,16 @@ int TileGrid::TilesInRow(int segmentCount, int row) {
 int TileGrid::TilesPerLevel(int segmentCount) {
     if (!KnownSegmentCount(segmentCount)) return 0;
     int total = 0;
-    for (int row = 0; row < RowCount(segmentCount); ++row) total += TilesInRow(segmentCount, row) * (row > 0 ? 2 : 1);
+    for (int row = 0; row < RowCount(segmentCount); ++row)
+        total += TilesInRow(segmentCount, row) * (row > 0 ? 2 : 1);
     return total;
 }
 
 int TileGrid::BorderFactor(int segmentCount, int row) {
     if (row < 0) return 0;
     if (segmentCount == 48) {
-        return row < static_cast<int>(BORDER_FACTORS_48.size()) ? BORDER_FACTORS_48[row] : BORDER_FACTOR_48_OTHER;
+        return row < static_cast<int>(BORDER_FACTORS_48.size()) ? BORDER_FACTORS_48[row]
+                                                                : BORDER_FACTOR_48_OTHER;
     }
     return row < static_cast<int>(BORDER_FACTORS_24.size()) ? BORDER_FACTORS_24[row] : 0;
 }
@@ -90,7 +98,8 @@ std::vector<TileGridCell> TileGrid::Cells(int segmentCount) {
 
 std::vector<std::vector<TilePlacement>> TileGrid::Build(const Pyramid& pyramid) {
     std::vector<std::vector<TilePlacement>> levels;
-    if (!KnownSegmentCount(pyramid.segmentCount) || pyramid.level0Width < 1 || pyramid.levelCount < 1) return levels;
+    if (!KnownSegmentCount(pyramid.segmentCount) || pyramid.level0Width < 1 || pyramid.levelCount < 1)
+        return levels;
     const std::vector<TileGridCell> cells = Cells(pyramid.segmentCount);
     const double angle = SegmentAngle(pyramid.segmentCount);
     const bool startIsTop = pyramid.startWidth == pyramid.maxWidth;
@@ -103,7 +112,8 @@ std::vector<std::vector<TilePlacement>> TileGrid::Build(const Pyramid& pyramid) 
         tiles.reserve(cells.size());
         for (const TileGridCell& cell : cells) {
             const double border = BorderPixels(static_cast<int>(width), pyramid.segmentCount, cell.row);
-            tiles.push_back(MakeTilePlacement(level, cell.index, tileSize, angle, cell.yaw, cell.pitch, border, inset));
+            tiles.push_back(
+                MakeTilePlacement(level, cell.index, tileSize, angle, cell.yaw, cell.pitch, border, inset));
         }
     }
     return levels;
@@ -117,13 +127,14 @@ double TileGrid::AngleScale(double referenceAngle, double scale, double angle) {
     return std::tan(angle / 2 * DEGREES) * scale / std::tan(referenceAngle / 2 * DEGREES);
 }
 
-TilePlacement TileGrid::MakeTilePlacement(int level, int index, double size, double angle, double yaw, double pitch,
-                                          double borderPixels, double inset) {
+TilePlacement TileGrid::MakeTilePlacement(int level, int index, double size, double angle, double yaw,
+                                          double pitch, double borderPixels, double inset) {
     TilePlacement tile;
     tile.level = level;
     tile.index = index;
     const double usable = size - borderPixels - inset;
-    // A tile too small for its border and inset gets no 2D sprite size rather than a negative or infinite one.
+    // A tile too small for its border and inset gets no 2D sprite size rather than a negative or infinite
+    // one.
     const double k = usable > 0 ? 200.0 / usable : 0.0;
     tile.projectionScale = k;
 

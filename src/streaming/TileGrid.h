@@ -1,9 +1,9 @@
 #pragma once
-// The tile grid of a panorama pyramid as pure math, with no window, renderer or viewer state: the rows by pitch,
-// the tiles per row, the border factors, the yaw steps, the index order and each tile's placement. The site
-// visit's BuildTileGrid wraps it into its tile records and the renderer's table, the tile scheduler reads the same
-// placements, and the fixture tool lays out and renders tile pictures with it, so tile indices (which are file
-// numbers on the content servers) agree everywhere.
+// The tile grid of a panorama pyramid as pure math, with no window, renderer or viewer state: the rows by
+// pitch, the tiles per row, the border factors, the yaw steps, the index order and each tile's placement. The
+// site visit's BuildTileGrid wraps it into its tile records and the renderer's table, the tile scheduler
+// reads the same placements, and the fixture tool lays out and renders tile pictures with it, so tile indices
+// (which are file numbers on the content servers) agree everywhere.
 //
 // Angles are degrees. Every level holds the same tiles in the same order; only the pixel sizes differ.
 
@@ -14,8 +14,8 @@
 struct TilePlacement {
     int level = 0;
     int index = 0;
-    // Position of the tile's top-left corner in the 3D space of the display-list drawing, and the scale of its
-    // sprite there (200 / the usable width).
+    // Position of the tile's top-left corner in the 3D space of the display-list drawing, and the scale of
+    // its sprite there (200 / the usable width).
     double pointX = 0;
     double pointY = 0;
     double pointZ = 0;
@@ -33,8 +33,8 @@ struct TilePlacement {
     double borderPixels = 0;
     double uvInset = 0;
     int width = 0;
-    // The four corner directions (x, y, z each) of the square (+-t, +-t, -1), t = tan(imageAngle / 2), turned by
-    // the pitch and then the yaw. Their x runs opposite to the axis's x.
+    // The four corner directions (x, y, z each) of the square (+-t, +-t, -1), t = tan(imageAngle / 2), turned
+    // by the pitch and then the yaw. Their x runs opposite to the axis's x.
     std::array<double, 12> vertexPositions{};
     // The angle the whole tile picture covers, wider than the segment by the border.
     double imageAngle = 0;
@@ -65,11 +65,12 @@ public:
     // The row factor of the border pixels: W / 12288 times this factor.
     [[nodiscard]] static int BorderFactor(int segmentCount, int row);
     [[nodiscard]] static double BorderPixels(int levelWidth, int segmentCount, int row);
-    // Texel inset of a level: 2 / 2^(levelCount - 1 - level) when the start width is the top width, else 2^level.
+    // Texel inset of a level: 2 / 2^(levelCount - 1 - level) when the start width is the top width, else
+    // 2^level.
     [[nodiscard]] static double UvInset(int level, int levelCount, bool startWidthIsTopWidth);
 
-    // The cells in index order: row by row from the horizon up, yaw from 0, upper and lower tile alternating, the
-    // two poles last. The yaw is stepped by 360 / n in double precision while it stays below 360.
+    // The cells in index order: row by row from the horizon up, yaw from 0, upper and lower tile alternating,
+    // the two poles last. The yaw is stepped by 360 / n in double precision while it stays below 360.
     [[nodiscard]] static std::vector<TileGridCell> Cells(int segmentCount);
 
     // Inputs of a whole pyramid.
@@ -80,8 +81,8 @@ public:
         int startWidth = 1536;
         int maxWidth = 1536;
     };
-    // Every level's placements, level 0 first, each in index order. Sizes that cannot lay out a grid (a segment
-    // count other than 24 or 48, a width or level count below 1) give no levels.
+    // Every level's placements, level 0 first, each in index order. Sizes that cannot lay out a grid (a
+    // segment count other than 24 or 48, a width or level count below 1) give no levels.
     [[nodiscard]] static std::vector<std::vector<TilePlacement>> Build(const Pyramid& pyramid);
 
     // 2 atan(outer tan(angle / 2) / inner): the angle that outer units cover when inner units cover angle.
@@ -89,6 +90,7 @@ public:
     // tan(angle / 2) * scale / tan(referenceAngle / 2).
     [[nodiscard]] static double AngleScale(double referenceAngle, double scale, double angle);
     // The placement of one tile of size pixels covering the segment angle at (yaw, pitch).
-    [[nodiscard]] static TilePlacement MakeTilePlacement(int level, int index, double size, double angle, double yaw,
-                                                         double pitch, double borderPixels, double inset);
+    [[nodiscard]] static TilePlacement MakeTilePlacement(int level, int index, double size, double angle,
+                                                         double yaw, double pitch, double borderPixels,
+                                                         double inset);
 };
