@@ -405,11 +405,13 @@ public:
                               found->second.floatsPerVertex * 4,
                               reinterpret_cast<const void*>(static_cast<uintptr_t>(firstFloat) * 4));
         glEnableVertexAttribArray(static_cast<GLuint>(index));
+        streamBuffers[static_cast<size_t>(index)] = found->first;
     }
 
     void ClearVertexStream(int index) override {
         if (Ready() && index >= 0 && index < GPU_VERTEX_STREAMS) {
             glDisableVertexAttribArray(static_cast<GLuint>(index));
+            streamBuffers[static_cast<size_t>(index)] = 0;
         }
     }
 
@@ -541,7 +543,15 @@ public:
     void Release(GpuResourceKind kind, uint32_t id) noexcept override {
         const bool live = Ready();
         switch (kind) {
-            case GpuResourceKind::VertexBuffer: ReleaseBuffer(vertexBuffers, id, live); break;
+            case GpuResourceKind::VertexBuffer:
+                // A stream left on a deleted buffer would read client memory at the next draw.
+                for (size_t stream = 0; stream < streamBuffers.size(); ++stream) {
+                    if (streamBuffers[stream] != id) continue;
+                    if (live) glDisableVertexAttribArray(static_cast<GLuint>(stream));
+                    streamBuffers[stream] = 0;
+                }
+                ReleaseBuffer(vertexBuffers, id, live);
+                break;
             case GpuResourceKind::IndexBuffer: ReleaseBuffer(indexBuffers, id, live); break;
             case GpuResourceKind::Texture: {
                 auto found = textures.find(id);
@@ -605,6 +615,7 @@ private:
         textures.clear();
         programs.clear();
         currentProgram = 0;
+        streamBuffers = {};
         target = 0;
     }
 
@@ -720,6 +731,7 @@ private:
     std::unordered_map<uint32_t, GlTexture> textures;
     std::unordered_map<uint32_t, GlProgram> programs;
     uint32_t currentProgram = 0;
+    std::array<uint32_t, GPU_VERTEX_STREAMS> streamBuffers{};
     uint32_t boundTexture = 0;
     uint32_t target = 0;
     int targetHeight = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_extension.h"
 #include "platform/gpu.h"
 #include "platform/graphics2d.h"
 
@@ -55,8 +56,7 @@ struct GpuRendererState {
     double pixelToClipX = 1;
     double pixelToClipY = 1;
     bool lastTouchLeftEye = false;
-    bool screenInfoRead = false;
-    bool hasScreenInfo = false;
+    std::optional<platform::ScreenDimResult> screenInfo;
     double screenXDpi = 0;
     double screenYDpi = 0;
     std::string deviceName;
@@ -83,6 +83,8 @@ struct GpuRendererState {
     std::array<float, 4> screenBlendColor = {1, 1, 1, 1};
     std::array<float, 4> fadeColor = {0, 0, 0, 0};
     bool backBufferCleared = false;
+    // The program bound last, so that a render-target view can tell whether it must select one.
+    uint32_t currentProgram = 0;
     // Bytes of the back buffer now in GpuTexture's count, so that it is counted once.
     int64_t backBufferBytes = 0;
 
@@ -135,6 +137,7 @@ public:
     static inline double& pixelToClipX = state.pixelToClipX;
     static inline double& pixelToClipY = state.pixelToClipY;
     static inline bool& lastTouchLeftEye = state.lastTouchLeftEye;
+    static inline std::optional<platform::ScreenDimResult>& screenInfo = state.screenInfo;
     static inline double& screenXDpi = state.screenXDpi;
     static inline double& screenYDpi = state.screenYDpi;
     static inline std::string& deviceName = state.deviceName;
@@ -235,6 +238,9 @@ public:
     static void PrepareForDraw(const GpuSpritePtr& view);
     static void DrawScene();
     static bool DrawView(GpuSprite& view, bool second, bool toBackBuffer);
+    static void SelectProgram(const platform::ProgramHandle& program);
+    // The matrix of a 2D view (rows), for a glyph whose pen stands at (penX, penY) view pixels.
+    static void BuildQuadMatrix(const GpuSprite& view, double penX, double penY, std::array<float, 16>& matrix);
     // The 2D reset of a new context: textures drop their GPU side, views their positions.
     static void Reset2D();
     static void DropTransientViews();
@@ -250,4 +256,5 @@ public:
     static void UpdateCamera(double fov, double yaw, double pitch, double roll);
     static void DropEyeViews();
     static void StepTransition();
+    static void DrawVrPasses();
 };

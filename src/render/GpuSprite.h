@@ -80,4 +80,8 @@ public:
     void BuildStereoBillboard(platform::GpuContext* context);
     void SetAngularSize(double w, double h);
     void SetBillboardDirection(double newYaw, double newPitch);
+
+private:
+    // The six corners of the billboard turned by pitch and then by the given yaw.
+    [[nodiscard]] std::vector<float> BillboardVertices(double yawDegrees) const;
 };
