@@ -193,7 +193,7 @@ void GpuRenderer::SetupContext(const std::shared_ptr<platform::GpuContext>& cont
 
 void GpuRenderer::PageAlert(const std::string& text) {
     // There is no page on the desktop, so the alert only reaches the log.
-    Log("Alert; ", text);
+    Log("PageAlert; " + text);
 }
 
 void GpuRenderer::ReleaseGpuTextures(bool keep2D, bool) {
