@@ -46,7 +46,8 @@ AccelerometerSource* Accelerometer::Installed() { return State().source.get(); }
 
 void Accelerometer::DeliverSamples() {
     auto& state = State();
-    if (!state.source) return;
+    // Samples wait until someone listens, so a scripted sample is not lost before the tracker starts.
+    if (!state.source || state.listening.empty()) return;
     const auto samples = state.source->TakeSamples();
     for (const AccelerometerSample& sample : samples) {
         // A listener may stop listening (or stop another) while the samples go out.
@@ -85,7 +86,10 @@ void RegisterSensorScriptCommands() {
         if (!x || !y || !z) return ScriptCommands::Error("acc needs three finite numbers X Y Z (in g)");
         const AccelerometerSample sample{*x, *y, *z};
         return {[sample] {
-                    if (auto* source = ScriptableAccelerometer::Current()) source->Push(sample);
+                    if (auto* source = ScriptableAccelerometer::Current()) {
+                        source->supported = true;
+                        source->Push(sample);
+                    }
                 },
                 {}};
     });
