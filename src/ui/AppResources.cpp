@@ -1,6 +1,7 @@
 #include "ui/AppResources.h"
 
 #include "platform/filesystem.h"
+#include "platform/image_decoder.h"
 #include "platform/log.h"
 #include "ui/EmbeddedPictures.h"
 #include "ui/Utf8Text.h"
@@ -24,4 +25,15 @@ std::optional<std::string> AppResources::ReadDataText(std::string_view name) {
             std::to_string(repaired.replaced) + " sequences");
     }
     return std::move(repaired.text);
+}
+
+std::optional<platform::Bitmap> AppResources::GetPicture(std::string_view name) {
+    for (size_t i = 0; i < EMBEDDED_PICTURE_COUNT; ++i) {
+        const EmbeddedPicture& picture = EMBEDDED_PICTURES[i];
+        if (name != picture.name) continue;
+        platform::DecodedImage decoded = platform::DecodeImage({picture.bytes, picture.size});
+        if (!decoded.Ok()) return std::nullopt;  // logged by the decoder
+        return std::move(decoded.bitmap);
+    }
+    return std::nullopt;
 }

@@ -1,9 +1,12 @@
 #include "ui/Assets.h"
 
+#include "platform/file_read_async.h"
+#include "platform/image_decoder.h"
 #include "platform/log.h"
 #include "streaming/SiteFormat.h"
 
 #include <set>
+#include <span>
 
 namespace {
 
@@ -18,6 +21,13 @@ std::optional<uint64_t> ReadUnsigned(LittleEndianReader& reader, size_t width) {
 
 void Append(std::string& out, uint64_t value, size_t width) {
     for (size_t i = 0; i < width; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Never reset, so that a load started before a Reset cannot complete into the state after it.
+uint64_t nextLoadId = 1;
+
+std::span<const uint8_t> AsBytes(std::string_view bytes) {
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
 }
 
 Assets::Index Refuse(std::string reason) {
@@ -101,4 +111,118 @@ std::optional<std::string> Assets::WritePackage(const std::vector<PackageItem>& 
     }
     for (const PackageItem& item : items) out += item.bytes;
     return out;
+}
+
+void Assets::TakeItems(std::string_view package, const Index& index) {
+    state.items.clear();
+    for (const Entry& entry : index.entries) {
+        Item item;
+        item.kind = entry.kind;
+        item.bytes.assign(package.substr(entry.offset, entry.length));
+        state.items.emplace(entry.name, std::move(item));
+    }
+}
+
+void Assets::Finish(bool loaded) {
+    state.loaded = loaded;
+    state.finished = true;
+    if (!loaded) state.items.clear();
+    auto waiting = std::move(state.waiting);
+    state.waiting.clear();
+    for (auto& done : waiting) {
+        if (done) done(loaded);
+    }
+}
+
+void Assets::Load(std::function<void(bool loaded)> done) {
+    if (state.finished) {
+        if (done) done(state.loaded);
+        return;
+    }
+    state.waiting.push_back(std::move(done));
+    if (state.loadStarted) return;
+    state.loadStarted = true;
+    state.loadId = nextLoadId++;
+    const uint64_t loadId = state.loadId;
+    platform::fs::ReadFileAsync(platform::fs::RootPath(platform::fs::Root::App) / PACKAGE_FILE,
+                                [loadId](platform::fs::ReadResult&& read) { OnPackageRead(loadId, std::move(read)); });
+}
+
+void Assets::OnPackageRead(uint64_t loadId, platform::fs::ReadResult&& read) {
+    if (loadId != state.loadId) return;
+    if (!read.Ok()) {
+        Log(read.error == platform::fs::IoError::NotFound ? "Assets: no package " : "Assets: cannot read ",
+            std::string(PACKAGE_FILE) + (read.message.empty() ? "" : ": " + read.message));
+        Finish(false);
+        return;
+    }
+    const Index index = ReadIndex(read.bytes);
+    if (!index.Ok()) {
+        Log("Assets: " + index.error);
+        Finish(false);
+        return;
+    }
+    TakeItems(read.bytes, index);
+    read.bytes.clear();
+    for (auto& [name, item] : state.items) {
+        if (item.kind != Kind::PICTURE) continue;
+        ++state.pendingDecodes;
+        std::vector<uint8_t> bytes(item.bytes.begin(), item.bytes.end());
+        item.bytes.clear();
+        platform::ImageDecoder::Submit(std::move(bytes), [loadId, name = name](platform::DecodedImage&& result) {
+            if (loadId != state.loadId) return;
+            const auto found = state.items.find(name);
+            if (found != state.items.end() && result.Ok()) {
+                found->second.picture = std::move(result.bitmap);
+            } else {
+                Log("Assets: picture " + name + " does not decode", result.error);
+            }
+            if (--state.pendingDecodes == 0) Finish(true);
+        });
+    }
+    if (state.pendingDecodes == 0) Finish(true);
+}
+
+bool Assets::LoadFromBytes(std::string_view package) {
+    state.Reset();
+    state.loadStarted = true;
+    const Index index = ReadIndex(package);
+    if (!index.Ok()) {
+        Log("Assets: " + index.error);
+        Finish(false);
+        return false;
+    }
+    TakeItems(package, index);
+    for (auto& [name, item] : state.items) {
+        if (item.kind != Kind::PICTURE) continue;
+        platform::DecodedImage decoded = platform::DecodeImage(AsBytes(item.bytes));
+        item.bytes.clear();
+        if (decoded.Ok()) {
+            item.picture = std::move(decoded.bitmap);
+        } else {
+            Log("Assets: picture " + name + " does not decode", decoded.error);
+        }
+    }
+    Finish(true);
+    return true;
+}
+
+std::optional<platform::Bitmap> Assets::GetBitmap(std::string_view name) {
+    if (!state.loaded) return std::nullopt;
+    const auto found = state.items.find(name);
+    if (found == state.items.end() || !found->second.picture) return std::nullopt;
+    return *found->second.picture;
+}
+
+std::optional<std::string_view> Assets::GetByteArrayAsset(std::string_view name) {
+    if (!state.loaded) return std::nullopt;
+    const auto found = state.items.find(name);
+    if (found == state.items.end() || found->second.kind != Kind::BYTES) return std::nullopt;
+    return std::string_view(found->second.bytes);
+}
+
+std::optional<std::string> Assets::GetByteArray(std::string_view name) {
+    const auto item = GetByteArrayAsset(name);
+    if (!item) return std::nullopt;
+    return std::string(*item);
 }

@@ -7,6 +7,7 @@
 // ([A-Za-z0-9_]), a u8 kind (0 byte item, 1 picture), a u64 LE offset and a u32 LE length; then the item data.
 // The index is checked whole before any lookup: a package that fails any check is refused whole.
 
+#include "platform/filesystem.h"
 #include "platform/graphics2d.h"
 
 #include <cstdint>
@@ -80,9 +81,17 @@ public:
         bool finished = false;  // the load ended, loaded or not
         std::map<std::string, Item, std::less<>> items;
         std::vector<std::function<void(bool)>> waiting;
+        uint64_t loadId = 0;      // results of an earlier load (before a Reset) are dropped
+        int pendingDecodes = 0;
         void Reset() { *this = State{}; }
     };
     static State state;
+
+private:
+    // Takes the items of a checked package; picture items are decoded by the caller.
+    static void TakeItems(std::string_view package, const Index& index);
+    static void Finish(bool loaded);
+    static void OnPackageRead(uint64_t loadId, platform::fs::ReadResult&& read);
 };
 
 inline Assets::State Assets::state;
