@@ -151,8 +151,8 @@ void Assets::Load(std::function<void(bool loaded)> done) {
 void Assets::OnPackageRead(uint64_t loadId, platform::fs::ReadResult&& read) {
     if (loadId != state.loadId) return;
     if (!read.Ok()) {
-        Log(read.error == platform::fs::IoError::NotFound ? "Assets: no package " : "Assets: cannot read ",
-            std::string(PACKAGE_FILE) + (read.message.empty() ? "" : ": " + read.message));
+        const bool missing = read.error == platform::fs::IoError::NotFound;
+        Log(std::string(missing ? "Assets: no package " : "Assets: cannot read ") + PACKAGE_FILE, read.message);
         Finish(false);
         return;
     }
