@@ -37,29 +37,47 @@ uint32_t* Row(Bitmap& bitmap, int y) {
     return reinterpret_cast<uint32_t*>(bitmap.Data() + static_cast<size_t>(y) * bitmap.Stride());
 }
 
-struct TurboHandle {
-    tjhandle handle = tjInitDecompress();
-    ~TurboHandle() {
-        if (handle != nullptr) tjDestroy(handle);
+// One decompressor per worker thread. After a failure its state may be left half-read, so it is made anew.
+class TurboDecompressor {
+public:
+    ~TurboDecompressor() { Drop(); }
+    tjhandle Get() {
+        if (handle == nullptr) handle = tjInitDecompress();
+        return handle;
     }
+    void Drop() {
+        if (handle != nullptr) tjDestroy(handle);
+        handle = nullptr;
+    }
+
+private:
+    tjhandle handle = nullptr;
 };
 
 DecodedImage DecodeJpeg(std::span<const uint8_t> bytes) {
-    thread_local TurboHandle turbo;
-    tjhandle handle = turbo.handle;
+    thread_local TurboDecompressor turbo;
+    tjhandle handle = turbo.Get();
     if (handle == nullptr) return Failure(std::string("JPEG: ") + tjGetErrorStr2(nullptr));
+    auto fail = [handle](const char* what) {
+        DecodedImage failure = Failure(what + std::string(tjGetErrorStr2(handle)));
+        turbo.Drop();
+        return failure;
+    };
     int w = 0, h = 0, subsampling = 0, colourspace = 0;
     if (tjDecompressHeader3(handle, bytes.data(), bytes.size(), &w, &h, &subsampling, &colourspace) != 0) {
-        return Failure(std::string("JPEG header: ") + tjGetErrorStr2(handle));
+        return fail("JPEG header: ");
     }
     // A short prefix of a JPEG can pass the header call with a 0 x 0 size.
-    if (auto reason = CheckSize(w, h); !reason.empty()) return Failure("JPEG: " + reason);
+    if (auto reason = CheckSize(w, h); !reason.empty()) {
+        turbo.Drop();
+        return Failure("JPEG: " + reason);
+    }
     Bitmap bitmap(w, h);
     if (bitmap.Empty()) return Failure("JPEG: out of memory for " + SizeText(w, h));
     // Stopping on warnings makes a truncated file an error rather than a half-grey picture.
     if (tjDecompress2(handle, bytes.data(), bytes.size(), bitmap.Data(), w, bitmap.Stride(), h, TJPF_BGRA,
                       TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
-        return Failure(std::string("JPEG: ") + tjGetErrorStr2(handle));
+        return fail("JPEG: ");
     }
     bitmap.MarkDirty();
     return {std::move(bitmap), {}};
