@@ -42,6 +42,7 @@ std::optional<long long> ScriptCommands::Whole(std::string_view text) { return P
 ScriptParse ParseScript(std::string_view fileName, std::string_view text) {
     ScriptParse result;
     const std::string where(fileName);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
     int lineNumber = 0;
     int lastFrame = SCRIPT_INIT_FRAME;
     size_t start = 0;
