@@ -8,10 +8,14 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARIC_TESTS
 cmake --build build/release -j "$(nproc)"
 app=build/release/app/tessaric
 headless=0
-for arg in "$@"; do [[ "$arg" == "--headless" ]] && headless=1; done
+for arg in "$@"; do
+    if [[ "$arg" == "--headless" ]]; then headless=1; fi
+done
 if [[ $headless -eq 0 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "No display. Run headless, for example:"
-    echo "  ./run.sh --headless --size 1280x720 --frames 120 --dump /tmp/tessaric-frames --log"
+    printf '  ./run.sh --headless --size 1280x720 --frames 120 --log'
+    if [[ $# -gt 0 ]]; then printf ' %q' "$@"; fi
+    printf '\n'
     exit 0
 fi
 exec "$app" "$@"
