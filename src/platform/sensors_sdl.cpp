@@ -21,6 +21,8 @@ public:
     ~SdlAccelerometer() override {
         if (sensor != nullptr) SDL_SensorClose(sensor);
         if (initialised) SDL_QuitSubSystem(SDL_INIT_SENSOR);
+        // The last SDL user shuts SDL down, so nothing of it outlives the run.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
     SdlAccelerometer(const SdlAccelerometer&) = delete;
     SdlAccelerometer& operator=(const SdlAccelerometer&) = delete;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "platform/stage.h"
 #include "platform/stage_sdl.h"
@@ -70,6 +72,8 @@ public:
     ~SdlStage() override {
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // The last SDL user shuts SDL down, so nothing of it outlives the run.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
     SdlStage(const SdlStage&) = delete;
     SdlStage& operator=(const SdlStage&) = delete;
@@ -222,6 +226,15 @@ WindowStageResult CreateWindowStage(int width, int height) {
     WindowStageResult result;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         result.error = SDL_GetError();
+        return result;
+    }
+    // SDL falls back to drivers that show nothing; a window run wants a real display unless asked otherwise.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (chosen == nullptr || chosen[0] == '\0')) {
+        result.error = "no display found (DISPLAY and WAYLAND_DISPLAY are not usable)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         return result;
     }
     SDL_Window* window = SDL_CreateWindow("Tessaric", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

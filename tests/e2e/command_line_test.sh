@@ -30,6 +30,14 @@ env -u HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_DOCUMENTS_DIR "$TESSARIC" 
 [[ $rc == 1 ]] || fail "noroot: exit status $rc, expected 1"
 expect_stderr noroot "cannot place the storage"
 
+# No display for a window run: exit 1 with the reason and a hint to run headless.
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$TESSARIC" --frames 1 > "$WORK/nowindow.out" \
+    2> "$WORK/nowindow.err" || rc=$?
+[[ $rc == 1 ]] || fail "nowindow: exit status $rc, expected 1"
+expect_stderr nowindow "cannot open a window"
+expect_stderr nowindow "--headless"
+
 # --dump is checked and created; until frames can be read back the run says so once and goes on.
 run dump --headless --frames 4 --dump "$WORK/frames/deep"
 expect_rc dump 0
