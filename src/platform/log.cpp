@@ -140,7 +140,8 @@ void Log(std::string_view line, std::string_view detail) noexcept {
         }
         if (state.toStderr) {
             std::string text = platform::EscapeForLog(line);
-            if (!detail.empty()) text += " " + platform::EscapeForLog(detail);
+            // A line that ends in its prefix's blank ("...; ") takes the detail right after it.
+            if (!detail.empty()) text += (line.ends_with(' ') ? "" : " ") + platform::EscapeForLog(detail);
             text += "\n";
             std::fwrite(text.data(), 1, text.size(), stderr);
         }

@@ -54,9 +54,11 @@ TEST_F(LogTest, StderrGetsLineAndDetailEscaped) {
     CaptureStderr();
     Log("Refused path outside storage; ", "a\nb\tc\x01\\ é \xff");
     Log("no detail");
+    Log("Unable to read index", "3");
     EXPECT_EQ(GetCapturedStderr(),
-              "Refused path outside storage;  a\\nb\\tc\\x01\\\\ é \\xFF\n"
-              "no detail\n");
+              "Refused path outside storage; a\\nb\\tc\\x01\\\\ é \\xFF\n"
+              "no detail\n"
+              "Unable to read index 3\n");
     SetLogToStderr(false);
     CaptureStderr();
     Log("quiet");
