@@ -11,7 +11,7 @@ expect_summary embedding 'frames=30 .*size=640x480'
 
 run direct --headless --size 800x600 --frames 10 --param dir=demo/360_T1/ --param deb --log
 expect_rc direct 0
-expect_summary direct 'frames=10 .*size=800x600'
+expect_summary direct 'frames=10 draws=10 .*size=800x600'
 
 run invoked --headless --size 320x240 --frames 5 --system-lang tr --os-name Linux --dpi 160 tessaric://T1
 expect_rc invoked 0

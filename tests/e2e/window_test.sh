@@ -3,8 +3,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 
 command -v xvfb-run > /dev/null || fail "xvfb-run is missing (package xvfb)"
 rc=0
-xvfb-run -a -s "-screen 0 1920x1080x24" "$TESSARIC" --frames 30 --size 1024x640 > "$WORK/window.out" \
-    2> "$WORK/window.err" || rc=$?
+xvfb-run -a "$TESSARIC" --frames 30 > "$WORK/window.out" 2> "$WORK/window.err" || rc=$?
 echo "$rc" > "$WORK/window.rc"
 expect_rc window 0
-expect_summary window 'frames=30 .*size=1024x640'
+expect_summary window 'frames=30 .*size=1280x720'
