@@ -28,7 +28,9 @@
 
 namespace {
 
-void PrintError(const std::string& text) { std::fprintf(stderr, "tessaric: %s\n", text.c_str()); }
+void PrintError(const std::string& text) {
+    std::fprintf(stderr, "tessaric: %s\n", text.c_str());
+}
 
 int BadCommandLine(const std::string& reason) {
     PrintError(reason);
@@ -119,7 +121,8 @@ int main(int argc, char** argv) {
         }
         script = std::move(loaded.events);
         if (const int past = EventsPastFrames(script, options.frames); past > 0) {
-            std::fprintf(stderr, "tessaric: warning: %s: %d line(s) for frames past the last frame (%d) never run\n",
+            std::fprintf(stderr,
+                         "tessaric: warning: %s: %d line(s) for frames past the last frame (%d) never run\n",
                          options.scriptFile.c_str(), past, options.frames - 1);
         }
     }

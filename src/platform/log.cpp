@@ -108,10 +108,18 @@ std::string EscapeForLog(std::string_view text) {
             continue;
         }
         switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\\': out += "\\\\"; break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
             default:
                 // Other control characters and bytes that are not UTF-8 are shown by their value.
                 if (c < 0x20 || c >= 0x7F) {
@@ -136,7 +144,8 @@ void Log(std::string_view line, std::string_view detail) noexcept {
         if (state.keep) {
             platform::Keep(std::string(line));
             const auto starts = platform::CodePointStarts(line);
-            if (starts.size() > 33) platform::Keep("..." + std::string(line.substr(starts[starts.size() - 30])));
+            if (starts.size() > 33)
+                platform::Keep("..." + std::string(line.substr(starts[starts.size() - 30])));
         }
         if (state.toStderr) {
             std::string text = platform::EscapeForLog(line);

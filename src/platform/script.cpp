@@ -31,13 +31,21 @@ void ScriptCommands::Register(std::string name, int minArgs, int maxArgs, Parser
     Registry().insert_or_assign(std::move(name), Command{minArgs, maxArgs, std::move(parser)});
 }
 
-bool ScriptCommands::Known(std::string_view name) { return Registry().find(name) != Registry().end(); }
+bool ScriptCommands::Known(std::string_view name) {
+    return Registry().find(name) != Registry().end();
+}
 
-void ScriptCommands::Reset() { Registry().clear(); }
+void ScriptCommands::Reset() {
+    Registry().clear();
+}
 
-std::optional<double> ScriptCommands::Number(std::string_view text) { return ParseFiniteNumber(text); }
+std::optional<double> ScriptCommands::Number(std::string_view text) {
+    return ParseFiniteNumber(text);
+}
 
-std::optional<long long> ScriptCommands::Whole(std::string_view text) { return ParseWholeNumber(text); }
+std::optional<long long> ScriptCommands::Whole(std::string_view text) {
+    return ParseWholeNumber(text);
+}
 
 ScriptParse ParseScript(std::string_view fileName, std::string_view text) {
     ScriptParse result;

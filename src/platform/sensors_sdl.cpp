@@ -1,5 +1,5 @@
-// The desktop accelerometer over SDL's sensor API: the first sensor of the accelerometer kind, its readings in
-// m/s² turned into g. Without one the source reports no support.
+// The desktop accelerometer over SDL's sensor API: the first sensor of the accelerometer kind, its readings
+// in m/s² turned into g. Without one the source reports no support.
 #include "platform/sensors.h"
 
 #include <SDL.h>
@@ -47,6 +47,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AccelerometerSource> CreateSdlAccelerometer() { return std::make_unique<SdlAccelerometer>(); }
+std::unique_ptr<AccelerometerSource> CreateSdlAccelerometer() {
+    return std::make_unique<SdlAccelerometer>();
+}
 
 }  // namespace platform

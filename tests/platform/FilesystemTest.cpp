@@ -43,8 +43,9 @@ class FilesystemTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        dir = stdfs::temp_directory_path() / ("tessaric-fs-" + std::to_string(getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            stdfs::temp_directory_path() / ("tessaric-fs-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         stdfs::remove_all(dir);
         stdfs::create_directories(dir);
     }
@@ -61,11 +62,10 @@ TEST_F(FilesystemTest, PathGuard) {
         bool safe;
     };
     const Case cases[] = {
-        {"localUrls", true},        {"360_T1/1000.dat", true}, {"360_T1/", true},
-        {"", false},                {"/etc/passwd", false},    {"../x", false},
-        {"a/../../x", false},       {"a//b", false},           {"..", false},
-        {"a/..", false},            {"./a", true},             {"tn/360_A.jpg", true},
-        {"/", false},               {"a/../b", false},         {"...", true},
+        {"localUrls", true},    {"360_T1/1000.dat", true}, {"360_T1/", true},    {"", false},
+        {"/etc/passwd", false}, {"../x", false},           {"a/../../x", false}, {"a//b", false},
+        {"..", false},          {"a/..", false},           {"./a", true},        {"tn/360_A.jpg", true},
+        {"/", false},           {"a/../b", false},         {"...", true},
     };
     for (const auto& c : cases) EXPECT_EQ(fs::IsSafeRelativePath(c.path), c.safe) << c.path;
     EXPECT_FALSE(fs::IsSafeRelativePath(std::string_view("a\0b", 3)));
@@ -113,8 +113,8 @@ TEST_F(FilesystemTest, RootsFromVariablesAndOptions) {
     const Case cases[] = {
         {"home only", home.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, h + "/.local/share/tessaric",
          h + "/.cache/tessaric", h + "/Documents/tessaric"},
-        {"xdg", home.c_str(), xdgData.c_str(), xdgCache.c_str(), "/docs", nullptr, nullptr, xdgData + "/tessaric",
-         xdgCache + "/tessaric", "/docs/tessaric"},
+        {"xdg", home.c_str(), xdgData.c_str(), xdgCache.c_str(), "/docs", nullptr, nullptr,
+         xdgData + "/tessaric", xdgCache + "/tessaric", "/docs/tessaric"},
         {"relative xdg ignored", home.c_str(), "rel/data", "", "docs", nullptr, nullptr,
          h + "/.local/share/tessaric", h + "/.cache/tessaric", h + "/Documents/tessaric"},
         {"storage option", home.c_str(), xdgData.c_str(), nullptr, nullptr, "/srv/store", "/media/card",
@@ -153,10 +153,8 @@ TEST_F(FilesystemTest, NoPlaceForAWritableRootIsAnError) {
         const char* mentions;
     };
     const Case cases[] = {
-        {nullptr, "/c", nullptr, "--storage"},
-        {"relative", "/c", nullptr, "XDG_DATA_HOME"},
-        {"/d", nullptr, nullptr, "XDG_CACHE_HOME"},
-        {nullptr, nullptr, "/s", "XDG_CACHE_HOME"},
+        {nullptr, "/c", nullptr, "--storage"},      {"relative", "/c", nullptr, "XDG_DATA_HOME"},
+        {"/d", nullptr, nullptr, "XDG_CACHE_HOME"}, {nullptr, nullptr, "/s", "XDG_CACHE_HOME"},
         {"/d", "/c", nullptr, "XDG_DOCUMENTS_DIR"},
     };
     for (const Case& c : cases) {

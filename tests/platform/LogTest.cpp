@@ -38,9 +38,21 @@ TEST_F(LogTest, LongLinesGetASecondEntryWithTheirLastThirtyCodePoints) {
         {thirtyThree + "b", {thirtyThree + "b", "..." + std::string(29, 'a') + "b"}},
         {turkish, {turkish, "... Şu anda sunucu cevap vermiyor"}},
         // 34 two-byte letters: never split inside a letter.
-        {[] { std::string s; for (int i = 0; i < 34; ++i) s += "ş"; return s; }(),
-         {[] { std::string s; for (int i = 0; i < 34; ++i) s += "ş"; return s; }(),
-          [] { std::string s = "..."; for (int i = 0; i < 30; ++i) s += "ş"; return s; }()}},
+        {[] {
+             std::string s;
+             for (int i = 0; i < 34; ++i) s += "ş";
+             return s;
+         }(),
+         {[] {
+              std::string s;
+              for (int i = 0; i < 34; ++i) s += "ş";
+              return s;
+          }(),
+          [] {
+              std::string s = "...";
+              for (int i = 0; i < 30; ++i) s += "ş";
+              return s;
+          }()}},
     };
     for (const Case& c : cases) {
         ClearLog();

@@ -22,8 +22,9 @@ TEST_F(PageParamsTest, PresenceValuesAndRepeats) {
         const char* value;
     };
     const Case cases[] = {
-        {"dir", true, "demo/360_T1/"}, {"deb", true, ""},  {"lang", true, "ar"},
-        {"bgr", true, "http://127.0.0.1/a=b.png"}, {"map", false, nullptr}, {"DIR", false, nullptr},
+        {"dir", true, "demo/360_T1/"}, {"deb", true, ""},
+        {"lang", true, "ar"},          {"bgr", true, "http://127.0.0.1/a=b.png"},
+        {"map", false, nullptr},       {"DIR", false, nullptr},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PageParams::Has(c.name), c.present) << c.name;

@@ -1,5 +1,6 @@
 #pragma once
-// Resets every class-wide state of the platform layer that the platform tests touch, before and after each test.
+// Resets every class-wide state of the platform layer that the platform tests touch, before and after each
+// test.
 
 #include <gtest/gtest.h>
 

@@ -22,14 +22,18 @@ protected:
         Gyroscope::Install(std::make_unique<ScriptableDeviceExtension>("", false));
         Accelerometer::Install(std::make_unique<ScriptableAccelerometer>());
         accelerometer.Listen([this](const AccelerometerSample& s) {
-            seen.push_back("acc " + ShortestNumber(s.x) + " " + ShortestNumber(s.y) + " " + ShortestNumber(s.z));
+            seen.push_back("acc " + ShortestNumber(s.x) + " " + ShortestNumber(s.y) + " " +
+                           ShortestNumber(s.z));
         });
         Stage::ListenPointer([this](const PointerEvent& e) {
-            const char* phase = e.phase == PointerPhase::Down ? "down" : e.phase == PointerPhase::Move ? "move" : "up";
-            seen.push_back(std::string(e.touch ? "touch " + std::to_string(e.touchId) + " " : "mouse ") + phase +
-                           " " + ShortestNumber(e.x) + " " + ShortestNumber(e.y));
+            const char* phase = e.phase == PointerPhase::Down   ? "down"
+                                : e.phase == PointerPhase::Move ? "move"
+                                                                : "up";
+            seen.push_back(std::string(e.touch ? "touch " + std::to_string(e.touchId) + " " : "mouse ") +
+                           phase + " " + ShortestNumber(e.x) + " " + ShortestNumber(e.y));
         });
-        Stage::ListenWheel([this](const WheelEvent& e) { seen.push_back("wheel " + ShortestNumber(e.delta)); });
+        Stage::ListenWheel(
+            [this](const WheelEvent& e) { seen.push_back("wheel " + ShortestNumber(e.delta)); });
         Stage::ListenKeyDown([this](const KeyEvent& e) {
             seen.push_back("keydown " + std::to_string(e.keyCode) + " " + std::to_string(e.charCode));
         });
@@ -37,7 +41,8 @@ protected:
             seen.push_back("keyup " + std::to_string(e.keyCode) + " " + std::to_string(e.charCode));
         });
         Stage::Listen(StageEvent::Resize, [this] {
-            seen.push_back("resize " + std::to_string(Stage::Width()) + "x" + std::to_string(Stage::Height()));
+            seen.push_back("resize " + std::to_string(Stage::Width()) + "x" +
+                           std::to_string(Stage::Height()));
         });
         Stage::Listen(StageEvent::Activate, [this] { seen.push_back("activate"); });
         Stage::Listen(StageEvent::Deactivate, [this] { seen.push_back("deactivate"); });
@@ -195,8 +200,9 @@ TEST_F(ScriptTest, InvalidLinesNameTheirLine) {
         {"0 ext teleport 1", "bad.txt:1: unknown extension answer \"teleport\""},
         {"0 ext api x", "bad.txt:1: ext api takes one whole API level"},
         {"0 ext camera 5", "bad.txt:1: ext camera answers are 1, 0 or -2, not \"5\""},
-        {"0 ext screen 1 1 1 1 45", "bad.txt:1: ext screen needs positive densities and sizes and a rotation of 0, "
-                                    "90, -90 or 180"},
+        {"0 ext screen 1 1 1 1 45",
+         "bad.txt:1: ext screen needs positive densities and sizes and a rotation of 0, "
+         "90, -90 or 180"},
     };
     for (const Case& c : cases) {
         const ScriptParse script = ParseScript("bad.txt", c.text);
@@ -208,14 +214,17 @@ TEST_F(ScriptTest, InvalidLinesNameTheirLine) {
 
 TEST_F(ScriptTest, UnreadableFileAndRegisteredCommands) {
     const ScriptParse missing = LoadScript("/nonexistent/script.txt");
-    EXPECT_EQ(missing.error.rfind("/nonexistent/script.txt:0: cannot read the script: ", 0), 0u) << missing.error;
+    EXPECT_EQ(missing.error.rfind("/nonexistent/script.txt:0: cannot read the script: ", 0), 0u)
+        << missing.error;
 
     // A later service adds its own command without touching the parser.
     int lost = 0;
-    ScriptCommands::Register("gpu-lose", 0, 1, [&](const std::vector<std::string>& args) -> ScriptCommands::Parsed {
-        if (!args.empty() && args[0] != "now") return ScriptCommands::Error("gpu-lose takes only \"now\"");
-        return {[&] { ++lost; }, {}};
-    });
+    ScriptCommands::Register("gpu-lose", 0, 1,
+                             [&](const std::vector<std::string>& args) -> ScriptCommands::Parsed {
+                                 if (!args.empty() && args[0] != "now")
+                                     return ScriptCommands::Error("gpu-lose takes only \"now\"");
+                                 return {[&] { ++lost; }, {}};
+                             });
     EXPECT_TRUE(ScriptCommands::Known("gpu-lose"));
     RunActions(ParseScript("t.txt", "3 gpu-lose\n4 gpu-lose now"));
     EXPECT_EQ(lost, 2);

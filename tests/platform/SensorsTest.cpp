@@ -38,7 +38,9 @@ TEST_F(SensorsTest, ScriptedSamplesArriveBetweenFramesAtTheirFrames) {
         // Like the head tracker: start once the platform reports an accelerometer.
         if (Stage::FrameIndex() == 1 || !Accelerometer::isSupported()) return;
         accelerometer.SetRequestedUpdateInterval(5);
-        accelerometer.Listen([&](const AccelerometerSample& s) { seen.push_back({lastFrame, s.x, s.y, s.z}); });
+        accelerometer.Listen([&](const AccelerometerSample& s) {
+            seen.push_back({lastFrame, s.x, s.y, s.z});
+        });
     });
     Stage::Run(5);
     EXPECT_TRUE(Accelerometer::isSupported());

@@ -74,8 +74,8 @@ TEST_F(StageTest, TurnOrderEventsTimersResultsFrameDraw) {
     });
     Stage::Listen(StageEvent::Draw, [&] { order.push_back("draw"); });
     const RunSummary summary = Stage::Run(3);
-    EXPECT_EQ(order, (std::vector<std::string>{"start", "frame0", "event", "timer", "result", "frame1", "draw",
-                                               "frame2"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"start", "frame0", "event", "timer", "result", "frame1",
+                                               "draw", "frame2"}));
     EXPECT_EQ(summary.frames, 3);
     EXPECT_EQ(summary.drawEvents, 1);
     EXPECT_EQ(FormatSummary(summary), "summary frames=3 draws=1 clock_ms=33 size=640x480");
@@ -179,12 +179,15 @@ TEST_F(StageTest, KeyTableNames) {
         const char* name;
         int code;
     };
-    const Case cases[] = {{"Escape", KEY_ESCAPE}, {"back", KEY_BACK},        {"Backspace", KEY_BACKSPACE},
-                          {"ENTER", KEY_ENTER},   {"Space", KEY_SPACE},      {"Shift", KEY_SHIFT},
-                          {"Control", KEY_CONTROL}, {"Menu", KEY_MENU},      {"Left", KEY_LEFT},
-                          {"Up", KEY_UP},         {"Right", KEY_RIGHT},      {"Down", KEY_DOWN},
-                          {"PageUp", KEY_PAGE_UP}, {"PageDown", KEY_PAGE_DOWN}, {"Numpad0", KEY_NUMPAD_0},
-                          {"Numpad9", KEY_NUMPAD_0 + 9}, {"Plus", KEY_PLUS}, {"Minus", KEY_MINUS}};
+    const Case cases[] = {{"Escape", KEY_ESCAPE},       {"back", KEY_BACK},
+                          {"Backspace", KEY_BACKSPACE}, {"ENTER", KEY_ENTER},
+                          {"Space", KEY_SPACE},         {"Shift", KEY_SHIFT},
+                          {"Control", KEY_CONTROL},     {"Menu", KEY_MENU},
+                          {"Left", KEY_LEFT},           {"Up", KEY_UP},
+                          {"Right", KEY_RIGHT},         {"Down", KEY_DOWN},
+                          {"PageUp", KEY_PAGE_UP},      {"PageDown", KEY_PAGE_DOWN},
+                          {"Numpad0", KEY_NUMPAD_0},    {"Numpad9", KEY_NUMPAD_0 + 9},
+                          {"Plus", KEY_PLUS},           {"Minus", KEY_MINUS}};
     for (const Case& c : cases) {
         const auto entry = KeyByName(c.name);
         ASSERT_TRUE(entry) << c.name;

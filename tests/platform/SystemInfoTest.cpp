@@ -18,13 +18,13 @@ TEST_F(SystemInfoTest, LanguageFromTheLocaleVariables) {
     const Case cases[] = {
         {nullptr, nullptr, "tr_TR.UTF-8", "tr"},
         {"", "", "ar_SA", "ar"},
-        {"fr_FR@euro", "de_DE", "es_ES", "fr"},   // LC_ALL first
-        {nullptr, "es.UTF-8", "tr_TR", "es"},      // then LC_MESSAGES
-        {"C", nullptr, "tr_TR", "en"},             // the first set one counts, even when it is "C"
+        {"fr_FR@euro", "de_DE", "es_ES", "fr"},  // LC_ALL first
+        {nullptr, "es.UTF-8", "tr_TR", "es"},    // then LC_MESSAGES
+        {"C", nullptr, "tr_TR", "en"},           // the first set one counts, even when it is "C"
         {nullptr, nullptr, "POSIX", "en"},
         {nullptr, nullptr, "C.UTF-8", "en"},
         {nullptr, nullptr, nullptr, "en"},
-        {nullptr, nullptr, "DE_de", "de"},         // lower-cased; not one of the UI languages, still reported
+        {nullptr, nullptr, "DE_de", "de"},  // lower-cased; not one of the UI languages, still reported
         {nullptr, nullptr, "_x", "en"},
     };
     for (const Case& c : cases) {
