@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Launcher.h"
 #include "platform/device_extension.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
@@ -20,11 +21,6 @@
 #include "platform/sensors.h"
 #include "platform/stage.h"
 #include "platform/system_info.h"
-
-#if __has_include("app/Launcher.h")
-#include "app/Launcher.h"
-#define TESSARIC_HAVE_LAUNCHER 1
-#endif
 
 namespace {
 
@@ -84,9 +80,7 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
 
     RunSummary summary;
     {
-#ifdef TESSARIC_HAVE_LAUNCHER
         Launcher launcher;
-#endif
         summary = Stage::Run(options.frames);
     }
     std::printf("%s\n", FormatSummary(summary).c_str());
