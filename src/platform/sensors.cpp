@@ -21,9 +21,13 @@ SensorState& State() {
 
 Accelerometer::Accelerometer() = default;
 
-Accelerometer::~Accelerometer() { StopListening(); }
+Accelerometer::~Accelerometer() {
+    StopListening();
+}
 
-bool Accelerometer::isSupported() { return State().source && State().source->Supported(); }
+bool Accelerometer::isSupported() {
+    return State().source && State().source->Supported();
+}
 
 void Accelerometer::SetRequestedUpdateInterval(int ms) {
     if (State().source) State().source->SetRequestedUpdateInterval(ms);
@@ -40,19 +44,25 @@ void Accelerometer::StopListening() {
     std::erase(State().listening, this);
 }
 
-void Accelerometer::Install(std::unique_ptr<AccelerometerSource> source) { State().source = std::move(source); }
+void Accelerometer::Install(std::unique_ptr<AccelerometerSource> source) {
+    State().source = std::move(source);
+}
 
-AccelerometerSource* Accelerometer::Installed() { return State().source.get(); }
+AccelerometerSource* Accelerometer::Installed() {
+    return State().source.get();
+}
 
 void Accelerometer::DeliverSamples() {
     auto& state = State();
-    if (!state.source) return;
+    // Samples wait until someone listens, so a scripted sample is not lost before the tracker starts.
+    if (!state.source || state.listening.empty()) return;
     const auto samples = state.source->TakeSamples();
     for (const AccelerometerSample& sample : samples) {
         // A listener may stop listening (or stop another) while the samples go out.
         const auto listening = state.listening;
         for (Accelerometer* accelerometer : listening) {
-            if (std::find(state.listening.begin(), state.listening.end(), accelerometer) == state.listening.end()) {
+            if (std::find(state.listening.begin(), state.listening.end(), accelerometer) ==
+                state.listening.end()) {
                 continue;
             }
             if (accelerometer->listener) accelerometer->listener(sample);
@@ -85,7 +95,10 @@ void RegisterSensorScriptCommands() {
         if (!x || !y || !z) return ScriptCommands::Error("acc needs three finite numbers X Y Z (in g)");
         const AccelerometerSample sample{*x, *y, *z};
         return {[sample] {
-                    if (auto* source = ScriptableAccelerometer::Current()) source->Push(sample);
+                    if (auto* source = ScriptableAccelerometer::Current()) {
+                        source->supported = true;
+                        source->Push(sample);
+                    }
                 },
                 {}};
     });

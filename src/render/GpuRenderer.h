@@ -257,4 +257,8 @@ public:
     static void DropEyeViews();
     static void StepTransition();
     static void DrawVrPasses();
+    // The UI rotation's turn to a device angle; true when this call swapped the UI frame's width and height.
+    static bool AnimateRotation(double deviceAngle);
+    // A transition snapshot exists or a redraw is asked for.
+    [[nodiscard]] static bool IsAnimating();
 };
