@@ -14,6 +14,7 @@
 #include "platform/device_extension.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
+#include "platform/gpu.h"
 #include "platform/log.h"
 #include "platform/options.h"
 #include "platform/page_params.h"
@@ -45,6 +46,7 @@ void RegisterScriptCommands() {
     platform::RegisterStageScriptCommands();
     platform::RegisterSensorScriptCommands();
     platform::RegisterDeviceScriptCommands();
+    platform::RegisterGpuScriptCommands();
 }
 
 int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEvent> script) {
@@ -72,6 +74,7 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
         Gyroscope::Install(std::make_unique<DesktopDeviceExtension>(options.invocationUrl));
         Accelerometer::Install(CreateSdlAccelerometer());
     }
+    (void)InstallRunGpu(options.headless, options.noGpu, !options.dumpDir.empty());
     // "init" lines reach the services before start-up, so that start-up sees them.
     for (const ScriptEvent& event : script) {
         if (event.frame == SCRIPT_INIT_FRAME && event.action) event.action();
@@ -85,6 +88,7 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     }
     std::printf("%s\n", FormatSummary(summary).c_str());
     std::fflush(stdout);
+    RemoveGpuStages();
     Stage::Reset();
     Accelerometer::Reset();
     Gyroscope::Reset();

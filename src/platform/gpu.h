@@ -118,9 +118,18 @@ struct GpuRect {
     int height = 0;
 };
 
+// What a context did since its counters were last cleared (for the check tool and the benchmarks).
+struct GpuCounters {
+    int draws = 0;
+    int programSwitches = 0;
+    int constantUploads = 0;  // calls that set vertex or fragment registers
+};
+
 class GpuContext : public std::enable_shared_from_this<GpuContext> {
 public:
     virtual ~GpuContext() = default;
+
+    GpuCounters counters;
 
     // "Disposed" once the context was lost or disposed; otherwise the driver's name.
     [[nodiscard]] virtual std::string DriverInfo() = 0;
@@ -225,6 +234,13 @@ void DeliverPresentedFrame(const Bitmap& frame);
 
 // Loses the current context of the first GPU stage; false when there is none.
 bool SimulateContextLoss();
+
+// The run's GPU stage: EGL surfaceless when headless, else the window stage's window; none with noGpu or when
+// no context can be made there. With dumpFrames every presented frame is kept for the frame dump. False
+// without a GPU stage.
+bool InstallRunGpu(bool headless, bool noGpu, bool dumpFrames);
+// The headless script's "lose-context": the current context is lost, as a driver reset would lose it.
+void RegisterGpuScriptCommands();
 
 // 16-bit texels from premultiplied B, G, R, A by truncation (for the packed formats).
 [[nodiscard]] uint16_t ToRgb565(uint32_t argb);

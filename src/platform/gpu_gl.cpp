@@ -380,6 +380,7 @@ public:
         if (!Ready()) return;
         auto found = programs.find(Own(handle));
         if (found == programs.end()) return;
+        if (currentProgram != found->first) ++counters.programSwitches;
         currentProgram = found->first;
         glUseProgram(found->second.name);
     }
@@ -387,12 +388,14 @@ public:
     void SetVertexConstants(int firstRegister, const float* values, int registers) override {
         if (CopyRegisters(vertexRegisters.data(), GPU_VERTEX_REGISTERS, firstRegister, values, registers)) {
             ++vertexVersion;
+            ++counters.constantUploads;
         }
     }
 
     void SetFragmentConstants(int firstRegister, const float* values, int registers) override {
         if (CopyRegisters(fragmentRegisters.data(), GPU_FRAGMENT_REGISTERS, firstRegister, values, registers)) {
             ++fragmentVersion;
+            ++counters.constantUploads;
         }
     }
 
@@ -490,6 +493,7 @@ public:
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, found->second.name);
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndex) * 4));
+        ++counters.draws;
         if (errorChecking) {
             const GLenum error = glGetError();
             if (error != GL_NO_ERROR) return {"GL error " + std::to_string(error)};

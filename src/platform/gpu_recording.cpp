@@ -30,8 +30,7 @@ void RecordingGpuContext::ClearRecords() {
     draws.clear();
     clears.clear();
     presents = 0;
-    programSwitches = 0;
-    constantUploads = 0;
+    counters = {};
 }
 
 bool RecordingGpuContext::Live(const char* call) {
@@ -135,7 +134,7 @@ void RecordingGpuContext::SetProgram(const ProgramHandle& program) {
     if (!Live("setProgram")) return;
     const uint32_t id = Own(program);
     if (id == 0 || programs.count(id) == 0) return;
-    if (pending.program != id) ++programSwitches;
+    if (pending.program != id) ++counters.programSwitches;
     pending.program = id;
 }
 
@@ -145,7 +144,7 @@ void RecordingGpuContext::SetVertexConstants(int firstRegister, const float* val
         return;
     }
     std::memcpy(pending.vertexConstants.data() + firstRegister * 4, values, sizeof(float) * 4 * registers);
-    ++constantUploads;
+    ++counters.constantUploads;
 }
 
 void RecordingGpuContext::SetFragmentConstants(int firstRegister, const float* values, int registers) {
@@ -155,7 +154,7 @@ void RecordingGpuContext::SetFragmentConstants(int firstRegister, const float* v
         return;
     }
     std::memcpy(pending.fragmentConstants.data() + firstRegister * 4, values, sizeof(float) * 4 * registers);
-    ++constantUploads;
+    ++counters.constantUploads;
 }
 
 void RecordingGpuContext::SetVertexStream(int index, const VertexBufferHandle& buffer, int firstFloat,
@@ -222,6 +221,7 @@ GpuStatus RecordingGpuContext::DrawTriangles(const IndexBufferHandle& indexBuffe
     record.firstIndex = firstIndex;
     record.triangles = triangles;
     draws.push_back(record);
+    ++counters.draws;
     return {};
 }
 

@@ -79,8 +79,6 @@ public:
     std::vector<GpuDrawRecord> draws;
     std::vector<GpuClearRecord> clears;
     int presents = 0;
-    int programSwitches = 0;
-    int constantUploads = 0;
     bool disposed = false;
 
     [[nodiscard]] const std::vector<float>* VertexData(uint32_t id) const;

@@ -189,6 +189,9 @@ void GpuRenderer::SetupContext(const std::shared_ptr<platform::GpuContext>& cont
     BuildPanoramaGeometry(true);
     contextReady = true;
     backBufferCleared = false;
+    Log("GPU context ready; ", std::string(platform::ProfileName(theContext3D->Profile())) + " profile, " +
+                                  theContext3D->DriverInfo() + ", largest texture " +
+                                  std::to_string(GpuTexture::maxTextureSize));
 }
 
 void GpuRenderer::PageAlert(const std::string& text) {

@@ -41,7 +41,6 @@ struct GpuRendererState {
     platform::ProgramHandle addProgram;
     platform::ProgramHandle multiplyProgram;
     std::array<platform::ProgramHandle, 24> lensPrograms;
-    bool gpuInterfacePresent = false;
     std::optional<platform::GpuProfile> requestedProfile;
     int retryTimer = 0;
 
@@ -125,7 +124,6 @@ public:
     static inline platform::ProgramHandle& addProgram = state.addProgram;
     static inline platform::ProgramHandle& multiplyProgram = state.multiplyProgram;
     static inline std::array<platform::ProgramHandle, 24>& lensPrograms = state.lensPrograms;
-    static inline bool& gpuInterfacePresent = state.gpuInterfacePresent;
 
     static inline int& screenWidth = state.screenWidth;
     static inline int& screenHeight = state.screenHeight;

@@ -134,18 +134,6 @@ GpuSpritePtr GpuRenderer::AddUiView(const platform::Bitmap* bitmap, bool crop) {
     return view;
 }
 
-GpuSpritePtr GpuRenderer::CreateTextView(bool toUi, const std::string&, double size, int width, int height,
-                                         uint32_t, double) {
-    // The glyphs are drawn with the text service, which joins here.
-    const int cell = static_cast<int>(size + 6);
-    const platform::Bitmap atlas(16 * std::max(cell, 1), 16 * std::max(cell, 1));
-    GpuSpritePtr view = toUi ? AddUiView(&atlas) : AddSceneView(&atlas);
-    view->SetGlyphGrid(cell, cell, std::vector<int>(256, 0));
-    view->width = width;
-    view->height = height;
-    return view;
-}
-
 GpuTexturePtr GpuRenderer::CreateTexture2D(const platform::Bitmap* bitmap, int width, int height, bool crop) {
     auto texture = bitmap != nullptr ? std::make_shared<GpuTexture>(*bitmap, crop)
                                      : std::make_shared<GpuTexture>(std::max(width, 0), std::max(height, 0));
