@@ -34,7 +34,7 @@ void RecordingGpuContext::ClearRecords() {
 }
 
 bool RecordingGpuContext::Live(const char* call) {
-    calls.emplace_back(call);
+    if (keepRecords) calls.emplace_back(call);
     return !lost;
 }
 
@@ -203,7 +203,7 @@ void RecordingGpuContext::SetRenderToBackBuffer() {
 GpuStatus RecordingGpuContext::Clear(float red, float green, float blue, float alpha) {
     if (!Live("clear")) return {"The context is lost"};
     if (failClears) return {"Clear failed"};
-    clears.push_back({pending.target, {red, green, blue, alpha}});
+    if (keepRecords) clears.push_back({pending.target, {red, green, blue, alpha}});
     return {};
 }
 
@@ -216,12 +216,13 @@ GpuStatus RecordingGpuContext::DrawTriangles(const IndexBufferHandle& indexBuffe
     const int count = triangles < 0 ? available : triangles * 3;
     if (firstIndex < 0 || count < 0 || count > available) return {"Index range outside the buffer"};
     if (pending.program == 0) return {"No program is set"};
+    ++counters.draws;
+    if (!keepRecords) return {};
     GpuDrawRecord record = pending;
     record.indexBuffer = found->first;
     record.firstIndex = firstIndex;
     record.triangles = triangles;
     draws.push_back(record);
-    ++counters.draws;
     return {};
 }
 

@@ -74,6 +74,9 @@ public:
     // Reports "Disposed" from now on, and every call fails quietly.
     void MarkDisposed() { lost = true; }
 
+    // Off: only the counters are kept (benchmarks measure the caller, not the recording).
+    bool keepRecords = true;
+
     // What it saw.
     std::vector<std::string> calls;
     std::vector<GpuDrawRecord> draws;
