@@ -13,6 +13,8 @@
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <array>
@@ -747,6 +749,23 @@ private:
     uint64_t fragmentVersion = 1;
 };
 
+// The GL driver stays loaded until the process ends. SDL unloads it with the window, and it keeps allocations
+// past its unload that a leak checker then reports from an unknown module.
+void KeepDriverLoaded() {
+    static bool kept = false;
+    if (kept) return;
+    kept = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.size() > 7 && name.substr(name.size() - 7) == "_dri.so") {
+                (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
 class GlStage final : public GpuStage {
 public:
     GlStage(Surface kind, EGLDisplay eglDisplay, SDL_Window* sdlWindow)
@@ -759,6 +778,7 @@ public:
             PostError(GPU_ERROR_NO_CONTEXT, error);
             return GpuRequest::Pending;
         }
+        KeepDriverLoaded();
         if (context->ReportedMaxTexture() < ProfileRequiredSide(profile)) return GpuRequest::FailedAtOnce;
         PostCreated(std::move(context));
         return GpuRequest::Pending;

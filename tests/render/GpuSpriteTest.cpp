@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "render/RendererFixture.h"
+#include "ui/Localizer.h"
 
 namespace {
 
@@ -172,6 +173,63 @@ TEST_F(GpuSpriteTest, RemovingASharingViewKeepsTheTexture) {
     GpuRenderer::Render(1, 72, 0, 0, 0);
     EXPECT_EQ(context->draws.size(), 1u);
     EXPECT_EQ(GpuRenderer::allTextures.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+int OpaquePixels(const platform::Bitmap& atlas, int cell, int code) {
+    int count = 0;
+    for (int y = 0; y < cell; ++y) {
+        for (int x = 0; x < cell; ++x) count += (atlas.GetPixel((code % 16) * cell + x, (code / 16) * cell + y) >> 24) > 0;
+    }
+    return count;
+}
+
+class TextViewTest : public RendererFixture {};
+
+TEST_F(TextViewTest, AtlasOfPrintableCharacters) {
+    Start();
+    GpuSpritePtr view = GpuRenderer::CreateTextView(true, "Arial", 14.7, 120, 24, 0xFFFFFF, 0);
+    EXPECT_TRUE(view->inOverlayList);
+    EXPECT_EQ(view->width, 120);
+    EXPECT_EQ(view->height, 24);
+    EXPECT_EQ(view->lineHeight, 20);  // size + 6, cut
+    const GpuTexture& texture = *view->texture;
+    ASSERT_EQ(texture.glyphAdvances.size(), 256u);
+    EXPECT_EQ(texture.drawnWidth, 20);
+    EXPECT_EQ(texture.sourceWidth, 16 * 20);
+    EXPECT_GT(texture.glyphAdvances['W'], texture.glyphAdvances['i']);
+    EXPECT_EQ(texture.glyphAdvances[31], 0);
+    EXPECT_EQ(texture.glyphAdvances[128], 0);
+    ASSERT_TRUE(texture.pendingBitmap.has_value());
+    EXPECT_GT(OpaquePixels(*texture.pendingBitmap, 20, '1'), 0);
+    EXPECT_EQ(OpaquePixels(*texture.pendingBitmap, 20, 200), 0);
+    view->text = "12";
+    EXPECT_EQ(view->MeasureText(), texture.glyphAdvances['1'] + texture.glyphAdvances['2']);
+    // The glow widens every glyph; a scene text view goes to the scene list.
+    GpuSpritePtr glowing = GpuRenderer::CreateTextView(false, "Arial", 14.7, 120, 24, 0xFFFFFF);
+    EXPECT_FALSE(glowing->inOverlayList);
+    EXPECT_EQ(GpuRenderer::sceneViews.size(), 1u);
+    EXPECT_GT(OpaquePixels(*glowing->texture->pendingBitmap, 20, '1'), OpaquePixels(*texture.pendingBitmap, 20, '1'));
+}
+
+TEST_F(TextViewTest, ArabicDigits) {
+    Start();
+    GpuSpritePtr latin = GpuRenderer::CreateTextView(true, "Arial", 14, 100, 20, 0xFFFFFF, 0);
+    Localizer::state.language = Localizer::LANGUAGE_ARABIC;
+    GpuSpritePtr arabic = GpuRenderer::CreateTextView(true, "Arial", 14, 100, 20, 0xFFFFFF, 0);
+    Localizer::Reset();
+    int differing = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const int cx = ('7' % 16) * 20 + x, cy = ('7' / 16) * 20 + y;
+            differing += latin->texture->pendingBitmap->GetPixel(cx, cy) != arabic->texture->pendingBitmap->GetPixel(cx, cy);
+        }
+    }
+    EXPECT_GT(differing, 0);
+    EXPECT_EQ(latin->texture->glyphAdvances['A'], arabic->texture->glyphAdvances['A']);
 }
 
 }  // namespace
