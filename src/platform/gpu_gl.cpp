@@ -205,17 +205,8 @@ public:
     GpuCreated<VertexBufferHandle> CreateVertexBuffer(int vertices, int floatsPerVertex) override {
         if (!Ready()) return {{}, "The context is lost"};
         if (vertices < 1 || floatsPerVertex < 1 || floatsPerVertex > 4) return {{}, "Bad vertex buffer size"};
-        GlBuffer buffer{0, vertices, floatsPerVertex};
-        glGenBuffers(1, &buffer.name);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer.name);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices) * floatsPerVertex * 4, nullptr,
-                     GL_STATIC_DRAW);
-        if (glGetError() != GL_NO_ERROR) {
-            glDeleteBuffers(1, &buffer.name);
-            return {{}, "Out of memory for a vertex buffer"};
-        }
-        const uint32_t id = NextId();
-        vertexBuffers[id] = buffer;
+        const uint32_t id = MakeBuffer(GL_ARRAY_BUFFER, GlBuffer{0, vertices, floatsPerVertex}, vertexBuffers);
+        if (id == 0) return {{}, "Out of memory for a vertex buffer"};
         return {VertexBufferHandle(weak_from_this(), id), {}};
     }
 
@@ -233,16 +224,8 @@ public:
     GpuCreated<IndexBufferHandle> CreateIndexBuffer(int count) override {
         if (!Ready()) return {{}, "The context is lost"};
         if (count < 1) return {{}, "Bad index buffer size"};
-        GlBuffer buffer{0, count, 0};
-        glGenBuffers(1, &buffer.name);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.name);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * 4, nullptr, GL_STATIC_DRAW);
-        if (glGetError() != GL_NO_ERROR) {
-            glDeleteBuffers(1, &buffer.name);
-            return {{}, "Out of memory for an index buffer"};
-        }
-        const uint32_t id = NextId();
-        indexBuffers[id] = buffer;
+        const uint32_t id = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBuffer{0, count, 0}, indexBuffers);
+        if (id == 0) return {{}, "Out of memory for an index buffer"};
         return {IndexBufferHandle(weak_from_this(), id), {}};
     }
 
@@ -626,6 +609,21 @@ private:
     }
 
     uint32_t NextId() { return ++lastId; }
+
+    // A buffer of count vertices (floatsPerVertex floats each) or 32-bit indices; 0 when the driver refuses.
+    uint32_t MakeBuffer(GLenum kind, GlBuffer buffer, std::unordered_map<uint32_t, GlBuffer>& buffers) {
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(buffer.count) * std::max(buffer.floatsPerVertex, 1) * 4;
+        glGenBuffers(1, &buffer.name);
+        glBindBuffer(kind, buffer.name);
+        glBufferData(kind, bytes, nullptr, GL_STATIC_DRAW);
+        if (glGetError() != GL_NO_ERROR) {
+            glDeleteBuffers(1, &buffer.name);
+            return 0;
+        }
+        const uint32_t id = NextId();
+        buffers[id] = buffer;
+        return id;
+    }
 
     uint32_t Own(const auto& handle) const { return handle.BelongsTo(this) ? handle.Id() : 0; }
 

@@ -77,26 +77,23 @@ void GpuRenderer::RequestContextWithProfile() {
     screenWidth = platform::Stage::Width();
     screenHeight = platform::Stage::Height();
     if (GetScreenDpi() < highScreenPPI && screenWidth < 2400 && screenHeight < 2400) skipExtendedProfile = true;
+    // A request that does not fail at once is answered later; its limit holds from now on.
+    auto request = [gpu](platform::GpuProfile profile, int limit, const char* failure) {
+        if (gpu->RequestContext(profile) == platform::GpuRequest::FailedAtOnce) {
+            Log(failure);
+            return false;
+        }
+        GpuTexture::maxTextureSize = limit;
+        state.requestedProfile = profile;
+        return true;
+    };
     bool requested = false;
     if (!skipExtendedProfile) {
-        if (gpu->RequestContext(platform::GpuProfile::Extended) == platform::GpuRequest::Pending) {
-            GpuTexture::maxTextureSize = 4096;
-            state.requestedProfile = platform::GpuProfile::Extended;
-            requested = true;
-        } else {
-            Log("EXTENDED MODE NOT POSSIBLE!");
-            extendedProfileFailed = true;
-            skipExtendedProfile = true;
-        }
+        requested = request(platform::GpuProfile::Extended, 4096, "EXTENDED MODE NOT POSSIBLE!");
+        if (!requested) extendedProfileFailed = skipExtendedProfile = true;
     }
     if (!requested && !GpuTexture::usePowerOfTwo) {
-        if (gpu->RequestContext(platform::GpuProfile::Baseline) == platform::GpuRequest::Pending) {
-            GpuTexture::maxTextureSize = 2048;
-            state.requestedProfile = platform::GpuProfile::Baseline;
-            requested = true;
-        } else {
-            Log("BASELINE NOT POSSIBLE!");
-        }
+        requested = request(platform::GpuProfile::Baseline, 2048, "BASELINE NOT POSSIBLE!");
     }
     if (!requested) {
         // The last resort; its answer comes as an event like the others.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/log.h"
+#include "render/GpuBuffers.h"
 #include "render/GpuTexture.h"
 #include "render/TextCodes.h"
 #include "viewer/ViewerConfig.h"
@@ -12,20 +12,6 @@
 namespace {
 
 constexpr double BILLBOARD_DIVISOR = 114;
-
-platform::VertexBufferHandle MakePositionBuffer(platform::GpuContext* context, const std::vector<float>& xyz) {
-    auto made = context->CreateVertexBuffer(static_cast<int>(xyz.size() / 3), 3);
-    if (!made.Ok()) {
-        Log("context3D.createVertexBuffer() - ", made.error);
-        return {};
-    }
-    auto uploaded = context->UploadVertices(made.resource, xyz.data(), static_cast<int>(xyz.size() / 3));
-    if (!uploaded.Ok()) {
-        Log("context3D.createVertexBuffer() - ", uploaded.error);
-        return {};
-    }
-    return std::move(made.resource);
-}
 
 // The same corner order as the texture coordinates: (left, lower), (left, upper), (right, lower), (left, upper),
 // (right, upper), (right, lower); z = -1.
@@ -136,7 +122,7 @@ void GpuSprite::BuildGeometry(platform::GpuContext* context, int drawnWidth, int
         AddCell(xyz, 0, drawnWidth, -drawnHeight, 0);
     }
     // The lens mesh and the vignette ring come with the VR eye views.
-    if (!xyz.empty()) positionBuffer = MakePositionBuffer(context, xyz);
+    if (!xyz.empty()) positionBuffer = MakeVertexBuffer(context, xyz, 3);
 }
 
 std::vector<float> GpuSprite::BillboardVertices(double yawDegrees) const {
@@ -162,15 +148,15 @@ std::vector<float> GpuSprite::BillboardVertices(double yawDegrees) const {
 
 void GpuSprite::BuildBillboard(platform::GpuContext* context, bool second) {
     if (context == nullptr || context->IsLost()) return;
-    (second ? rightPositionBuffer : positionBuffer) = MakePositionBuffer(context, BillboardVertices(yaw));
+    (second ? rightPositionBuffer : positionBuffer) = MakeVertexBuffer(context, BillboardVertices(yaw), 3);
 }
 
 void GpuSprite::BuildStereoBillboard(platform::GpuContext* context) {
     if (!onSphere || context == nullptr || context->IsLost()) return;
     const double shift = 50 * (1 - stereoDepth) * 0.5;
     const bool flipped = ViewerConfig::landscapeFlipped;
-    positionBuffer = MakePositionBuffer(context, BillboardVertices(flipped ? yaw - shift : yaw + shift));
-    rightPositionBuffer = MakePositionBuffer(context, BillboardVertices(flipped ? yaw + shift : yaw - shift));
+    positionBuffer = MakeVertexBuffer(context, BillboardVertices(flipped ? yaw - shift : yaw + shift), 3);
+    rightPositionBuffer = MakeVertexBuffer(context, BillboardVertices(flipped ? yaw + shift : yaw - shift), 3);
 }
 
 void GpuSprite::SetAngularSize(double w, double h) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/log.h"
+#include "render/GpuBuffers.h"
 #include "render/GpuRenderer.h"
 
 namespace {
@@ -43,35 +44,6 @@ platform::Bitmap CopyPart(const platform::Bitmap& source, const KeptRect& part) 
     }
     copy.MarkDirty();
     return copy;
-}
-
-// Makes a vertex buffer of 2-float coordinates and fills it; logs the failure under the fixed prefix.
-platform::VertexBufferHandle MakeCoordBuffer(platform::GpuContext* context, const std::vector<float>& coords) {
-    auto made = context->CreateVertexBuffer(static_cast<int>(coords.size() / 2), 2);
-    if (!made.Ok()) {
-        Log("context3D.createVertexBuffer() - ", made.error);
-        return {};
-    }
-    auto uploaded = context->UploadVertices(made.resource, coords.data(), static_cast<int>(coords.size() / 2));
-    if (!uploaded.Ok()) {
-        Log("context3D.createVertexBuffer() - ", uploaded.error);
-        return {};
-    }
-    return std::move(made.resource);
-}
-
-platform::IndexBufferHandle MakeIndexBuffer(platform::GpuContext* context, const std::vector<uint32_t>& indices) {
-    auto made = context->CreateIndexBuffer(static_cast<int>(indices.size()));
-    if (!made.Ok()) {
-        Log("context3D.createIndexBuffer() - ", made.error);
-        return {};
-    }
-    auto uploaded = context->UploadIndices(made.resource, indices.data(), static_cast<int>(indices.size()));
-    if (!uploaded.Ok()) {
-        Log("context3D.createIndexBuffer() - ", uploaded.error);
-        return {};
-    }
-    return std::move(made.resource);
 }
 
 // Six corners of a cell in the shared order: (left, lower), (left, upper), (right, lower), (left, upper),
@@ -220,7 +192,7 @@ void GpuTexture::BuildTexCoords(platform::GpuContext* context) {
             AddCell(coords, 0, u, v, 0);
         }
         // The lens mesh's coordinates come with the VR eye views.
-        if (!coords.empty()) uvBuffer = MakeCoordBuffer(context, coords);
+        if (!coords.empty()) uvBuffer = MakeVertexBuffer(context, coords, 2);
     }
     if (shapeKind != MATRIX && !indexBuffer) {
         const int count = shapeKind == BORDER ? 54 : shapeKind == VIGNETTE ? 600 : 6;
