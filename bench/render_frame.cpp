@@ -1,8 +1,8 @@
 // Render of a flat UI frame of about 300 views (quads, 9-slice frames, 20 glyph strings of 20 characters,
-// additive views and views with a glow pass): the renderer's own CPU time on the recording GPU, the time end to
-// end on llvmpipe through EGL surfaceless (present waits with glFinish), and the rebuild after a lost context.
-// Each prints the draw calls, program switches and constant uploads per frame, "MB Gpu-2D" and the peak, and
-// checks the 2D byte count against the registered textures plus the back buffer.
+// additive views and views with a glow pass): the renderer's own CPU time on the recording GPU, the time end
+// to end on llvmpipe through EGL surfaceless (present waits with glFinish), and the rebuild after a lost
+// context. Each prints the draw calls, program switches and constant uploads per frame, "MB Gpu-2D" and the
+// peak, and checks the 2D byte count against the registered textures plus the back buffer.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -107,7 +107,8 @@ void Report(benchmark::State& state, const char* name, const platform::GpuCounte
     for (const auto& texture : GpuRenderer::allTextures) {
         if (!texture->HasGpuTexture()) continue;
         registered += static_cast<int64_t>(texture->textureWidth) * texture->textureHeight * 4;
-        if (texture->textureWidth > GpuTexture::maxTextureSize || texture->textureHeight > GpuTexture::maxTextureSize) {
+        if (texture->textureWidth > GpuTexture::maxTextureSize ||
+            texture->textureHeight > GpuTexture::maxTextureSize) {
             std::printf("texture side above maxTextureSize!\n");
         }
     }
@@ -143,7 +144,9 @@ void BM_RenderFlatUiRecording(benchmark::State& state) {
     RenderFrames(state, "recording", std::make_unique<platform::RecordingGpuStage>());
 }
 
-void BM_RenderFlatUiLlvmpipe(benchmark::State& state) { RenderFrames(state, "llvmpipe", platform::CreateHeadlessGpuStage()); }
+void BM_RenderFlatUiLlvmpipe(benchmark::State& state) {
+    RenderFrames(state, "llvmpipe", platform::CreateHeadlessGpuStage());
+}
 
 void BM_ContextRebuildLlvmpipe(benchmark::State& state) {
     ResetAll();

@@ -1,7 +1,7 @@
 // render-card --size WxH --out FILE.png [--max-texture N] [--window]: draws a fixed card of views through the
-// real renderer and writes the presented frame as a PNG. Headless by default (EGL surfaceless); --window draws
-// on an SDL window instead (the frame is read back before the swap). --max-texture caps the texture side the
-// driver reports, so that the profile chain can be walked on a machine whose driver allows far more.
+// real renderer and writes the presented frame as a PNG. Headless by default (EGL surfaceless); --window
+// draws on an SDL window instead (the frame is read back before the swap). --max-texture caps the texture
+// side the driver reports, so that the profile chain can be walked on a machine whose driver allows far more.
 //
 // The card, left to right and top to bottom: a quad, a 9-slice frame, a view at alpha 0.5, an additive view
 // over a bar, a view with a glow pass, a glyph string on two lines, a rotated view, a cropped view and a
@@ -101,7 +101,8 @@ Bitmap WidePicture() {
     Bitmap bitmap(5000, 24);
     for (int x = 0; x < bitmap.Width(); ++x) {
         const uint32_t level = static_cast<uint32_t>(x * 255 / (bitmap.Width() - 1));
-        for (int y = 0; y < bitmap.Height(); ++y) bitmap.SetPixel(x, y, 0xFF000000 | level << 16 | level << 8 | level);
+        for (int y = 0; y < bitmap.Height(); ++y)
+            bitmap.SetPixel(x, y, 0xFF000000 | level << 16 | level << 8 | level);
     }
     return bitmap;
 }
@@ -193,7 +194,8 @@ int main(int argc, char** argv) {
         platform::ResultQueue::Poll(true);
     }
     if (!GpuRenderer::contextReady) {
-        std::fprintf(stderr, "render-card: no GPU context: %s\n", GpuRenderer::contextErrorText.value_or("").c_str());
+        std::fprintf(stderr, "render-card: no GPU context: %s\n",
+                     GpuRenderer::contextErrorText.value_or("").c_str());
         return 1;
     }
     BuildCard(options->width, options->height);
@@ -206,11 +208,11 @@ int main(int argc, char** argv) {
     if (!png) {
         std::fputs("render-card: no frame was presented\n", stderr);
         status = 1;
-    } else if (auto written = platform::fs::WriteFile(options->out, std::string_view(reinterpret_cast<const char*>(
-                                                                            png->data()),
-                                                                        png->size()));
+    } else if (auto written = platform::fs::WriteFile(
+                   options->out, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
                !written.Ok()) {
-        std::fprintf(stderr, "render-card: cannot write %s: %s\n", options->out.c_str(), written.message.c_str());
+        std::fprintf(stderr, "render-card: cannot write %s: %s\n", options->out.c_str(),
+                     written.message.c_str());
         status = 1;
     }
     std::printf("profile: %s\n", platform::ProfileName(GpuRenderer::theContext3D->Profile()));

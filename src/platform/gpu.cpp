@@ -20,13 +20,18 @@ GpuRegistry& Registry() {
 
 }  // namespace
 
-int ProfileTextureLimit(GpuProfile profile) { return profile == GpuProfile::Extended ? 4096 : 2048; }
+int ProfileTextureLimit(GpuProfile profile) {
+    return profile == GpuProfile::Extended ? 4096 : 2048;
+}
 
 int ProfileRequiredSide(GpuProfile profile) {
     switch (profile) {
-        case GpuProfile::Extended: return 4096;
-        case GpuProfile::Baseline: return 2048;
-        case GpuProfile::Constrained: return 0;
+        case GpuProfile::Extended:
+            return 4096;
+        case GpuProfile::Baseline:
+            return 2048;
+        case GpuProfile::Constrained:
+            return 0;
     }
     return 0;
 }
@@ -51,9 +56,12 @@ void GpuStage::PostError(int number, std::string text) {
 
 const char* ProfileName(GpuProfile profile) {
     switch (profile) {
-        case GpuProfile::Extended: return "extended";
-        case GpuProfile::Baseline: return "baseline";
-        case GpuProfile::Constrained: return "constrained";
+        case GpuProfile::Extended:
+            return "extended";
+        case GpuProfile::Baseline:
+            return "baseline";
+        case GpuProfile::Constrained:
+            return "constrained";
     }
     return "constrained";
 }
@@ -61,19 +69,33 @@ const char* ProfileName(GpuProfile profile) {
 void InstallGpuStage(std::unique_ptr<GpuStage> stage) {
     if (stage) Registry().stages.push_back(std::move(stage));
 }
-void RemoveGpuStages() { Registry().stages.clear(); }
-GpuStage* FirstGpuStage() { return Registry().stages.empty() ? nullptr : Registry().stages.front().get(); }
-bool GpuInterfacePresent() { return FirstGpuStage() != nullptr; }
+void RemoveGpuStages() {
+    Registry().stages.clear();
+}
+GpuStage* FirstGpuStage() {
+    return Registry().stages.empty() ? nullptr : Registry().stages.front().get();
+}
+bool GpuInterfacePresent() {
+    return FirstGpuStage() != nullptr;
+}
 
-void SetDebugMaxTextureSize(int cap) { Registry().debugMaxTextureSize = cap > 0 ? cap : 0; }
-int DebugMaxTextureSize() { return Registry().debugMaxTextureSize; }
+void SetDebugMaxTextureSize(int cap) {
+    Registry().debugMaxTextureSize = cap > 0 ? cap : 0;
+}
+int DebugMaxTextureSize() {
+    return Registry().debugMaxTextureSize;
+}
 int CappedTextureSide(int driverSide) {
     const int cap = Registry().debugMaxTextureSize;
     return cap > 0 && cap < driverSide ? cap : driverSide;
 }
 
-void SetPresentSink(std::function<void(const Bitmap&)> sink) { Registry().presentSink = std::move(sink); }
-bool HasPresentSink() { return static_cast<bool>(Registry().presentSink); }
+void SetPresentSink(std::function<void(const Bitmap&)> sink) {
+    Registry().presentSink = std::move(sink);
+}
+bool HasPresentSink() {
+    return static_cast<bool>(Registry().presentSink);
+}
 void DeliverPresentedFrame(const Bitmap& frame) {
     if (Registry().presentSink) Registry().presentSink(frame);
 }

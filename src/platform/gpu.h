@@ -3,17 +3,18 @@
 // three profiles (each with its own largest texture side); a request either fails at once or is answered on a
 // later loop turn, on the frame thread, by a context-created event or an error event (number, text). The
 // context offers a back buffer (no anti-aliasing, no depth or stencil), vertex and index buffers (32-bit
-// indices), programs, a register file of vertex and fragment constants, vertex streams 0 to 3, texture unit 0,
-// blend factors, a scissor rectangle, drawing into a texture or the back buffer, clear, draw, present and
+// indices), programs, a register file of vertex and fragment constants, vertex streams 0 to 3, texture unit
+// 0, blend factors, a scissor rectangle, drawing into a texture or the back buffer, clear, draw, present and
 // read-back. A lost context reports the driver description "Disposed", and every call on it fails quietly.
 //
-// Implementations: OpenGL ES 3.0 through EGL on Mesa (headless: EGL surfaceless with a framebuffer-object back
-// buffer; the app: an SDL2 window), and a recording one without GL for logic tests (gpu_recording.h).
+// Implementations: OpenGL ES 3.0 through EGL on Mesa (headless: EGL surfaceless with a framebuffer-object
+// back buffer; the app: an SDL2 window), and a recording one without GL for logic tests (gpu_recording.h).
 //
 // Programs are GLSL ES 3.00 pairs that follow one convention: attributes at locations 0 to 3, the vertex
-// constants as `uniform vec4 vc[4];`, the fragment constants as `uniform vec4 fc[5];`, the sampler of unit 0 as
-// `uniform sampler2D tex0;` and `uniform float yFlip;`, by which the vertex stage multiplies clip y (the layer
-// sets -1 while drawing into a texture so that clip y = +1 lands in texture row 0, as on the back buffer).
+// constants as `uniform vec4 vc[4];`, the fragment constants as `uniform vec4 fc[5];`, the sampler of unit 0
+// as `uniform sampler2D tex0;` and `uniform float yFlip;`, by which the vertex stage multiplies clip y (the
+// layer sets -1 while drawing into a texture so that clip y = +1 lands in texture row 0, as on the back
+// buffer).
 
 #include <cstdint>
 #include <functional>
@@ -43,7 +44,8 @@ enum class GpuBlend {
     DestinationColor,
     OneMinusDestinationColor,
 };
-// 32-bit premultiplied B, G, R, A as the bitmap type holds it, or 16-bit packed formats made from it by truncation.
+// 32-bit premultiplied B, G, R, A as the bitmap type holds it, or 16-bit packed formats made from it by
+// truncation.
 enum class GpuTextureFormat { Bgra, Rgb565, Rgba4444 };
 enum class GpuResourceKind { VertexBuffer, IndexBuffer, Texture, Program };
 
@@ -62,16 +64,18 @@ constexpr const char* GPU_DISPOSED = "Disposed";
 
 class GpuContext;
 
-// A resource of one context, released when the handle goes. It dies with its context: once the context is lost
-// or gone, releasing does nothing.
+// A resource of one context, released when the handle goes. It dies with its context: once the context is
+// lost or gone, releasing does nothing.
 template <GpuResourceKind KIND>
 class GpuHandle {
 public:
     GpuHandle() = default;
-    GpuHandle(std::weak_ptr<GpuContext> owner, uint32_t resourceId) : context(std::move(owner)), id(resourceId) {}
+    GpuHandle(std::weak_ptr<GpuContext> owner, uint32_t resourceId)
+        : context(std::move(owner)), id(resourceId) {}
     GpuHandle(const GpuHandle&) = delete;
     GpuHandle& operator=(const GpuHandle&) = delete;
-    GpuHandle(GpuHandle&& other) noexcept : context(std::move(other.context)), id(std::exchange(other.id, 0)) {}
+    GpuHandle(GpuHandle&& other) noexcept
+        : context(std::move(other.context)), id(std::exchange(other.id, 0)) {}
     GpuHandle& operator=(GpuHandle&& other) noexcept {
         if (this != &other) {
             Release();
@@ -145,12 +149,14 @@ public:
     [[nodiscard]] virtual int BackBufferWidth() const = 0;
     [[nodiscard]] virtual int BackBufferHeight() const = 0;
 
-    [[nodiscard]] virtual GpuCreated<VertexBufferHandle> CreateVertexBuffer(int vertices, int floatsPerVertex) = 0;
+    [[nodiscard]] virtual GpuCreated<VertexBufferHandle> CreateVertexBuffer(int vertices,
+                                                                            int floatsPerVertex) = 0;
     virtual GpuStatus UploadVertices(const VertexBufferHandle& buffer, const float* data, int vertices) = 0;
     [[nodiscard]] virtual GpuCreated<IndexBufferHandle> CreateIndexBuffer(int count) = 0;
     virtual GpuStatus UploadIndices(const IndexBufferHandle& buffer, const uint32_t* data, int count) = 0;
     // Sampled with linear filtering, clamped to the edge, no mip levels. Starts transparent.
-    [[nodiscard]] virtual GpuCreated<TextureHandle> CreateTexture(int width, int height, GpuTextureFormat format,
+    [[nodiscard]] virtual GpuCreated<TextureHandle> CreateTexture(int width, int height,
+                                                                  GpuTextureFormat format,
                                                                   bool renderTarget) = 0;
     // Fills the top-left of the texture from the bitmap; the rest of a larger texture stays transparent.
     virtual GpuStatus UploadTexture(const TextureHandle& texture, const Bitmap& bitmap) = 0;
@@ -162,7 +168,8 @@ public:
     // Registers of four floats; the bound program sees the current values at every draw.
     virtual void SetVertexConstants(int firstRegister, const float* values, int registers) = 0;
     virtual void SetFragmentConstants(int firstRegister, const float* values, int registers) = 0;
-    virtual void SetVertexStream(int index, const VertexBufferHandle& buffer, int firstFloat, int components) = 0;
+    virtual void SetVertexStream(int index, const VertexBufferHandle& buffer, int firstFloat,
+                                 int components) = 0;
     virtual void ClearVertexStream(int index) = 0;
     virtual void SetTexture(const TextureHandle* texture) = 0;
     virtual void SetBlend(GpuBlend source, GpuBlend destination) = 0;
@@ -220,14 +227,15 @@ void RemoveGpuStages();
 // Sets SDL's GL attributes for an ES 3.0 context; call before the window is made.
 void PrepareWindowGl();
 
-// Debug setting: caps the largest texture side that contexts report (0: no cap), so that the profile chain can
-// be seen on a machine whose driver allows far larger textures.
+// Debug setting: caps the largest texture side that contexts report (0: no cap), so that the profile chain
+// can be seen on a machine whose driver allows far larger textures.
 void SetDebugMaxTextureSize(int cap);
 [[nodiscard]] int DebugMaxTextureSize();
 // A driver's largest texture side as reported under the debug cap.
 [[nodiscard]] int CappedTextureSide(int driverSide);
 
-// Called with every presented frame (rows top-down), read inside Present before the buffer is shown or cleared.
+// Called with every presented frame (rows top-down), read inside Present before the buffer is shown or
+// cleared.
 void SetPresentSink(std::function<void(const Bitmap& frame)> sink);
 [[nodiscard]] bool HasPresentSink();
 void DeliverPresentedFrame(const Bitmap& frame);

@@ -3,10 +3,11 @@
 // glFinish. The app: an ES 3.0 context on an SDL2 window, present = SDL_GL_SwapWindow.
 //
 // What differs from the interface's model and is handled here: constant registers are global CPU state that
-// every program sees at its next draw (uploaded per program when they changed); drawing into a texture negates
-// clip y so that clip y = +1 lands in texture row 0; back-buffer scissors count from the top; bitmaps are
-// premultiplied B, G, R, A and are sampled through an R/B swizzle; every texture samples linearly, clamped,
-// without mip levels; a texture side above the profile's limit is refused as a phone would refuse it.
+// every program sees at its next draw (uploaded per program when they changed); drawing into a texture
+// negates clip y so that clip y = +1 lands in texture row 0; back-buffer scissors count from the top; bitmaps
+// are premultiplied B, G, R, A and are sampled through an R/B swizzle; every texture samples linearly,
+// clamped, without mip levels; a texture side above the profile's limit is refused as a phone would refuse
+// it.
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -32,27 +33,40 @@ class GlContext;
 // The context made current last; GL calls go to it.
 GlContext* currentContext = nullptr;
 
-bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+bool IsPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
 
 GLenum ToGl(GpuBlend factor) {
     switch (factor) {
-        case GpuBlend::Zero: return GL_ZERO;
-        case GpuBlend::One: return GL_ONE;
-        case GpuBlend::SourceAlpha: return GL_SRC_ALPHA;
-        case GpuBlend::OneMinusSourceAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case GpuBlend::SourceColor: return GL_SRC_COLOR;
-        case GpuBlend::OneMinusSourceColor: return GL_ONE_MINUS_SRC_COLOR;
-        case GpuBlend::DestinationAlpha: return GL_DST_ALPHA;
-        case GpuBlend::OneMinusDestinationAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case GpuBlend::DestinationColor: return GL_DST_COLOR;
-        case GpuBlend::OneMinusDestinationColor: return GL_ONE_MINUS_DST_COLOR;
+        case GpuBlend::Zero:
+            return GL_ZERO;
+        case GpuBlend::One:
+            return GL_ONE;
+        case GpuBlend::SourceAlpha:
+            return GL_SRC_ALPHA;
+        case GpuBlend::OneMinusSourceAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case GpuBlend::SourceColor:
+            return GL_SRC_COLOR;
+        case GpuBlend::OneMinusSourceColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case GpuBlend::DestinationAlpha:
+            return GL_DST_ALPHA;
+        case GpuBlend::OneMinusDestinationAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case GpuBlend::DestinationColor:
+            return GL_DST_COLOR;
+        case GpuBlend::OneMinusDestinationColor:
+            return GL_ONE_MINUS_DST_COLOR;
     }
     return GL_ONE;
 }
 
 std::string EglErrorText(const char* what) {
     char text[96];
-    std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what, static_cast<unsigned>(eglGetError()));
+    std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what,
+                  static_cast<unsigned>(eglGetError()));
     return text;
 }
 
@@ -63,8 +77,8 @@ EGLDisplay HeadlessDisplay(std::string* error) {
     static bool tried = false;
     if (!tried) {
         tried = true;
-        auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-            eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        auto getDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getDisplay == nullptr) {
             failure = "eglGetPlatformDisplayEXT is not available";
         } else {
@@ -122,12 +136,17 @@ public:
         display = eglDisplay;
         window = sdlWindow;
         if (surface == Surface::Headless) {
-            const EGLint robust[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+            const EGLint robust[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_MINOR_VERSION,
+                                     0,
                                      EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY_EXT,
-                                     EGL_LOSE_CONTEXT_ON_RESET_EXT, EGL_NONE};
+                                     EGL_LOSE_CONTEXT_ON_RESET_EXT,
+                                     EGL_NONE};
             const EGLint plain[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
             const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
-            if (extensions != nullptr && std::strstr(extensions, "EGL_EXT_create_context_robustness") != nullptr) {
+            if (extensions != nullptr &&
+                std::strstr(extensions, "EGL_EXT_create_context_robustness") != nullptr) {
                 eglContext = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, robust);
             }
             if (eglContext == EGL_NO_CONTEXT) {
@@ -139,15 +158,17 @@ public:
             if (sdlContext == nullptr) return std::string("SDL_GL_CreateContext: ") + SDL_GetError();
         }
         if (!MakeCurrent()) {
-            std::string error = surface == Surface::Headless ? EglErrorText("eglMakeCurrent")
-                                                             : std::string("SDL_GL_MakeCurrent: ") + SDL_GetError();
+            std::string error = surface == Surface::Headless
+                                    ? EglErrorText("eglMakeCurrent")
+                                    : std::string("SDL_GL_MakeCurrent: ") + SDL_GetError();
             Destroy();
             return error;
         }
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         if (version == nullptr || std::strstr(version, "OpenGL ES 3") == nullptr) {
             Destroy();
-            return std::string("No OpenGL ES 3 context: ") + (version != nullptr ? version : "unknown version");
+            return std::string("No OpenGL ES 3 context: ") +
+                   (version != nullptr ? version : "unknown version");
         }
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         driver = std::string(version) + " (" + (renderer != nullptr ? renderer : "unknown") + ")";
@@ -174,7 +195,9 @@ public:
         return lost ? GPU_DISPOSED : driver;
     }
     GpuProfile Profile() const override { return profile; }
-    int MaxTextureSize() const override { return std::min(ReportedMaxTexture(), ProfileTextureLimit(profile)); }
+    int MaxTextureSize() const override {
+        return std::min(ReportedMaxTexture(), ProfileTextureLimit(profile));
+    }
     void SetErrorChecking(bool on) override { errorChecking = on; }
     void SetCullingOff() override {
         if (Ready()) glDisable(GL_CULL_FACE);
@@ -205,7 +228,8 @@ public:
     GpuCreated<VertexBufferHandle> CreateVertexBuffer(int vertices, int floatsPerVertex) override {
         if (!Ready()) return {{}, "The context is lost"};
         if (vertices < 1 || floatsPerVertex < 1 || floatsPerVertex > 4) return {{}, "Bad vertex buffer size"};
-        const uint32_t id = MakeBuffer(GL_ARRAY_BUFFER, GlBuffer{0, vertices, floatsPerVertex}, vertexBuffers);
+        const uint32_t id =
+            MakeBuffer(GL_ARRAY_BUFFER, GlBuffer{0, vertices, floatsPerVertex}, vertexBuffers);
         if (id == 0) return {{}, "Out of memory for a vertex buffer"};
         return {VertexBufferHandle(weak_from_this(), id), {}};
     }
@@ -216,8 +240,8 @@ public:
         if (found == vertexBuffers.end()) return {"Unknown vertex buffer"};
         if (vertices < 0 || vertices > found->second.count) return {"Too many vertices for the buffer"};
         glBindBuffer(GL_ARRAY_BUFFER, found->second.name);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices) * found->second.floatsPerVertex * 4,
-                        data);
+        glBufferSubData(GL_ARRAY_BUFFER, 0,
+                        static_cast<GLsizeiptr>(vertices) * found->second.floatsPerVertex * 4, data);
         return {};
     }
 
@@ -244,9 +268,10 @@ public:
         if (!Ready()) return {{}, "The context is lost"};
         const int limit = MaxTextureSize();
         if (width < 1 || height < 1 || width > limit || height > limit) {
-            return {{}, "Texture size " + std::to_string(width) + " x " + std::to_string(height) +
-                            " is outside 1 to " + std::to_string(limit) + " of the " + ProfileName(profile) +
-                            " profile"};
+            return {{},
+                    "Texture size " + std::to_string(width) + " x " + std::to_string(height) +
+                        " is outside 1 to " + std::to_string(limit) + " of the " + ProfileName(profile) +
+                        " profile"};
         }
         if (profile == GpuProfile::Constrained && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))) {
             return {{}, "The constrained profile takes power-of-two textures only"};
@@ -273,7 +298,8 @@ public:
                     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
                     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
                 }
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             zeros.data());
                 break;
             case GpuTextureFormat::Rgb565:
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, width, height, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
@@ -286,7 +312,9 @@ public:
         }
         if (glGetError() != GL_NO_ERROR) {
             glDeleteTextures(1, &texture.name);
-            return {{}, "The driver refused a texture of " + std::to_string(width) + " x " + std::to_string(height)};
+            return {
+                {},
+                "The driver refused a texture of " + std::to_string(width) + " x " + std::to_string(height)};
         }
         const uint32_t id = NextId();
         textures[id] = texture;
@@ -324,7 +352,8 @@ public:
         return {};
     }
 
-    GpuCreated<ProgramHandle> CreateProgram(std::string_view vertexSource, std::string_view fragmentSource) override {
+    GpuCreated<ProgramHandle> CreateProgram(std::string_view vertexSource,
+                                            std::string_view fragmentSource) override {
         if (!Ready()) return {{}, "The context is lost"};
         std::string log;
         const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, &log);
@@ -378,13 +407,15 @@ public:
     }
 
     void SetFragmentConstants(int firstRegister, const float* values, int registers) override {
-        if (CopyRegisters(fragmentRegisters.data(), GPU_FRAGMENT_REGISTERS, firstRegister, values, registers)) {
+        if (CopyRegisters(fragmentRegisters.data(), GPU_FRAGMENT_REGISTERS, firstRegister, values,
+                          registers)) {
             ++fragmentVersion;
             ++counters.constantUploads;
         }
     }
 
-    void SetVertexStream(int index, const VertexBufferHandle& handle, int firstFloat, int components) override {
+    void SetVertexStream(int index, const VertexBufferHandle& handle, int firstFloat,
+                         int components) override {
         if (!Ready() || index < 0 || index >= GPU_VERTEX_STREAMS) return;
         auto found = vertexBuffers.find(Own(handle));
         if (found == vertexBuffers.end() || components < 1 || components > 4) return;
@@ -541,7 +572,9 @@ public:
                 }
                 ReleaseBuffer(vertexBuffers, id, live);
                 break;
-            case GpuResourceKind::IndexBuffer: ReleaseBuffer(indexBuffers, id, live); break;
+            case GpuResourceKind::IndexBuffer:
+                ReleaseBuffer(indexBuffers, id, live);
+                break;
             case GpuResourceKind::Texture: {
                 auto found = textures.find(id);
                 if (found == textures.end()) break;
@@ -612,7 +645,8 @@ private:
 
     // A buffer of count vertices (floatsPerVertex floats each) or 32-bit indices; 0 when the driver refuses.
     uint32_t MakeBuffer(GLenum kind, GlBuffer buffer, std::unordered_map<uint32_t, GlBuffer>& buffers) {
-        const GLsizeiptr bytes = static_cast<GLsizeiptr>(buffer.count) * std::max(buffer.floatsPerVertex, 1) * 4;
+        const GLsizeiptr bytes =
+            static_cast<GLsizeiptr>(buffer.count) * std::max(buffer.floatsPerVertex, 1) * 4;
         glGenBuffers(1, &buffer.name);
         glBindBuffer(kind, buffer.name);
         glBufferData(kind, bytes, nullptr, GL_STATIC_DRAW);

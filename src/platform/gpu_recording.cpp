@@ -38,15 +38,21 @@ bool RecordingGpuContext::Live(const char* call) {
     return !lost;
 }
 
-std::string RecordingGpuContext::DriverInfo() { return lost ? GPU_DISPOSED : "Recording GPU"; }
+std::string RecordingGpuContext::DriverInfo() {
+    return lost ? GPU_DISPOSED : "Recording GPU";
+}
 
 int RecordingGpuContext::MaxTextureSize() const {
     return std::min(CappedTextureSide(driverMax), ProfileTextureLimit(profile));
 }
 
-void RecordingGpuContext::SetErrorChecking(bool on) { calls.emplace_back(on ? "errorChecking on" : "errorChecking off"); }
+void RecordingGpuContext::SetErrorChecking(bool on) {
+    calls.emplace_back(on ? "errorChecking on" : "errorChecking off");
+}
 
-void RecordingGpuContext::SetCullingOff() { calls.emplace_back("cullingOff"); }
+void RecordingGpuContext::SetCullingOff() {
+    calls.emplace_back("cullingOff");
+}
 
 GpuStatus RecordingGpuContext::ConfigureBackBuffer(int width, int height) {
     if (!Live("configureBackBuffer")) return {"The context is lost"};
@@ -67,7 +73,8 @@ GpuCreated<VertexBufferHandle> RecordingGpuContext::CreateVertexBuffer(int count
     return {VertexBufferHandle(weak_from_this(), id), {}};
 }
 
-GpuStatus RecordingGpuContext::UploadVertices(const VertexBufferHandle& buffer, const float* data, int count) {
+GpuStatus RecordingGpuContext::UploadVertices(const VertexBufferHandle& buffer, const float* data,
+                                              int count) {
     if (!Live("uploadVertices")) return {"The context is lost"};
     auto found = vertices.find(Own(buffer));
     if (found == vertices.end()) return {"Unknown vertex buffer"};
@@ -86,11 +93,13 @@ GpuCreated<IndexBufferHandle> RecordingGpuContext::CreateIndexBuffer(int count) 
     return {IndexBufferHandle(weak_from_this(), id), {}};
 }
 
-GpuStatus RecordingGpuContext::UploadIndices(const IndexBufferHandle& buffer, const uint32_t* data, int count) {
+GpuStatus RecordingGpuContext::UploadIndices(const IndexBufferHandle& buffer, const uint32_t* data,
+                                             int count) {
     if (!Live("uploadIndices")) return {"The context is lost"};
     auto found = indices.find(Own(buffer));
     if (found == indices.end()) return {"Unknown index buffer"};
-    if (count < 0 || static_cast<size_t>(count) > found->second.size()) return {"Too many indices for the buffer"};
+    if (count < 0 || static_cast<size_t>(count) > found->second.size())
+        return {"Too many indices for the buffer"};
     std::copy(data, data + count, found->second.begin());
     return {};
 }
@@ -101,8 +110,10 @@ GpuCreated<TextureHandle> RecordingGpuContext::CreateTexture(int width, int heig
     if (refuseTextures) return {{}, "Texture refused"};
     const int limit = MaxTextureSize();
     if (width < 1 || height < 1 || width > limit || height > limit) {
-        return {{}, "Texture size " + std::to_string(width) + " x " + std::to_string(height) + " is outside 1 to " +
-                        std::to_string(limit) + " of the " + ProfileName(profile) + " profile"};
+        return {{},
+                "Texture size " + std::to_string(width) + " x " + std::to_string(height) +
+                    " is outside 1 to " + std::to_string(limit) + " of the " + ProfileName(profile) +
+                    " profile"};
     }
     const uint32_t id = ++lastId;
     textures[id] = GpuTextureRecord{width, height, format, renderTarget};
@@ -140,7 +151,8 @@ void RecordingGpuContext::SetProgram(const ProgramHandle& program) {
 
 void RecordingGpuContext::SetVertexConstants(int firstRegister, const float* values, int registers) {
     if (!Live("setVertexConstants")) return;
-    if (values == nullptr || firstRegister < 0 || registers < 1 || firstRegister + registers > GPU_VERTEX_REGISTERS) {
+    if (values == nullptr || firstRegister < 0 || registers < 1 ||
+        firstRegister + registers > GPU_VERTEX_REGISTERS) {
         return;
     }
     std::memcpy(pending.vertexConstants.data() + firstRegister * 4, values, sizeof(float) * 4 * registers);
@@ -207,7 +219,8 @@ GpuStatus RecordingGpuContext::Clear(float red, float green, float blue, float a
     return {};
 }
 
-GpuStatus RecordingGpuContext::DrawTriangles(const IndexBufferHandle& indexBuffer, int firstIndex, int triangles) {
+GpuStatus RecordingGpuContext::DrawTriangles(const IndexBufferHandle& indexBuffer, int firstIndex,
+                                             int triangles) {
     if (!Live("drawTriangles")) return {"The context is lost"};
     auto found = indices.find(Own(indexBuffer));
     if (found == indices.end()) return {"Unknown index buffer"};
@@ -264,15 +277,22 @@ void RecordingGpuContext::Release(GpuResourceKind kind, uint32_t id) noexcept {
             vertices.erase(id);
             vertexSizes.erase(id);
             break;
-        case GpuResourceKind::IndexBuffer: indices.erase(id); break;
-        case GpuResourceKind::Texture: textures.erase(id); break;
-        case GpuResourceKind::Program: programs.erase(id); break;
+        case GpuResourceKind::IndexBuffer:
+            indices.erase(id);
+            break;
+        case GpuResourceKind::Texture:
+            textures.erase(id);
+            break;
+        case GpuResourceKind::Program:
+            programs.erase(id);
+            break;
     }
 }
 
 GpuRequest RecordingGpuStage::RequestContext(GpuProfile profile) {
     requests.push_back(profile);
-    if (failAtOnce.count(profile) != 0 || CappedTextureSide(driverMaxTexture) < ProfileRequiredSide(profile)) {
+    if (failAtOnce.count(profile) != 0 ||
+        CappedTextureSide(driverMaxTexture) < ProfileRequiredSide(profile)) {
         return GpuRequest::FailedAtOnce;
     }
     if (!errorAnswers.empty()) {

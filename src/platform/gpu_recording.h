@@ -1,9 +1,10 @@
 #pragma once
-// The recording GPU: the drawing interface without GL, for the renderer's logic tests. It records every call and
-// every draw with the state it would draw with (program, blend, constants, streams, scissor, target, texture,
-// first index, triangle count) and keeps the data uploaded into buffers. It can be told to fail a profile at
-// once, to answer requests with an error number, to refuse buffers, textures or programs, to fail draws, and
-// to report "Disposed". Requests are answered through the result queue, on a later loop turn, like the real one.
+// The recording GPU: the drawing interface without GL, for the renderer's logic tests. It records every call
+// and every draw with the state it would draw with (program, blend, constants, streams, scissor, target,
+// texture, first index, triangle count) and keeps the data uploaded into buffers. It can be told to fail a
+// profile at once, to answer requests with an error number, to refuse buffers, textures or programs, to fail
+// draws, and to report "Disposed". Requests are answered through the result queue, on a later loop turn, like
+// the real one.
 
 #include <array>
 #include <cstdint>
@@ -108,11 +109,13 @@ public:
     GpuCreated<TextureHandle> CreateTexture(int width, int height, GpuTextureFormat format,
                                             bool renderTarget) override;
     GpuStatus UploadTexture(const TextureHandle& texture, const Bitmap& bitmap) override;
-    GpuCreated<ProgramHandle> CreateProgram(std::string_view vertexSource, std::string_view fragmentSource) override;
+    GpuCreated<ProgramHandle> CreateProgram(std::string_view vertexSource,
+                                            std::string_view fragmentSource) override;
     void SetProgram(const ProgramHandle& program) override;
     void SetVertexConstants(int firstRegister, const float* values, int registers) override;
     void SetFragmentConstants(int firstRegister, const float* values, int registers) override;
-    void SetVertexStream(int index, const VertexBufferHandle& buffer, int firstFloat, int components) override;
+    void SetVertexStream(int index, const VertexBufferHandle& buffer, int firstFloat,
+                         int components) override;
     void ClearVertexStream(int index) override;
     void SetTexture(const TextureHandle* texture) override;
     void SetBlend(GpuBlend source, GpuBlend destination) override;

@@ -21,7 +21,8 @@ std::optional<Bitmap>& LastPresented() {
 
 bool InstallRunGpu(bool headless, bool noGpu, bool dumpFrames) {
     if (noGpu) return false;
-    std::unique_ptr<GpuStage> stage = headless ? CreateHeadlessGpuStage() : CreateWindowGpuStage(CurrentSdlWindow());
+    std::unique_ptr<GpuStage> stage =
+        headless ? CreateHeadlessGpuStage() : CreateWindowGpuStage(CurrentSdlWindow());
     if (!stage) {
         Log("No GPU stage; drawing without the GPU");
         return false;
@@ -29,7 +30,8 @@ bool InstallRunGpu(bool headless, bool noGpu, bool dumpFrames) {
     InstallGpuStage(std::move(stage));
     if (dumpFrames) {
         SetPresentSink([](const Bitmap& frame) { LastPresented() = frame; });
-        FrameDump::SetReadBack([]() -> std::optional<Bitmap> { return std::exchange(LastPresented(), std::nullopt); });
+        FrameDump::SetReadBack(
+            []() -> std::optional<Bitmap> { return std::exchange(LastPresented(), std::nullopt); });
     }
     return true;
 }
@@ -37,7 +39,8 @@ bool InstallRunGpu(bool headless, bool noGpu, bool dumpFrames) {
 void RegisterGpuScriptCommands() {
     ScriptCommands::Register("lose-context", 0, 0, [](const std::vector<std::string>&) {
         return ScriptCommands::Parsed{[] {
-                                          if (!SimulateContextLoss()) Log("lose-context: there is no GPU context");
+                                          if (!SimulateContextLoss())
+                                              Log("lose-context: there is no GPU context");
                                       },
                                       {}};
     });

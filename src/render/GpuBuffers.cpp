@@ -15,7 +15,8 @@ platform::VertexBufferHandle MakeVertexBuffer(platform::GpuContext* context, con
     return std::move(made.resource);
 }
 
-platform::IndexBufferHandle MakeIndexBuffer(platform::GpuContext* context, const std::vector<uint32_t>& indices) {
+platform::IndexBufferHandle MakeIndexBuffer(platform::GpuContext* context,
+                                            const std::vector<uint32_t>& indices) {
     const int count = static_cast<int>(indices.size());
     auto made = context->CreateIndexBuffer(count);
     platform::GpuStatus status{made.error};

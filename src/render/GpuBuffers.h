@@ -8,6 +8,7 @@
 #include "platform/gpu.h"
 
 [[nodiscard]] platform::VertexBufferHandle MakeVertexBuffer(platform::GpuContext* context,
-                                                            const std::vector<float>& data, int floatsPerVertex);
+                                                            const std::vector<float>& data,
+                                                            int floatsPerVertex);
 [[nodiscard]] platform::IndexBufferHandle MakeIndexBuffer(platform::GpuContext* context,
                                                           const std::vector<uint32_t>& indices);

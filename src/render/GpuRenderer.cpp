@@ -12,8 +12,8 @@
 namespace {
 
 // Builds one program; logs and keeps the error text on failure.
-bool BuildProgram(platform::GpuContext& context, const GpuProgramSource& source, platform::ProgramHandle& slot,
-                  std::string* error) {
+bool BuildProgram(platform::GpuContext& context, const GpuProgramSource& source,
+                  platform::ProgramHandle& slot, std::string* error) {
     auto made = context.CreateProgram(source.vertex, source.fragment);
     if (!made.Ok()) {
         *error = made.error;
@@ -76,7 +76,8 @@ void GpuRenderer::RequestContextWithProfile() {
     contextErrorText.reset();
     screenWidth = platform::Stage::Width();
     screenHeight = platform::Stage::Height();
-    if (GetScreenDpi() < highScreenPPI && screenWidth < 2400 && screenHeight < 2400) skipExtendedProfile = true;
+    if (GetScreenDpi() < highScreenPPI && screenWidth < 2400 && screenHeight < 2400)
+        skipExtendedProfile = true;
     // A request that does not fail at once is answered later; its limit holds from now on.
     auto request = [gpu](platform::GpuProfile profile, int limit, const char* failure) {
         if (gpu->RequestContext(profile) == platform::GpuRequest::FailedAtOnce) {
@@ -131,7 +132,9 @@ void GpuRenderer::DisposeContext() {
     UncountBackBuffer();
 }
 
-bool GpuRenderer::HasContext() { return theContext3D != nullptr; }
+bool GpuRenderer::HasContext() {
+    return theContext3D != nullptr;
+}
 
 void GpuRenderer::OnContextCreated() {
     contextCreated = true;
@@ -187,8 +190,8 @@ void GpuRenderer::SetupContext(const std::shared_ptr<platform::GpuContext>& cont
     contextReady = true;
     backBufferCleared = false;
     Log("GPU context ready; ", std::string(platform::ProfileName(theContext3D->Profile())) + " profile, " +
-                                  theContext3D->DriverInfo() + ", largest texture " +
-                                  std::to_string(GpuTexture::maxTextureSize));
+                                   theContext3D->DriverInfo() + ", largest texture " +
+                                   std::to_string(GpuTexture::maxTextureSize));
 }
 
 void GpuRenderer::PageAlert(const std::string& text) {
@@ -209,7 +212,9 @@ void GpuRenderer::BuildPanoramaGeometry(bool reset2D) {
 }
 
 void GpuRenderer::CountMissingTiles() {}
-bool GpuRenderer::HasTileTable() { return false; }
+bool GpuRenderer::HasTileTable() {
+    return false;
+}
 void GpuRenderer::DrawPanoramaPass(int) {}
 void GpuRenderer::StreamTiles() {}
 void GpuRenderer::UpdateCamera(double, double, double, double) {}

@@ -1,9 +1,9 @@
 #pragma once
 // GpuRenderer: the one all-static renderer of the program. It attaches to the stage and gets its GPU context
-// through a chain of profiles, rebuilds everything on a new context, builds the fixed shader programs, keeps the
-// screen metrics and the screen density, and draws each frame: the panorama pass, the scene and UI view lists
-// (every drawable is a GpuSprite made, ordered and removed here), the VR lens pass, present, tile streaming.
-// The shell's draw event calls Render; the frame loop reads the context flags each frame.
+// through a chain of profiles, rebuilds everything on a new context, builds the fixed shader programs, keeps
+// the screen metrics and the screen density, and draws each frame: the panorama pass, the scene and UI view
+// lists (every drawable is a GpuSprite made, ordered and removed here), the VR lens pass, present, tile
+// streaming. The shell's draw event calls Render; the frame loop reads the context flags each frame.
 
 #include <array>
 #include <cstdint>
@@ -188,7 +188,9 @@ public:
     static void SetupContext(const std::shared_ptr<platform::GpuContext>& context);
     static void PageAlert(const std::string& text);
     // Lens slot for a chroma mode (0 to 2) and the vignette (0 or 1).
-    [[nodiscard]] static int LensSlot(int chromaMode, bool vignette) { return chromaMode + 3 * (vignette ? 1 : 0); }
+    [[nodiscard]] static int LensSlot(int chromaMode, bool vignette) {
+        return chromaMode + 3 * (vignette ? 1 : 0);
+    }
 
     // Screen metrics and density.
     static void SetStageSize(int width, int height);
@@ -227,8 +229,8 @@ public:
     static GpuSpritePtr AddUiView(const platform::Bitmap* bitmap = nullptr, bool crop = false);
     static GpuSpritePtr CreateTextView(bool toUi, const std::string& font, double size, int width, int height,
                                        uint32_t colour, double glow = 3);
-    static GpuTexturePtr CreateTexture2D(const platform::Bitmap* bitmap = nullptr, int width = -1, int height = -1,
-                                         bool crop = false);
+    static GpuTexturePtr CreateTexture2D(const platform::Bitmap* bitmap = nullptr, int width = -1,
+                                         int height = -1, bool crop = false);
     static void ReleaseTexture(const GpuTexturePtr& texture, bool dispose);
     static void RemoveView(const GpuSpritePtr& view, bool dispose);
     static bool MoveView(const GpuSpritePtr& view, int index);
@@ -238,13 +240,14 @@ public:
     static bool DrawView(GpuSprite& view, bool second, bool toBackBuffer);
     static void SelectProgram(const platform::ProgramHandle& program);
     // The matrix of a 2D view (rows), for a glyph whose pen stands at (penX, penY) view pixels.
-    static void BuildQuadMatrix(const GpuSprite& view, double penX, double penY, std::array<float, 16>& matrix);
+    static void BuildQuadMatrix(const GpuSprite& view, double penX, double penY,
+                                std::array<float, 16>& matrix);
     // The 2D reset of a new context: textures drop their GPU side, views their positions.
     static void Reset2D();
     static void DropTransientViews();
 
-    // Neutral places of the panorama (tile table, missing count, pass, streaming), the camera, the VR eyes and
-    // the transitions, which their own components fill.
+    // Neutral places of the panorama (tile table, missing count, pass, streaming), the camera, the VR eyes
+    // and the transitions, which their own components fill.
     static void ReleaseGpuTextures(bool keep2D = false, bool skipLevel0 = false);
     static void BuildPanoramaGeometry(bool reset2D = false);
     static void CountMissingTiles();

@@ -1,5 +1,5 @@
-// The renderer's drawing half: one frame (clear, panorama pass, views, present, tile streaming), the drawing of
-// one 2D view, the two view lists and the register of textures.
+// The renderer's drawing half: one frame (clear, panorama pass, views, present, tile streaming), the drawing
+// of one 2D view, the two view lists and the register of textures.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -35,7 +35,9 @@ void Unregister(const GpuTexturePtr& texture) {
 }
 
 // Whether the menu shows a level below its main level; it joins here with the menu screen.
-bool MenuBelowMainLevel() { return false; }
+bool MenuBelowMainLevel() {
+    return false;
+}
 
 void LogDrawFailure(const platform::GpuStatus& status) {
     if (!status.Ok()) Log("theContext3D.drawTriangles() - ", status.error);
@@ -195,7 +197,8 @@ void GpuRenderer::DrawScene() {
     context.SetRenderToBackBuffer();
     const bool radius = ViewerConfig::adjustedParameter == ViewerConfig::VIEWER_RADIUS;
     const auto fade = static_cast<float>(whiteFade);
-    const platform::GpuStatus cleared = radius ? context.Clear(1, 1, 1, 1) : context.Clear(fade, fade, fade, 1);
+    const platform::GpuStatus cleared =
+        radius ? context.Clear(1, 1, 1, 1) : context.Clear(fade, fade, fade, 1);
     if (!cleared.Ok()) Log("theContext3D.clear() - ", cleared.error);
     CountMissingTiles();
     if (vrMode) {
@@ -228,11 +231,13 @@ void GpuRenderer::DrawScene() {
     }
     if (transitionSnapshot) {
         StepTransition();
-        if (GpuSpritePtr snapshot = transitionSnapshot; snapshot && DrawView(*snapshot, false, false)) ++viewsDrawn;
+        if (GpuSpritePtr snapshot = transitionSnapshot; snapshot && DrawView(*snapshot, false, false))
+            ++viewsDrawn;
     }
 }
 
-void GpuRenderer::BuildQuadMatrix(const GpuSprite& view, double penX, double penY, std::array<float, 16>& matrix) {
+void GpuRenderer::BuildQuadMatrix(const GpuSprite& view, double penX, double penY,
+                                  std::array<float, 16>& matrix) {
     const GpuTexture& texture = *view.texture;
     const bool vignette = texture.shapeKind == GpuTexture::VIGNETTE;
     const double r = vignette ? 0 : view.rotation * std::numbers::pi / 180;
@@ -261,10 +266,22 @@ void GpuRenderer::BuildQuadMatrix(const GpuSprite& view, double penX, double pen
     // Turned by g about the centre, then into clip space with y up.
     const double ex[3] = {cg * dxp - sg * dyp, cg * dxq - sg * dyq, cg * dx0 - sg * dy0};
     const double ey[3] = {sg * dxp + cg * dyp, sg * dxq + cg * dyq, sg * dx0 + cg * dy0};
-    matrix = {static_cast<float>(kx * ex[0]),  static_cast<float>(kx * ex[1]),  0, static_cast<float>(kx * ex[2]),
-              static_cast<float>(-ky * ey[0]), static_cast<float>(-ky * ey[1]), 0, static_cast<float>(-ky * ey[2]),
-              0, 0, -1, 0,
-              0, 0, -1, 0};
+    matrix = {static_cast<float>(kx * ex[0]),
+              static_cast<float>(kx * ex[1]),
+              0,
+              static_cast<float>(kx * ex[2]),
+              static_cast<float>(-ky * ey[0]),
+              static_cast<float>(-ky * ey[1]),
+              0,
+              static_cast<float>(-ky * ey[2]),
+              0,
+              0,
+              -1,
+              0,
+              0,
+              0,
+              -1,
+              0};
 }
 
 bool GpuRenderer::DrawView(GpuSprite& view, bool second, bool toBackBuffer) {
@@ -325,7 +342,8 @@ bool GpuRenderer::DrawView(GpuSprite& view, bool second, bool toBackBuffer) {
             const auto right = static_cast<float>((code % 16 + 1) * cw / tw);
             const auto top = static_cast<float>((code / 16) * ch / th);
             const auto bottom = static_cast<float>((code / 16 + 1) * ch / th);
-            const float coords[12] = {left, bottom, left, top, right, bottom, left, top, right, top, right, bottom};
+            const float coords[12] = {left, bottom, left,  top, right, bottom,
+                                      left, top,    right, top, right, bottom};
             (void)context.UploadVertices(texture->uvBuffer, coords, 6);
             BuildQuadMatrix(view, penX, penY, quadData);
             context.SetVertexConstants(0, quadData.data(), 4);
@@ -376,7 +394,8 @@ void GpuRenderer::DropTransientViews() {
 }
 
 void GpuRenderer::DropEyeViews() {
-    const bool exists = std::any_of(stereoTexture.begin(), stereoTexture.end(), [](const auto& v) { return v; });
+    const bool exists =
+        std::any_of(stereoTexture.begin(), stereoTexture.end(), [](const auto& v) { return v; });
     if (!exists) return;
     RemoveView(stereoTexture[3], true);
     for (size_t slot = 0; slot < stereoTexture.size(); ++slot) {

@@ -1,5 +1,6 @@
-// The renderer's screen metrics: screen and view sizes, the eye viewports, touches mapped through the lens, and
-// the screen density with its device exceptions, desktop tables and the bounds of the screen-size setting.
+// The renderer's screen metrics: screen and view sizes, the eye viewports, touches mapped through the lens,
+// and the screen density with its device exceptions, desktop tables and the bounds of the screen-size
+// setting.
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -22,8 +23,9 @@ struct SizeDensity {
     double density;
 };
 
-constexpr SizeDensity DESKTOP_TABLE[] = {{2560, 518.5}, {2048, 264},  {1024, 132}, {720, 259.25}, {1136, 326},
-                                         {540, 451.5555}, {960, 326}, {1334, 326}, {2208, 401}};
+constexpr SizeDensity DESKTOP_TABLE[] = {{2560, 518.5}, {2048, 264}, {1024, 132},
+                                         {720, 259.25}, {1136, 326}, {540, 451.5555},
+                                         {960, 326},    {1334, 326}, {2208, 401}};
 constexpr SizeDensity IPHONE_TABLE[] = {{1334, 326}, {2208, 401}};
 
 // The density the system reports; a report that is not positive counts as the desktop's 96.
@@ -40,9 +42,13 @@ double FromTable(const SizeDensity (&table)[N], int width, int height, double de
     return density;
 }
 
-bool ScreenHasPixels() { return GpuRenderer::screenWidth > 0 && GpuRenderer::screenHeight > 0; }
+bool ScreenHasPixels() {
+    return GpuRenderer::screenWidth > 0 && GpuRenderer::screenHeight > 0;
+}
 
-double DiagonalPixels() { return std::hypot(GpuRenderer::screenWidth, GpuRenderer::screenHeight); }
+double DiagonalPixels() {
+    return std::hypot(GpuRenderer::screenWidth, GpuRenderer::screenHeight);
+}
 
 void UpdateRendererFacts() {
     auto& facts = ViewerConfig::rendererFacts;
@@ -55,7 +61,9 @@ void UpdateRendererFacts() {
 }
 
 // Whether the head drives the camera in VR; the shell's camera mode joins here with the VR input.
-bool HeadDrivesCamera() { return false; }
+bool HeadDrivesCamera() {
+    return false;
+}
 
 }  // namespace
 
@@ -102,7 +110,9 @@ void GpuRenderer::SetRotation(double angle) {
     rotation = angle;
 }
 
-int GpuRenderer::DefaultScreenRoll(int width, int height) { return width == 0 || width < height ? 90 : 0; }
+int GpuRenderer::DefaultScreenRoll(int width, int height) {
+    return width == 0 || width < height ? 90 : 0;
+}
 
 int GpuRenderer::GetEyeWidth() {
     if (!vrMode || viewRotated) return screenWidth;
@@ -118,7 +128,9 @@ int GpuRenderer::GetViewportWidth() {
     return vrMode ? static_cast<int>(viewWidth * ViewerConfig::eyeWidthFraction) : viewWidth;
 }
 
-int GpuRenderer::GetViewportHeight() { return viewHeight; }
+int GpuRenderer::GetViewportHeight() {
+    return viewHeight;
+}
 
 GpuRenderer::Point GpuRenderer::ScreenToView(double x, double y) {
     if (rotation >= -45 && rotation < 45) return {x, y};
@@ -242,7 +254,8 @@ double GpuRenderer::GetMaxDpi() {
     if (!(detectedDpi > 0)) (void)GetScreenDpi();
     const double diagonal = DiagonalPixels() / detectedDpi;
     double inches = std::floor(diagonal / 2);
-    if (inches < MIN_DIAGONAL_INCHES) inches = diagonal < MIN_DIAGONAL_INCHES ? diagonal : MIN_DIAGONAL_INCHES;
+    if (inches < MIN_DIAGONAL_INCHES)
+        inches = diagonal < MIN_DIAGONAL_INCHES ? diagonal : MIN_DIAGONAL_INCHES;
     maxDpi = DiagonalPixels() / inches;
     return maxDpi;
 }
@@ -259,9 +272,11 @@ void GpuRenderer::SetScreenDpi(double density) {
     if (!(density > 0) || !std::isfinite(density)) return;
     screenDpi = density;
     UpdateRendererFacts();
-    if (GpuTexture::maxTextureSize == 2048 && density >= highScreenPPI && !extendedProfileFailed) RecreateContext();
+    if (GpuTexture::maxTextureSize == 2048 && density >= highScreenPPI && !extendedProfileFailed)
+        RecreateContext();
 }
 
 void GpuRenderer::SetScreenBrightness(int level) {
-    if (platform::DeviceExtension* extension = platform::Gyroscope::Installed()) extension->SetScreenBrightness(level);
+    if (platform::DeviceExtension* extension = platform::Gyroscope::Installed())
+        extension->SetScreenBrightness(level);
 }

@@ -8,8 +8,8 @@
 #include "render/GpuSprite.h"
 #include "ui/Localizer.h"
 
-GpuSpritePtr GpuRenderer::CreateTextView(bool toUi, const std::string& font, double size, int width, int height,
-                                         uint32_t colour, double glow) {
+GpuSpritePtr GpuRenderer::CreateTextView(bool toUi, const std::string& font, double size, int width,
+                                         int height, uint32_t colour, double glow) {
     const int cell = std::max(1, static_cast<int>(size + 6));
     platform::Bitmap atlas(16 * cell, 16 * cell);
     platform::TextFormat format;

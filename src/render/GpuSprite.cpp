@@ -13,10 +13,11 @@ namespace {
 
 constexpr double BILLBOARD_DIVISOR = 114;
 
-// The same corner order as the texture coordinates: (left, lower), (left, upper), (right, lower), (left, upper),
-// (right, upper), (right, lower); z = -1.
+// The same corner order as the texture coordinates: (left, lower), (left, upper), (right, lower), (left,
+// upper), (right, upper), (right, lower); z = -1.
 void AddCell(std::vector<float>& out, double left, double right, double lower, double upper) {
-    const double corners[] = {left, lower, left, upper, right, lower, left, upper, right, upper, right, lower};
+    const double corners[] = {left, lower, left,  upper, right, lower,
+                              left, upper, right, upper, right, lower};
     for (int i = 0; i < 12; i += 2) {
         out.push_back(static_cast<float>(corners[i]));
         out.push_back(static_cast<float>(corners[i + 1]));
@@ -29,7 +30,9 @@ void AddCell(std::vector<float>& out, double left, double right, double lower, d
 GpuSprite::GpuSprite() = default;
 GpuSprite::~GpuSprite() = default;
 
-double GpuSprite::HotspotSize(double fov) { return 114 * 0.15 * (0.5 + 0.5 * fov / 72); }
+double GpuSprite::HotspotSize(double fov) {
+    return 114 * 0.15 * (0.5 + 0.5 * fov / 72);
+}
 
 void GpuSprite::SetTexture(std::shared_ptr<GpuTexture> newTexture, bool owns) {
     texture = std::move(newTexture);
@@ -72,11 +75,17 @@ void GpuSprite::SetDrawnHeight(int drawnHeight) {
     if (texture) texture->drawnHeight = drawnHeight;
 }
 
-bool GpuSprite::HasTexture() const { return texture != nullptr; }
+bool GpuSprite::HasTexture() const {
+    return texture != nullptr;
+}
 
-bool GpuSprite::DisposeTexture() { return ownsTexture && texture && texture->DisposeTexture(); }
+bool GpuSprite::DisposeTexture() {
+    return ownsTexture && texture && texture->DisposeTexture();
+}
 
-bool GpuSprite::ReleaseGpu() { return texture && texture->ReleaseGpu(); }
+bool GpuSprite::ReleaseGpu() {
+    return texture && texture->ReleaseGpu();
+}
 
 bool GpuSprite::HitTest(double px, double py, double rawX, double rawY) {
     if (hitAtGivenPoint) {
@@ -156,7 +165,8 @@ void GpuSprite::BuildStereoBillboard(platform::GpuContext* context) {
     const double shift = 50 * (1 - stereoDepth) * 0.5;
     const bool flipped = ViewerConfig::landscapeFlipped;
     positionBuffer = MakeVertexBuffer(context, BillboardVertices(flipped ? yaw - shift : yaw + shift), 3);
-    rightPositionBuffer = MakeVertexBuffer(context, BillboardVertices(flipped ? yaw + shift : yaw - shift), 3);
+    rightPositionBuffer =
+        MakeVertexBuffer(context, BillboardVertices(flipped ? yaw + shift : yaw - shift), 3);
 }
 
 void GpuSprite::SetAngularSize(double w, double h) {

@@ -1,9 +1,9 @@
 #pragma once
-// GpuSprite: the one drawable view of the program (menu tiles, labels, icons, hotspots, dialogs, eye images, lens
-// meshes). A plain record with public fields that its owner reads and writes, plus the operations that build its
-// vertex geometry. It never draws itself: the renderer keeps the view lists, draws them, and is the only place
-// where views are made, ordered and removed. Moving, scaling, rotating and fading a screen quad never rebuild
-// its buffer; sphere billboards bake scale, size and direction into their vertices.
+// GpuSprite: the one drawable view of the program (menu tiles, labels, icons, hotspots, dialogs, eye images,
+// lens meshes). A plain record with public fields that its owner reads and writes, plus the operations that
+// build its vertex geometry. It never draws itself: the renderer keeps the view lists, draws them, and is the
+// only place where views are made, ordered and removed. Moving, scaling, rotating and fading a screen quad
+// never rebuild its buffer; sphere billboards bake scale, size and direction into their vertices.
 
 #include <memory>
 #include <string>

@@ -39,8 +39,9 @@ platform::Bitmap CopyPart(const platform::Bitmap& source, const KeptRect& part) 
     const uint8_t* from = source.Data();
     uint8_t* to = copy.Data();
     for (int y = 0; y < part.height; ++y) {
-        std::copy_n(from + static_cast<size_t>(part.y + y) * source.Stride() + static_cast<size_t>(part.x) * 4,
-                    static_cast<size_t>(part.width) * 4, to + static_cast<size_t>(y) * copy.Stride());
+        std::copy_n(
+            from + static_cast<size_t>(part.y + y) * source.Stride() + static_cast<size_t>(part.x) * 4,
+            static_cast<size_t>(part.width) * 4, to + static_cast<size_t>(y) * copy.Stride());
     }
     copy.MarkDirty();
     return copy;
@@ -61,7 +62,9 @@ std::vector<uint32_t> Sequence(int count) {
 
 }  // namespace
 
-GpuTexture::GpuTexture(const platform::Bitmap& bitmap, bool crop) { SetBitmap(bitmap, crop); }
+GpuTexture::GpuTexture(const platform::Bitmap& bitmap, bool crop) {
+    SetBitmap(bitmap, crop);
+}
 
 GpuTexture::GpuTexture(int width, int height)
     : sourceWidth(width),
@@ -71,7 +74,9 @@ GpuTexture::GpuTexture(int width, int height)
       drawnWidth(width),
       drawnHeight(height) {}
 
-GpuTexture::~GpuTexture() { ReleaseGpu(); }
+GpuTexture::~GpuTexture() {
+    ReleaseGpu();
+}
 
 void GpuTexture::SetBitmap(const platform::Bitmap& bitmap, bool crop) {
     ReleaseGpu();
@@ -97,9 +102,13 @@ void GpuTexture::SetBitmap(const platform::Bitmap& bitmap, bool crop) {
     imageHeight = drawnHeight = pendingBitmap ? pendingBitmap->Height() : 0;
 }
 
-bool GpuTexture::HasGpuTexture() const { return static_cast<bool>(gpuTexture) || static_cast<bool>(rectTexture); }
+bool GpuTexture::HasGpuTexture() const {
+    return static_cast<bool>(gpuTexture) || static_cast<bool>(rectTexture);
+}
 
-const platform::TextureHandle& GpuTexture::GetTexture() const { return gpuTexture ? gpuTexture : rectTexture; }
+const platform::TextureHandle& GpuTexture::GetTexture() const {
+    return gpuTexture ? gpuTexture : rectTexture;
+}
 
 int GpuTexture::BytesPerTexel(platform::GpuTextureFormat textureFormat) {
     return textureFormat == platform::GpuTextureFormat::Bgra ? 4 : 2;

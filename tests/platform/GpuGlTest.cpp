@@ -56,7 +56,8 @@ protected:
         ASSERT_TRUE(context->DrawTriangles(i.resource, 0, -1).Ok());
     }
 
-    platform::TextureHandle Texture(const platform::Bitmap& bitmap, GpuTextureFormat format = GpuTextureFormat::Bgra) {
+    platform::TextureHandle Texture(const platform::Bitmap& bitmap,
+                                    GpuTextureFormat format = GpuTextureFormat::Bgra) {
         auto made = context->CreateTexture(bitmap.Width(), bitmap.Height(), format, false);
         EXPECT_TRUE(made.Ok()) << made.error;
         EXPECT_TRUE(context->UploadTexture(made.resource, bitmap).Ok());
@@ -194,7 +195,8 @@ TEST_F(GpuGlTest, PackedFormatsAndTransparentPadding) {
     DrawQuad(0, -1, 1, 1);
     auto frame = Frame("PackedFormats");
     const uint16_t texel = platform::ToRgb565(0xFF80C040);
-    const uint32_t r = ((texel >> 11) & 31) * 255 / 31, g = ((texel >> 5) & 63) * 255 / 63, b = (texel & 31) * 255 / 31;
+    const uint32_t r = ((texel >> 11) & 31) * 255 / 31, g = ((texel >> 5) & 63) * 255 / 63,
+                   b = (texel & 31) * 255 / 31;
     EXPECT_TRUE(PixelNear(frame, 10, 16, (r << 16) | (g << 8) | b, 3)) << PixelText(frame, 10, 16);
     EXPECT_TRUE(PixelNear(frame, 36, 4, 0xFFFFFF)) << PixelText(frame, 36, 4);    // image
     EXPECT_TRUE(PixelNear(frame, 60, 28, 0x0000FF)) << PixelText(frame, 60, 28);  // transparent padding

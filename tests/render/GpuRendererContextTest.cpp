@@ -18,8 +18,10 @@ TEST_F(GpuRendererContextTest, SmallScreenSkipsTheExtendedProfile) {
     EXPECT_TRUE(GpuRenderer::contextCreated);
     EXPECT_FALSE(GpuRenderer::gpuUnavailable);
     EXPECT_EQ(context->BackBufferWidth(), 1280);
-    EXPECT_TRUE(std::find(context->calls.begin(), context->calls.end(), "cullingOff") != context->calls.end());
-    EXPECT_TRUE(std::find(context->calls.begin(), context->calls.end(), "errorChecking off") != context->calls.end());
+    EXPECT_TRUE(std::find(context->calls.begin(), context->calls.end(), "cullingOff") !=
+                context->calls.end());
+    EXPECT_TRUE(std::find(context->calls.begin(), context->calls.end(), "errorChecking off") !=
+                context->calls.end());
 }
 
 TEST_F(GpuRendererContextTest, LongScreenAsksForTheExtendedProfileFirst) {

@@ -1,5 +1,5 @@
-// The renderer on Mesa llvmpipe through EGL surfaceless: frames read back and compared within 2/255, away from
-// bilinear edges. A failing frame is written next to the test log.
+// The renderer on Mesa llvmpipe through EGL surfaceless: frames read back and compared within 2/255, away
+// from bilinear edges. A failing frame is written next to the test log.
 #include "render/RendererFixture.h"
 #include "support/GpuTestSupport.h"
 
@@ -53,7 +53,8 @@ TEST_F(GpuRendererPixelTest, OpaqueViewCoversExactlyItsPixels) {
     for (const auto& [x, y] : {std::pair{20, 30}, {29, 39}, {29, 30}, {20, 39}, {25, 35}}) {
         EXPECT_PIXEL(frame, x, y, 0xFF0000);
     }
-    for (const auto& [x, y] : {std::pair{19, 30}, {30, 30}, {20, 29}, {20, 40}}) EXPECT_PIXEL(frame, x, y, 0x000000);
+    for (const auto& [x, y] : {std::pair{19, 30}, {30, 30}, {20, 29}, {20, 40}})
+        EXPECT_PIXEL(frame, x, y, 0x000000);
 }
 
 TEST_F(GpuRendererPixelTest, PivotAndScale) {
@@ -168,7 +169,8 @@ TEST_F(GpuRendererPixelTest, GlyphStringWithALineFeed) {
     const std::pair<int, uint32_t> glyphs[] = {{'1', 0xFFFF0000}, {'2', 0xFF00FF00}, {'3', 0xFF0000FF}};
     for (const auto& [code, colour] : glyphs) {
         for (int y = 0; y < CELL; ++y) {
-            for (int x = 0; x < CELL; ++x) atlas.SetPixel((code % 16) * CELL + x, (code / 16) * CELL + y, colour);
+            for (int x = 0; x < CELL; ++x)
+                atlas.SetPixel((code % 16) * CELL + x, (code / 16) * CELL + y, colour);
         }
     }
     GpuSpritePtr view = GpuRenderer::AddUiView(&atlas);

@@ -12,7 +12,9 @@ protected:
         GpuRenderer::screenWidth = width;
         GpuRenderer::screenHeight = height;
     }
-    void System(const char* os, double dpi) { platform::SystemInfo::Override(std::nullopt, std::string(os), dpi); }
+    void System(const char* os, double dpi) {
+        platform::SystemInfo::Override(std::nullopt, std::string(os), dpi);
+    }
     void Facts(double xdpi, double ydpi, const char* name = "maker model") {
         platform::ScreenDimResult facts;
         facts.xdpi = xdpi;

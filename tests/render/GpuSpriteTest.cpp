@@ -157,8 +157,11 @@ TEST_F(GpuSpriteTest, MeasureText) {
         const char* text;
         int width;
     };
-    for (const Case c : {Case{"", 0}, Case{"12", 15}, Case{"1\nWW", 24}, Case{"WW\n1", 24}, Case{"1\xC2\xB0", 12},
-                         Case{"1\xE2\x82\xAC", 7}, Case{"\xFF" "2", 8}}) {
+    for (const Case c : {Case{"", 0}, Case{"12", 15}, Case{"1\nWW", 24}, Case{"WW\n1", 24},
+                         Case{"1\xC2\xB0", 12}, Case{"1\xE2\x82\xAC", 7},
+                         Case{"\xFF"
+                              "2",
+                              8}}) {
         view->text = c.text;
         EXPECT_EQ(view->MeasureText(), c.width) << c.text;
     }
@@ -182,7 +185,8 @@ namespace {
 int OpaquePixels(const platform::Bitmap& atlas, int cell, int code) {
     int count = 0;
     for (int y = 0; y < cell; ++y) {
-        for (int x = 0; x < cell; ++x) count += (atlas.GetPixel((code % 16) * cell + x, (code / 16) * cell + y) >> 24) > 0;
+        for (int x = 0; x < cell; ++x)
+            count += (atlas.GetPixel((code % 16) * cell + x, (code / 16) * cell + y) >> 24) > 0;
     }
     return count;
 }
@@ -212,7 +216,8 @@ TEST_F(TextViewTest, AtlasOfPrintableCharacters) {
     GpuSpritePtr glowing = GpuRenderer::CreateTextView(false, "Arial", 14.7, 120, 24, 0xFFFFFF);
     EXPECT_FALSE(glowing->inOverlayList);
     EXPECT_EQ(GpuRenderer::sceneViews.size(), 1u);
-    EXPECT_GT(OpaquePixels(*glowing->texture->pendingBitmap, 20, '1'), OpaquePixels(*texture.pendingBitmap, 20, '1'));
+    EXPECT_GT(OpaquePixels(*glowing->texture->pendingBitmap, 20, '1'),
+              OpaquePixels(*texture.pendingBitmap, 20, '1'));
 }
 
 TEST_F(TextViewTest, ArabicDigits) {
@@ -225,7 +230,8 @@ TEST_F(TextViewTest, ArabicDigits) {
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x) {
             const int cx = ('7' % 16) * 20 + x, cy = ('7' / 16) * 20 + y;
-            differing += latin->texture->pendingBitmap->GetPixel(cx, cy) != arabic->texture->pendingBitmap->GetPixel(cx, cy);
+            differing += latin->texture->pendingBitmap->GetPixel(cx, cy) !=
+                         arabic->texture->pendingBitmap->GetPixel(cx, cy);
         }
     }
     EXPECT_GT(differing, 0);

@@ -10,7 +10,9 @@ protected:
         context = Start();
         base = GpuTexture::textureBytes;
     }
-    std::vector<float> Coords(const GpuTexture& texture) const { return *context->VertexData(texture.uvBuffer.Id()); }
+    std::vector<float> Coords(const GpuTexture& texture) const {
+        return *context->VertexData(texture.uvBuffer.Id());
+    }
 
     platform::RecordingGpuContext* context = nullptr;
     int64_t base = 0;
@@ -91,7 +93,8 @@ TEST_F(GpuTextureTest, NineSliceCoordinatesInThirds) {
     const std::vector<float> coords = Coords(texture);
     ASSERT_EQ(coords.size(), 108u);
     // The top-left cell: (left, lower), (left, upper), (right, lower), ...
-    EXPECT_EQ(std::vector<float>(coords.begin(), coords.begin() + 6), (std::vector<float>{0, 1.0F / 3, 0, 0, 1.0F / 3, 1.0F / 3}));
+    EXPECT_EQ(std::vector<float>(coords.begin(), coords.begin() + 6),
+              (std::vector<float>{0, 1.0F / 3, 0, 0, 1.0F / 3, 1.0F / 3}));
     // The last (bottom-right) cell ends at (1, 1).
     EXPECT_FLOAT_EQ(coords[coords.size() - 2], 1);
     EXPECT_FLOAT_EQ(coords[coords.size() - 1], 1);

@@ -15,13 +15,15 @@ namespace {
 struct KeepDriverLoaded {
     KeepDriverLoaded() {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        const std::filesystem::path runtime = std::filesystem::temp_directory_path() / "tessaric-gpu-test-runtime";
+        const std::filesystem::path runtime =
+            std::filesystem::temp_directory_path() / "tessaric-gpu-test-runtime";
         std::error_code error;
         std::filesystem::create_directories(runtime, error);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, error);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
-        const char* paths[] = {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
-                               "/usr/lib/dri/swrast_dri.so", "/usr/lib64/dri/swrast_dri.so"};
+        const char* paths[] = {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                               "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so",
+                               "/usr/lib64/dri/swrast_dri.so"};
         for (const char* path : paths) {
             if (dlopen(path, RTLD_NOW | RTLD_NODELETE) != nullptr) break;
         }
@@ -31,9 +33,12 @@ const KeepDriverLoaded keepDriverLoaded;
 
 }  // namespace
 
-std::unique_ptr<platform::GpuStage> MakeHeadlessStage() { return platform::CreateHeadlessGpuStage(); }
+std::unique_ptr<platform::GpuStage> MakeHeadlessStage() {
+    return platform::CreateHeadlessGpuStage();
+}
 
-std::shared_ptr<platform::GpuContext> RequestContextNow(platform::GpuStage& stage, platform::GpuProfile profile) {
+std::shared_ptr<platform::GpuContext> RequestContextNow(platform::GpuStage& stage,
+                                                        platform::GpuProfile profile) {
     bool answered = false;
     stage.onContextCreated = [&answered] { answered = true; };
     stage.onError = [&answered](int, const std::string&) { answered = true; };
@@ -73,7 +78,8 @@ std::string WriteFailedFrame(const platform::Bitmap& frame, const std::string& n
     for (int y = 0; y < frame.Height(); ++y) {
         for (int x = 0; x < frame.Width(); ++x) {
             const uint32_t pixel = frame.GetPixel(x, y);
-            const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
+            const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
+                                          static_cast<unsigned char>(pixel >> 8),
                                           static_cast<unsigned char>(pixel)};
             std::fwrite(rgb, 1, 3, file);
         }

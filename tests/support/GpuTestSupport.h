@@ -1,7 +1,7 @@
 #pragma once
-// GPU test support: headless contexts on Mesa llvmpipe through EGL surfaceless, pixel checks with a tolerance,
-// and failing frames written next to the test log. Linking it keeps Mesa's driver loaded for the whole run, so
-// that LeakSanitizer does not report the driver's own allocations when it is unloaded.
+// GPU test support: headless contexts on Mesa llvmpipe through EGL surfaceless, pixel checks with a
+// tolerance, and failing frames written next to the test log. Linking it keeps Mesa's driver loaded for the
+// whole run, so that LeakSanitizer does not report the driver's own allocations when it is unloaded.
 
 #include <memory>
 #include <string>
