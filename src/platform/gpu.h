@@ -244,8 +244,8 @@ void DeliverPresentedFrame(const Bitmap& frame);
 bool SimulateContextLoss();
 
 // The run's GPU stage: EGL surfaceless when headless, else the window stage's window; none with noGpu or when
-// no context can be made there. With dumpFrames every presented frame is kept for the frame dump. False
-// without a GPU stage.
+// no context can be made there. With dumpFrames every presented frame is kept for the frame dump. The
+// environment variable TESSARIC_MAX_TEXTURE_SIZE sets the debug cap. False without a GPU stage.
 bool InstallRunGpu(bool headless, bool noGpu, bool dumpFrames);
 // The headless script's "lose-context": the current context is lost, as a driver reset would lose it.
 void RegisterGpuScriptCommands();

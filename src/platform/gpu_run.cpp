@@ -1,6 +1,8 @@
 // The GPU of one run of the program: which stage it gets, frame dumps read inside each present, and the
 // headless script's command that loses the context.
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "platform/frame_dump.h"
 #include "platform/gpu.h"
@@ -21,6 +23,16 @@ std::optional<Bitmap>& LastPresented() {
 
 bool InstallRunGpu(bool headless, bool noGpu, bool dumpFrames) {
     if (noGpu) return false;
+    // The debug cap of the texture side, so that the profile chain can be walked on this machine.
+    if (const char* cap = std::getenv("TESSARIC_MAX_TEXTURE_SIZE"); cap != nullptr && cap[0] != '\0') {
+        char* end = nullptr;
+        const long side = std::strtol(cap, &end, 10);
+        if (*end == '\0' && side > 0 && side <= 1 << 16) {
+            SetDebugMaxTextureSize(static_cast<int>(side));
+        } else {
+            Log("Ignored TESSARIC_MAX_TEXTURE_SIZE; ", cap);
+        }
+    }
     std::unique_ptr<GpuStage> stage =
         headless ? CreateHeadlessGpuStage() : CreateWindowGpuStage(CurrentSdlWindow());
     if (!stage) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/PanoramaViewer.h"
+#include "menu/MenuScreen.h"
 #include "platform/log.h"
 #include "platform/stage.h"
 #include "platform/timers.h"
@@ -34,10 +36,7 @@ void Unregister(const GpuTexturePtr& texture) {
     textures.erase(std::remove(textures.begin(), textures.end(), texture), textures.end());
 }
 
-// Whether the menu shows a level below its main level; it joins here with the menu screen.
-bool MenuBelowMainLevel() {
-    return false;
-}
+bool MenuBelowMainLevel() { return PanoramaViewer::shell.menu && MenuScreen::state.shownLevel > 0; }
 
 void LogDrawFailure(const platform::GpuStatus& status) {
     if (!status.Ok()) Log("theContext3D.drawTriangles() - ", status.error);

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/PanoramaViewer.h"
 #include "platform/device_extension.h"
 #include "platform/system_info.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuTexture.h"
 #include "viewer/CardboardParams.h"
+#include "viewer/HeadTracker.h"
 #include "viewer/ViewerConfig.h"
 
 namespace {
@@ -60,16 +62,16 @@ void UpdateRendererFacts() {
     facts.screenDiagonal = GpuRenderer::screenDiagonal;
 }
 
-// Whether the head drives the camera in VR; the shell's camera mode joins here with the VR input.
-bool HeadDrivesCamera() {
-    return false;
-}
+bool HeadDrivesCamera() { return PanoramaViewer::shell.cameraMode == PanoramaViewer::CAMERA_MODE_HEAD; }
 
 }  // namespace
 
 void GpuRenderer::SetStageSize(int width, int height) {
     ViewerConfig::screenRoll = DefaultScreenRoll(width, height);
-    if (vrMode) SetRotation(ViewerConfig::screenRoll);
+    if (vrMode) {
+        PanoramaViewer::shell.uiRotation = ViewerConfig::screenRoll;
+        SetRotation(ViewerConfig::screenRoll);
+    }
 }
 
 void GpuRenderer::SetScreenSize(int width, int height) {
@@ -195,7 +197,7 @@ void GpuRenderer::ReadScreenInfo() {
             screenInfo->heightPixels > screenInfo->widthPixels ? screenInfo->ydpi : screenInfo->xdpi;
     }
     deviceName = screenInfo->theDeviceName;
-    // The head tracker's device turn joins here with the VR head tracking.
+    if (HeadTracker::state.deviceTurn == -1) HeadTracker::state.deviceTurn = screenInfo->rotation;
 }
 
 double GpuRenderer::DetectScreenDpi() {

@@ -366,6 +366,21 @@ TEST_F(GpuRendererFrameTest, OverlayOffsetReset) {
     GpuRenderer::ResetOverlayOffset();
     EXPECT_DOUBLE_EQ(GpuRenderer::overlayOffsetX, 0);
     EXPECT_DOUBLE_EQ(GpuRenderer::overlayOffsetY, 0);
+    // A menu level below the main one with more than five strip columns keeps its pan unless forced.
+    PanoramaViewer::shell.menu = std::make_unique<MenuScreen>();
+    MenuScreen::state.shownLevel = 1;
+    ViewerConfig::vrStripColumns = 6;
+    GpuRenderer::overlayOffsetX = 12;
+    GpuRenderer::ResetOverlayOffset();
+    EXPECT_DOUBLE_EQ(GpuRenderer::overlayOffsetX, 12);
+    ViewerConfig::vrStripColumns = 5;
+    GpuRenderer::ResetOverlayOffset();
+    EXPECT_DOUBLE_EQ(GpuRenderer::overlayOffsetX, 0);
+    ViewerConfig::vrStripColumns = 6;
+    GpuRenderer::overlayOffsetX = 12;
+    GpuRenderer::ResetOverlayOffset(true);
+    EXPECT_DOUBLE_EQ(GpuRenderer::overlayOffsetX, 0);
+    PanoramaViewer::shell.menu.reset();
 }
 
 TEST_F(GpuRendererFrameTest, FailedDrawIsLoggedAndCounted) {

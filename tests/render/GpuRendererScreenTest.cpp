@@ -129,6 +129,7 @@ TEST_F(GpuRendererScreenTest, ScreenDescriptionIsReadOnce) {
     EXPECT_DOUBLE_EQ(GpuRenderer::screenXDpi, 401);
     EXPECT_DOUBLE_EQ(CardboardParams::screenXdpi, 402);  // portrait: the long side is y
     EXPECT_EQ(GpuRenderer::deviceName, "maker phone");
+    EXPECT_EQ(HeadTracker::state.deviceTurn, 0);
     extension->screenDim.Set(std::nullopt);
     GpuRenderer::ReadScreenInfo();
     EXPECT_DOUBLE_EQ(GpuRenderer::screenXDpi, 401);
@@ -210,6 +211,12 @@ TEST_F(GpuRendererScreenTest, TouchThroughTheLens) {
     auto lowerKept = GpuRenderer::MapTouchToView(200, 900, true);
     EXPECT_TRUE(GpuRenderer::lastTouchLeftEye);
     EXPECT_DOUBLE_EQ(lowerKept.y, 890);
+    // While the head drives the camera, touches are taken as they are.
+    PanoramaViewer::shell.cameraMode = std::string(PanoramaViewer::CAMERA_MODE_HEAD);
+    const auto head = GpuRenderer::MapTouchToView(200, 100, false);
+    EXPECT_DOUBLE_EQ(head.x, 200);
+    EXPECT_DOUBLE_EQ(head.y, 100);
+    PanoramaViewer::shell.cameraMode.clear();
     // Upside down in the viewer: the screen point is mirrored first.
     ViewerConfig::landscapeFlipped = true;
     auto flipped = GpuRenderer::MapTouchToView(200, 100, false);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "app/PanoramaViewer.h"
+#include "menu/MenuScreen.h"
 #include "platform/device_extension.h"
 #include "platform/gpu.h"
 #include "platform/gpu_recording.h"
@@ -21,6 +23,7 @@
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"
 #include "viewer/CardboardParams.h"
+#include "viewer/HeadTracker.h"
 #include "viewer/ViewerConfig.h"
 
 class RendererFixture : public ::testing::Test {
@@ -38,6 +41,9 @@ protected:
         GpuTexture::Reset();
         ViewerConfig::Reset();
         CardboardParams::Reset();
+        PanoramaViewer::Reset();
+        MenuScreen::Reset();
+        HeadTracker::Reset();
         FrameClock::Reset();
         platform::Timers::Reset();
         platform::ResultQueue::Reset();

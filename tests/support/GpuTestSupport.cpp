@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/filesystem.h"
+#include "platform/image_encoder.h"
 #include "platform/result_queue.h"
 
 namespace testsupport {
@@ -67,24 +69,13 @@ std::string PixelText(const platform::Bitmap& frame, int x, int y) {
 }
 
 std::string WriteFailedFrame(const platform::Bitmap& frame, const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::current_path() / "failed-frames";
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    // Binary PPM until the tree's PNG encoder is in.
-    const std::filesystem::path path = dir / (name + ".ppm");
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return {};
-    std::fprintf(file, "P6\n%d %d\n255\n", frame.Width(), frame.Height());
-    for (int y = 0; y < frame.Height(); ++y) {
-        for (int x = 0; x < frame.Width(); ++x) {
-            const uint32_t pixel = frame.GetPixel(x, y);
-            const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
-                                          static_cast<unsigned char>(pixel >> 8),
-                                          static_cast<unsigned char>(pixel)};
-            std::fwrite(rgb, 1, 3, file);
-        }
-    }
-    std::fclose(file);
+    const std::filesystem::path path = std::filesystem::current_path() / "failed-frames" / (name + ".png");
+    const auto png = platform::EncodePng(frame);
+    if (!png) return {};
+    const auto written =
+        platform::fs::WriteFile(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+    if (!written.Ok()) return {};
+    std::fprintf(stderr, "frame written to %s\n", path.c_str());
     return path.string();
 }
 

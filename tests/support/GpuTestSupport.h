@@ -19,7 +19,7 @@ namespace testsupport {
 // Whether the pixel at (x, y) of the frame is within tolerance of 0xRRGGBB (alpha ignored), in 1/255 units.
 [[nodiscard]] bool PixelNear(const platform::Bitmap& frame, int x, int y, uint32_t rgb, int tolerance = 2);
 [[nodiscard]] std::string PixelText(const platform::Bitmap& frame, int x, int y);
-// Writes the frame as a picture next to the test log, for a failing check; returns its path.
+// Writes the frame as a PNG in failed-frames/ beside the test log, for a failing check; returns its path.
 std::string WriteFailedFrame(const platform::Bitmap& frame, const std::string& name);
 
 }  // namespace testsupport
