@@ -192,6 +192,22 @@ TEST_F(GpuRendererContextTest, BackBufferIsCountedOnce) {
     EXPECT_EQ(GpuTexture::textureBytes, 0);
 }
 
+TEST_F(GpuRendererContextTest, HighUserDensityAsksForTheContextAgain) {
+    Start(1280, 720);
+    GpuRenderer::SetScreenDpi(600);
+    EXPECT_EQ(gpu->requests.size(), 1u);
+    GpuRenderer::SetScreenDpi(700);
+    EXPECT_FALSE(GpuRenderer::HasContext());
+    ASSERT_EQ(gpu->requests.size(), 2u);
+    EXPECT_EQ(gpu->requests[1], GpuProfile::Baseline);  // the extended profile stays skipped for the run
+    platform::ResultQueue::Poll();
+    EXPECT_TRUE(GpuRenderer::contextReady);
+    // Not after the extended profile failed.
+    GpuRenderer::extendedProfileFailed = true;
+    GpuRenderer::SetScreenDpi(800);
+    EXPECT_TRUE(GpuRenderer::HasContext());
+}
+
 TEST_F(GpuRendererContextTest, NoGpuStageMeansUnavailable) {
     InstallStage(640, 360);
     GpuRenderer::AttachStage();
