@@ -44,64 +44,86 @@ int BoxWidth(double blur) {
 
 int BoxLeft(int box, int pass) { return pass % 2 == 0 ? box / 2 : (box - 1) / 2; }
 
-// One box pass along a line of n values spaced step apart, with zeros outside. For even widths the box
+// sum / box, rounded, for every sum a box of bytes can reach.
+std::vector<uint8_t> DivideTable(int box) {
+    std::vector<uint8_t> table(static_cast<size_t>(255 * box + 1));
+    for (size_t sum = 0; sum < table.size(); ++sum) {
+        table[sum] = static_cast<uint8_t>((sum + static_cast<size_t>(box) / 2) / static_cast<size_t>(box));
+    }
+    return table;
+}
+
+// One horizontal box pass over a row of n pixels of C channels, with zeros outside. For even widths the box
 // leans left on even passes and right on odd ones, so repeated passes stay centred.
-void BoxLine(uint8_t* data, int n, int step, int box, int pass, std::vector<uint8_t>& scratch) {
-    scratch.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) scratch[static_cast<size_t>(i)] = data[static_cast<size_t>(i) * step];
+template <int C>
+void BoxRow(uint8_t* __restrict row, int n, int box, int pass, std::vector<uint8_t>& scratch,
+            const uint8_t* __restrict divide) {
+    scratch.assign(row, row + static_cast<size_t>(n) * C);
+    const uint8_t* __restrict in = scratch.data();
     const int left = BoxLeft(box, pass);
     const int right = box - 1 - left;
-    uint32_t sum = 0;
-    for (int j = 0; j <= std::min(right, n - 1); ++j) sum += scratch[static_cast<size_t>(j)];
-    const uint32_t half = static_cast<uint32_t>(box) / 2;
+    uint32_t sums[C] = {};
+    for (int j = 0; j <= std::min(right, n - 1); ++j) {
+        for (int c = 0; c < C; ++c) sums[c] += in[j * C + c];
+    }
     for (int i = 0; i < n; ++i) {
-        data[static_cast<size_t>(i) * step] = static_cast<uint8_t>((sum + half) / static_cast<uint32_t>(box));
+        for (int c = 0; c < C; ++c) row[i * C + c] = divide[sums[c]];
         const int enter = i + right + 1;
         const int leave = i - left;
-        if (enter < n) sum += scratch[static_cast<size_t>(enter)];
-        if (leave >= 0) sum -= scratch[static_cast<size_t>(leave)];
+        if (enter < n) {
+            for (int c = 0; c < C; ++c) sums[c] += in[enter * C + c];
+        }
+        if (leave >= 0) {
+            for (int c = 0; c < C; ++c) sums[c] -= in[leave * C + c];
+        }
     }
 }
 
 // One vertical box pass over whole rows at once, which keeps the reads in row order.
 void BoxColumns(uint8_t* data, int h, int stride, int rowBytes, int box, int pass, std::vector<uint8_t>& copy,
-                std::vector<uint32_t>& sums) {
+                std::vector<uint32_t>& sumsStore, const uint8_t* __restrict divide) {
     copy.resize(static_cast<size_t>(h) * rowBytes);
     for (int y = 0; y < h; ++y) {
         std::memcpy(&copy[static_cast<size_t>(y) * rowBytes], data + static_cast<size_t>(y) * stride,
                     static_cast<size_t>(rowBytes));
     }
+    const uint8_t* __restrict rows = copy.data();
+    sumsStore.assign(static_cast<size_t>(rowBytes), 0);
+    uint32_t* __restrict sums = sumsStore.data();
     const int left = BoxLeft(box, pass);
     const int right = box - 1 - left;
-    auto add = [&](int y, int sign) {
-        const uint8_t* row = &copy[static_cast<size_t>(y) * rowBytes];
-        for (int i = 0; i < rowBytes; ++i) sums[static_cast<size_t>(i)] += static_cast<uint32_t>(sign * row[i]);
-    };
-    sums.assign(static_cast<size_t>(rowBytes), 0);
-    for (int y = 0; y <= std::min(right, h - 1); ++y) add(y, 1);
-    const uint32_t half = static_cast<uint32_t>(box) / 2;
+    for (int y = 0; y <= std::min(right, h - 1); ++y) {
+        const uint8_t* __restrict row = rows + static_cast<size_t>(y) * rowBytes;
+        for (int i = 0; i < rowBytes; ++i) sums[i] += row[i];
+    }
     for (int y = 0; y < h; ++y) {
-        uint8_t* out = data + static_cast<size_t>(y) * stride;
-        for (int i = 0; i < rowBytes; ++i) {
-            out[i] = static_cast<uint8_t>((sums[static_cast<size_t>(i)] + half) / static_cast<uint32_t>(box));
+        uint8_t* __restrict out = data + static_cast<size_t>(y) * stride;
+        for (int i = 0; i < rowBytes; ++i) out[i] = divide[sums[i]];
+        if (y + right + 1 < h) {
+            const uint8_t* __restrict row = rows + static_cast<size_t>(y + right + 1) * rowBytes;
+            for (int i = 0; i < rowBytes; ++i) sums[i] += row[i];
         }
-        if (y + right + 1 < h) add(y + right + 1, 1);
-        if (y - left >= 0) add(y - left, -1);
+        if (y - left >= 0) {
+            const uint8_t* __restrict row = rows + static_cast<size_t>(y - left) * rowBytes;
+            for (int i = 0; i < rowBytes; ++i) sums[i] -= row[i];
+        }
     }
 }
 
-// Blurs a plane of w x h pixels of `channels` bytes each, rows `stride` bytes apart.
-void BlurPlane(uint8_t* data, int w, int h, int stride, int channels, int boxX, int boxY, int passes) {
+// Blurs a plane of w x h pixels of C bytes each, rows `stride` bytes apart.
+template <int C>
+void BlurPlane(uint8_t* data, int w, int h, int stride, int boxX, int boxY, int passes) {
     std::vector<uint8_t> scratch;
     std::vector<uint32_t> sums;
+    const std::vector<uint8_t> divideX = DivideTable(boxX);
+    const std::vector<uint8_t> divideY = DivideTable(boxY);
     for (int pass = 0; pass < passes; ++pass) {
         if (boxX > 1) {
             for (int y = 0; y < h; ++y) {
-                uint8_t* row = data + static_cast<size_t>(y) * stride;
-                for (int c = 0; c < channels; ++c) BoxLine(row + c, w, channels, boxX, pass, scratch);
+                BoxRow<C>(data + static_cast<size_t>(y) * stride, w, boxX, pass, scratch, divideX.data());
             }
         }
-        if (boxY > 1) BoxColumns(data, h, stride, w * channels, boxY, pass, scratch, sums);
+        if (boxY > 1) BoxColumns(data, h, stride, w * C, boxY, pass, scratch, sums, divideY.data());
     }
 }
 
@@ -193,8 +215,8 @@ void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
 void BoxBlur(Bitmap& bitmap, double blurX, double blurY, int quality) {
     if (bitmap.Empty()) return;
     const int passes = std::clamp(quality, 0, MAX_PASSES);
-    BlurPlane(bitmap.Data(), bitmap.Width(), bitmap.Height(), bitmap.Stride(), 4, BoxWidth(blurX), BoxWidth(blurY),
-              passes);
+    BlurPlane<4>(bitmap.Data(), bitmap.Width(), bitmap.Height(), bitmap.Stride(), BoxWidth(blurX), BoxWidth(blurY),
+                 passes);
     bitmap.MarkDirty();
 }
 
@@ -207,8 +229,8 @@ void ApplyDropShadow(Bitmap& bitmap, const DropShadow& shadow) {
         const uint32_t* row = Row(std::as_const(bitmap), y);
         for (int x = 0; x < w; ++x) plane[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(row[x] >> 24);
     }
-    BlurPlane(plane.data(), w, h, w, 1, BoxWidth(shadow.blurX), BoxWidth(shadow.blurY),
-              std::clamp(shadow.quality, 0, MAX_PASSES));
+    BlurPlane<1>(plane.data(), w, h, w, BoxWidth(shadow.blurX), BoxWidth(shadow.blurY),
+                 std::clamp(shadow.quality, 0, MAX_PASSES));
 
     const double strength = std::isfinite(shadow.strength) ? std::max(0.0, shadow.strength) : 0.0;
     const double opacity = std::isfinite(shadow.alpha) ? std::clamp(shadow.alpha, 0.0, 1.0) : 0.0;
