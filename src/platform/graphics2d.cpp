@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
 #include <random>
 #include <utility>
@@ -128,6 +129,10 @@ namespace platform {
 namespace {
 
 constexpr double PI = std::numbers::pi;
+
+bool Finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
 
 bool Invertible(const Matrix& m) {
     const double det = m.a * m.d - m.b * m.c;
@@ -336,11 +341,17 @@ void Canvas::Fill(uint32_t color, double alpha, bool keepPath) {
 
 void Canvas::Fill(const Gradient& gradient, bool keepPath) {
     if (cr == nullptr) return;
+    const Gradient& g = gradient;
+    if (!Finite({g.x0, g.y0, g.r0, g.x1, g.y1, g.r1})) {
+        if (!keepPath) cairo_new_path(cr);
+        return;
+    }
     cairo_pattern_t* pattern =
         gradient.radial ? cairo_pattern_create_radial(gradient.x0, gradient.y0, std::max(0.0, gradient.r0),
                                                       gradient.x1, gradient.y1, std::max(0.0, gradient.r1))
                         : cairo_pattern_create_linear(gradient.x0, gradient.y0, gradient.x1, gradient.y1);
     for (const auto& stop : gradient.stops) {
+        if (!Finite({stop.ratio, stop.alpha})) continue;
         cairo_pattern_add_color_stop_rgba(pattern, std::clamp(stop.ratio, 0.0, 1.0),
                                           ((stop.color >> 16) & 0xFF) / 255.0, ((stop.color >> 8) & 0xFF) / 255.0,
                                           (stop.color & 0xFF) / 255.0, std::clamp(stop.alpha, 0.0, 1.0));
@@ -402,7 +413,7 @@ void Canvas::DrawBitmap(const Bitmap& source, double x, double y, double alpha) 
 
 void Canvas::DrawBitmapPart(const Bitmap& source, double sx, double sy, double sw, double sh, double x, double y,
                             double alpha) {
-    if (cr == nullptr || source.Empty() || !(alpha > 0)) return;
+    if (cr == nullptr || source.Empty() || !(alpha > 0) || !Finite({sx, sy, sw, sh, x, y})) return;
     // Cairo cannot read the surface it draws into.
     const Bitmap copy = &source == target ? source : Bitmap();
     const Bitmap& from = &source == target ? copy : source;

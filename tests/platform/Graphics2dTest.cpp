@@ -386,6 +386,14 @@ TEST(Graphics2dTest, DegenerateInputsDrawNothingAndDoNotBreakTheCanvas) {
         c.Stroke(nan, 0xFFFFFF);
         c.RoundRect(2, 2, -2, -2, nan);
         c.Fill(0xFFFFFF);
+        c.Circle(nan, 3, 2);
+        c.MoveTo(nan, nan);
+        c.LineTo(1e300, -1e300);
+        c.Stroke(2, 0xFFFFFF);
+        c.Rect(0, 0, 10, 10);
+        c.Fill(platform::Gradient::Radial(nan, 0, 5, {{nan, 0xFF0000, 1}}));
+        c.DrawBitmap(Solid(2, 2, 0xFFFFFFFF), nan, 0);
+        c.DrawBitmap(Solid(2, 2, 0xFFFFFFFF), 1e300, 0);
         c.Rect(0, 0, 1, 1);
         c.Fill(0x00FF00);  // the canvas still draws
     }
