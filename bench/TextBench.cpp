@@ -27,7 +27,8 @@ DrawTextArgs Args(const std::string& text, double size, int width, int height) {
 enum class Kind { CAPTION, DIALOG, ARABIC_TITLE };
 
 void DrawOne(benchmark::State& state, Kind kind, bool layoutPath) {
-    Localizer::state.language = kind == Kind::ARABIC_TITLE ? Localizer::LANGUAGE_ARABIC : Localizer::LANGUAGE_ENGLISH;
+    Localizer::state.language =
+        kind == Kind::ARABIC_TITLE ? Localizer::LANGUAGE_ARABIC : Localizer::LANGUAGE_ENGLISH;
     platform::Bitmap target(600, 200);
     DrawTextArgs args;
     switch (kind) {
@@ -37,9 +38,10 @@ void DrawOne(benchmark::State& state, Kind kind, bool layoutPath) {
             args.offsetY = (48 - 22) / 2.0 - 4;
             break;
         case Kind::DIALOG:
-            args = Args("Your device does not have a gyroscope sensor!\nYou can bend your head to the side to look "
-                        "around.\nTap to continue.",
-                        24, 600, 200);
+            args = Args(
+                "Your device does not have a gyroscope sensor!\nYou can bend your head to the side to look "
+                "around.\nTap to continue.",
+                24, 600, 200);
             args.multiline = true;
             args.maxHeightRatio = 0.9;
             break;
@@ -59,11 +61,21 @@ void DrawOne(benchmark::State& state, Kind kind, bool layoutPath) {
     Localizer::state.Reset();
 }
 
-void BM_CaptionPlain(benchmark::State& state) { DrawOne(state, Kind::CAPTION, false); }
-void BM_CaptionLayout(benchmark::State& state) { DrawOne(state, Kind::CAPTION, true); }
-void BM_DialogPlain(benchmark::State& state) { DrawOne(state, Kind::DIALOG, false); }
-void BM_DialogLayout(benchmark::State& state) { DrawOne(state, Kind::DIALOG, true); }
-void BM_ArabicTitle(benchmark::State& state) { DrawOne(state, Kind::ARABIC_TITLE, true); }
+void BM_CaptionPlain(benchmark::State& state) {
+    DrawOne(state, Kind::CAPTION, false);
+}
+void BM_CaptionLayout(benchmark::State& state) {
+    DrawOne(state, Kind::CAPTION, true);
+}
+void BM_DialogPlain(benchmark::State& state) {
+    DrawOne(state, Kind::DIALOG, false);
+}
+void BM_DialogLayout(benchmark::State& state) {
+    DrawOne(state, Kind::DIALOG, true);
+}
+void BM_ArabicTitle(benchmark::State& state) {
+    DrawOne(state, Kind::ARABIC_TITLE, true);
+}
 
 // 100 labels as the menu grid draws them: tile names into tile bitmaps, fitted to 0.9 of the width.
 void BM_MenuLayout100Labels(benchmark::State& state) {
@@ -71,8 +83,8 @@ void BM_MenuLayout100Labels(benchmark::State& state) {
     std::vector<platform::Bitmap> tiles(100, platform::Bitmap(220, 60));
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
-            DrawTextArgs args = Args(i % 2 ? "Dolmabahçe Sarayı " + std::to_string(i) : "قصر دولمة بهتشة", 20, 220,
-                                     60);
+            DrawTextArgs args =
+                Args(i % 2 ? "Dolmabahçe Sarayı " + std::to_string(i) : "قصر دولمة بهتشة", 20, 220, 60);
             args.target = &tiles[static_cast<size_t>(i)];
             args.align = "center";
             args.valign = "center";
@@ -81,7 +93,8 @@ void BM_MenuLayout100Labels(benchmark::State& state) {
             benchmark::DoNotOptimize(TextRenderer::DrawText(args).width);
         }
     }
-    state.SetLabel(state.range(0) == Localizer::LANGUAGE_ARABIC ? "Arabic (layout path)" : "English (plain path)");
+    state.SetLabel(state.range(0) == Localizer::LANGUAGE_ARABIC ? "Arabic (layout path)"
+                                                                : "English (plain path)");
     Localizer::state.Reset();
 }
 
@@ -109,5 +122,8 @@ BENCHMARK(BM_CaptionLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DialogPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DialogLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArabicTitle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MenuLayout100Labels)->Arg(Localizer::LANGUAGE_ENGLISH)->Arg(Localizer::LANGUAGE_ARABIC)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuLayout100Labels)
+    ->Arg(Localizer::LANGUAGE_ENGLISH)
+    ->Arg(Localizer::LANGUAGE_ARABIC)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlyphAtlasWithGlow)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,9 @@
-// text-card --lang N --out FILE.png: a sheet of DrawText calls for reviewers, with the UI language N (0 Turkish,
-// 1 English, 2 Arabic, 3 French, 4 Spanish). One row per language, drawn on the plain path (left) and the layout
-// path (right: italic, or right to left for Arabic); then multiline fitting with an alternative wording, the
-// centre shift, the shadow and the glow, each in its box. Boxes are outlined; the small grey line above each box
-// names the call. Fonts come from the tree's fontconfig file unless FONTCONFIG_FILE is set.
+// text-card --lang N --out FILE.png: a sheet of DrawText calls for reviewers, with the UI language N (0
+// Turkish, 1 English, 2 Arabic, 3 French, 4 Spanish). One row per language, drawn on the plain path (left)
+// and the layout path (right: italic, or right to left for Arabic); then multiline fitting with an
+// alternative wording, the centre shift, the shadow and the glow, each in its box. Boxes are outlined; the
+// small grey line above each box names the call. Fonts come from the tree's fontconfig file unless
+// FONTCONFIG_FILE is set.
 
 #include "platform/filesystem.h"
 #include "platform/image_encoder.h"
@@ -25,10 +26,8 @@ constexpr int MARGIN = 26;
 
 const char* const LANGUAGE_NAMES[] = {"Turkish", "English", "Arabic", "French", "Spanish"};
 const char* const SAMPLES[] = {
-    "İstanbul'da Dolmabahçe Sarayı ılık",
-    "Dolmabahce Palace, Istanbul 1856",
-    "قصر دولمة بهتشة، إسطنبول ١٨٥٦",
-    "Le palais de Dolmabahçe, été 1856",
+    "İstanbul'da Dolmabahçe Sarayı ılık", "Dolmabahce Palace, Istanbul 1856",
+    "قصر دولمة بهتشة، إسطنبول ١٨٥٦",      "Le palais de Dolmabahçe, été 1856",
     "El palacio de Dolmabahçe, año 1856",
 };
 
@@ -87,9 +86,12 @@ int main(int argc, char** argv) {
     std::string out;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--lang") language = std::atoi(argv[i + 1]);
-        else if (option == "--out") out = argv[i + 1];
-        else return Usage();
+        if (option == "--lang")
+            language = std::atoi(argv[i + 1]);
+        else if (option == "--out")
+            out = argv[i + 1];
+        else
+            return Usage();
     }
     if (language < 0 || language > 4 || out.empty() || argc != 5) return Usage();
     if (std::getenv("FONTCONFIG_FILE") == nullptr) {
@@ -111,7 +113,8 @@ int main(int argc, char** argv) {
         layout.rightToLeft = arabic;
         layout.italic = !arabic;
         sheet.Call(layout, right, y,
-                   std::string(LANGUAGE_NAMES[row]) + (arabic ? ": layout path, right to left" : ": layout path, italic"));
+                   std::string(LANGUAGE_NAMES[row]) +
+                       (arabic ? ": layout path, right to left" : ": layout path, italic"));
     }
 
     const std::string longText = "Mescid-i Nebevi, the Prophet's Mosque, seen from its courtyard at dawn";
@@ -130,10 +133,12 @@ int main(int argc, char** argv) {
         DrawTextArgs centered = Args("Kaaba", 28, CELL_WIDTH, 48);
         centered.centerShift = shift;
         centered.valign = "center";
-        sheet.Call(centered, MARGIN, y, "centerShift " + std::to_string(static_cast<int>(shift)) + " (UI language's path)");
+        sheet.Call(centered, MARGIN, y,
+                   "centerShift " + std::to_string(static_cast<int>(shift)) + " (UI language's path)");
         centered.multiline = true;
         centered.rightToLeft = true;
-        sheet.Call(centered, right, y, "centerShift " + std::to_string(static_cast<int>(shift)) + " (layout, multiline)");
+        sheet.Call(centered, right, y,
+                   "centerShift " + std::to_string(static_cast<int>(shift)) + " (layout, multiline)");
         y += 78;
     }
 
@@ -165,7 +170,8 @@ int main(int argc, char** argv) {
     const auto png = platform::EncodePng(sheet.bitmap);
     if (!png) return 1;
     const auto written =
-        platform::fs::WriteFile(std::filesystem::path(out), std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+        platform::fs::WriteFile(std::filesystem::path(out),
+                                std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
     if (!written.Ok()) {
         std::fprintf(stderr, "text-card: cannot write %s: %s\n", out.c_str(), written.message.c_str());
         return 1;

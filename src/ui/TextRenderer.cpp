@@ -12,9 +12,9 @@ namespace {
 using platform::Bitmap;
 using platform::Canvas;
 
-// Shrinks by SHRINK_FACTOR and lays out again while ratio() is above limit, down to MIN_FIT_SIZE. When it shrank
-// and an alternative wording exists, the alternative is laid out at the size reached and kept when its ratio is
-// not larger; otherwise the text is laid out again. Leaves the chosen wording laid out.
+// Shrinks by SHRINK_FACTOR and lays out again while ratio() is above limit, down to MIN_FIT_SIZE. When it
+// shrank and an alternative wording exists, the alternative is laid out at the size reached and kept when its
+// ratio is not larger; otherwise the text is laid out again. Leaves the chosen wording laid out.
 void FitBySize(double& size, double limit, const std::function<double()>& ratio,
                const std::function<void(const std::string&, double)>& layOut, const std::string& text,
                const std::optional<std::string>& altText) {
@@ -37,7 +37,9 @@ double AlignedX(const std::string& align, double offsetX, double boxWidth, doubl
     return offsetX;
 }
 
-int PixelSize(double extent) { return static_cast<int>(std::ceil(std::max(extent, 0.0))); }
+int PixelSize(double extent) {
+    return static_cast<int>(std::ceil(std::max(extent, 0.0)));
+}
 
 // The filter the call asks for; the glow filter is made by the first call that asks for one.
 const platform::DropShadow* ChooseFilter(const DrawTextArgs& args) {
@@ -65,8 +67,8 @@ const platform::DropShadow* ChooseFilter(const DrawTextArgs& args) {
     return nullptr;
 }
 
-// Where a call draws, in the target's pixels: the layer of a filtered text covers only this, grown by what the
-// filter and the glyphs' overhang (italics, accents) can reach.
+// Where a call draws, in the target's pixels: the layer of a filtered text covers only this, grown by what
+// the filter and the glyphs' overhang (italics, accents) can reach.
 struct Region {
     double x = 0, y = 0, width = 0, height = 0;
     void Add(double rx, double ry, double rw, double rh) {
@@ -83,8 +85,8 @@ struct Region {
 };
 
 // Runs draw on a canvas over the target, or, with a filter, over a layer that gets the filter and then goes
-// onto the target: the filter sees the text alone, never what the target held. A bitmap made for this call holds
-// nothing else, so it takes the filter itself.
+// onto the target: the filter sees the text alone, never what the target held. A bitmap made for this call
+// holds nothing else, so it takes the filter itself.
 void Paint(Bitmap& target, bool madeForCall, const platform::DropShadow* filter, Region region, double size,
            const std::function<void(Canvas&)>& draw) {
     if (filter == nullptr || madeForCall) {
@@ -100,7 +102,8 @@ void Paint(Bitmap& target, bool madeForCall, const platform::DropShadow* filter,
     const int left = std::max(0, static_cast<int>(std::floor(region.x - reach)));
     const int top = std::max(0, static_cast<int>(std::floor(region.y - reach)));
     const int right = std::min(target.Width(), static_cast<int>(std::ceil(region.x + region.width + reach)));
-    const int bottom = std::min(target.Height(), static_cast<int>(std::ceil(region.y + region.height + reach)));
+    const int bottom =
+        std::min(target.Height(), static_cast<int>(std::ceil(region.y + region.height + reach)));
     if (right <= left || bottom <= top) return;
 
     Bitmap& layer = TextRenderer::state.layer;
@@ -172,8 +175,8 @@ DrawTextResult TextRenderer::DrawWithLayout(const DrawTextArgs& args) {
         if (args.maxHeightRatio > 0 && canFit) {
             FitBySize(
                 size, args.maxHeightRatio,
-                [&] { return MeasureTextLines(block, boxWidth, size).height / args.height; }, layOut, args.text,
-                args.altText);
+                [&] { return MeasureTextLines(block, boxWidth, size).height / args.height; }, layOut,
+                args.text, args.altText);
         }
         const TextLinesSize measured = MeasureTextLines(block, boxWidth, size);
         result.width = measured.width;
@@ -221,8 +224,7 @@ DrawTextResult TextRenderer::DrawWithLayout(const DrawTextArgs& args) {
         double h = line.height;
         if (canFit) {
             FitBySize(
-                size, 0.9,
-                [&] { return line.width / args.width; },
+                size, 0.9, [&] { return line.width / args.width; },
                 [&](const std::string& text, double at) {
                     layOut(text, at);
                     block.BreakLines(0);

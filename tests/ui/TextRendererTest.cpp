@@ -80,9 +80,12 @@ TEST_F(TextRendererTest, PathFollowsLanguageRightToLeftAndItalic) {
         bool layoutPath;
     };
     const Case cases[] = {
-        {Localizer::LANGUAGE_TURKISH, false, false, false}, {Localizer::LANGUAGE_ENGLISH, false, false, false},
-        {Localizer::LANGUAGE_FRENCH, false, false, false},  {Localizer::LANGUAGE_SPANISH, false, false, false},
-        {Localizer::LANGUAGE_ARABIC, false, false, true},   {Localizer::LANGUAGE_ENGLISH, true, false, true},
+        {Localizer::LANGUAGE_TURKISH, false, false, false},
+        {Localizer::LANGUAGE_ENGLISH, false, false, false},
+        {Localizer::LANGUAGE_FRENCH, false, false, false},
+        {Localizer::LANGUAGE_SPANISH, false, false, false},
+        {Localizer::LANGUAGE_ARABIC, false, false, true},
+        {Localizer::LANGUAGE_ENGLISH, true, false, true},
         {Localizer::LANGUAGE_TURKISH, false, true, true},
     };
     for (const Case& c : cases) {
@@ -291,9 +294,8 @@ TEST_F(TextRendererTest, ItalicBitmapsGetRoomForTheSlant) {
 
 TEST_F(TextRendererTest, ZeroBoxesAndEmptyTextsEnd) {
     for (const bool layoutPath : {false, true}) {
-        for (const auto& [text, width, height] :
-             std::vector<std::tuple<std::string, int, int>>{{"text", 0, 0}, {"text", -5, 20}, {"text", 100, 0},
-                                                            {"", 100, 40}, {"", 0, 0}}) {
+        for (const auto& [text, width, height] : std::vector<std::tuple<std::string, int, int>>{
+                 {"text", 0, 0}, {"text", -5, 20}, {"text", 100, 0}, {"", 100, 40}, {"", 0, 0}}) {
             for (const bool multiline : {false, true}) {
                 DrawTextArgs args = Args(text, 20, width, height);
                 args.rightToLeft = layoutPath;
@@ -334,7 +336,7 @@ TEST_F(TextRendererTest, TurkishDottedAndDotlessIAreDrawn) {
     const Ink dotted = inkOf("İ"), plainI = inkOf("I"), dotless = inkOf("ı"), plaini = inkOf("i");
     ASSERT_GT(dotted.count, 0);
     ASSERT_GT(dotless.count, 0);
-    EXPECT_LT(dotted.minY, plainI.minY);  // the dot above the capital
+    EXPECT_LT(dotted.minY, plainI.minY);   // the dot above the capital
     EXPECT_GT(dotless.minY, plaini.minY);  // no dot above the small letter
 }
 
