@@ -14,16 +14,6 @@ namespace {
 // Metrics as in the tests: the tree's fonts only.
 const bool FONTS_PINNED = setenv("FONTCONFIG_FILE", TESSARIC_SOURCE_DIR "/tests/support/fonts.conf", 0) == 0;
 
-DrawTextArgs Args(const std::string& text, double size, int width, int height) {
-    DrawTextArgs args;
-    args.text = text;
-    args.size = size;
-    args.color = 0xFFFFFF;
-    args.width = width;
-    args.height = height;
-    return args;
-}
-
 enum class Kind { CAPTION, DIALOG, ARABIC_TITLE };
 
 void DrawOne(benchmark::State& state, Kind kind, bool layoutPath) {
@@ -33,20 +23,26 @@ void DrawOne(benchmark::State& state, Kind kind, bool layoutPath) {
     DrawTextArgs args;
     switch (kind) {
         case Kind::CAPTION:
-            args = Args("Download", 22, 180, 48);
+            args =
+                DrawTextArgs{.text = "Download", .size = 22, .color = 0xFFFFFF, .width = 180, .height = 48};
             args.align = "center";
             args.offsetY = (48 - 22) / 2.0 - 4;
             break;
         case Kind::DIALOG:
-            args = Args(
-                "Your device does not have a gyroscope sensor!\nYou can bend your head to the side to look "
-                "around.\nTap to continue.",
-                24, 600, 200);
+            args = DrawTextArgs{.text =
+                                    "Your device does not have a gyroscope sensor!\nYou can bend your head "
+                                    "to the side to look "
+                                    "around.\nTap to continue.",
+                                .size = 24,
+                                .color = 0xFFFFFF,
+                                .width = 600,
+                                .height = 200};
             args.multiline = true;
             args.maxHeightRatio = 0.9;
             break;
         case Kind::ARABIC_TITLE:
-            args = Args("المسجد النبوي الشريف", 36, 600, 80);
+            args = DrawTextArgs{
+                .text = "المسجد النبوي الشريف", .size = 36, .color = 0xFFFFFF, .width = 600, .height = 80};
             args.italic = true;
             args.maxHeightRatio = 0.8;
             args.altText = "المسجد النبوي";
@@ -84,7 +80,11 @@ void BM_MenuLayout100Labels(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
             DrawTextArgs args =
-                Args(i % 2 ? "Dolmabahçe Sarayı " + std::to_string(i) : "قصر دولمة بهتشة", 20, 220, 60);
+                DrawTextArgs{.text = i % 2 ? "Dolmabahçe Sarayı " + std::to_string(i) : "قصر دولمة بهتشة",
+                             .size = 20,
+                             .color = 0xFFFFFF,
+                             .width = 220,
+                             .height = 60};
             args.target = &tiles[static_cast<size_t>(i)];
             args.align = "center";
             args.valign = "center";
@@ -104,7 +104,11 @@ void BM_GlyphAtlasWithGlow(benchmark::State& state) {
     for (auto _ : state) {
         platform::Bitmap atlas(16 * CELL, 16 * CELL);
         for (int c = 32; c < 128; ++c) {
-            DrawTextArgs args = Args(std::string(1, static_cast<char>(c)), 22, CELL, CELL);
+            DrawTextArgs args = DrawTextArgs{.text = std::string(1, static_cast<char>(c)),
+                                             .size = 22,
+                                             .color = 0xFFFFFF,
+                                             .width = CELL,
+                                             .height = CELL};
             args.target = &atlas;
             args.offsetX = (c % 16) * CELL;
             args.offsetY = (c / 16) * CELL;

@@ -64,16 +64,6 @@ struct Sheet {
     }
 };
 
-DrawTextArgs Args(const std::string& text, double size, int width, int height) {
-    DrawTextArgs args;
-    args.text = text;
-    args.size = size;
-    args.color = 0xFFFFFF;
-    args.width = width;
-    args.height = height;
-    return args;
-}
-
 int Usage() {
     std::fprintf(stderr, "usage: text-card --lang N --out FILE.png   (N: 0 tr, 1 en, 2 ar, 3 fr, 4 es)\n");
     return 2;
@@ -105,7 +95,8 @@ int main(int argc, char** argv) {
     int y = 40;
     for (int row = 0; row < 5; ++row, y += 78) {
         const bool arabic = row == Localizer::LANGUAGE_ARABIC;
-        DrawTextArgs plain = Args(SAMPLES[row], 26, CELL_WIDTH, 48);
+        DrawTextArgs plain = DrawTextArgs{
+            .text = SAMPLES[row], .size = 26, .color = 0xFFFFFF, .width = CELL_WIDTH, .height = 48};
         plain.valign = "center";
         plain.align = arabic ? "right" : "left";
         sheet.Call(plain, MARGIN, y, std::string(LANGUAGE_NAMES[row]) + ": UI language's path");
@@ -118,7 +109,8 @@ int main(int argc, char** argv) {
     }
 
     const std::string longText = "Mescid-i Nebevi, the Prophet's Mosque, seen from its courtyard at dawn";
-    DrawTextArgs fitted = Args(longText, 40, CELL_WIDTH, 110);
+    DrawTextArgs fitted =
+        DrawTextArgs{.text = longText, .size = 40, .color = 0xFFFFFF, .width = CELL_WIDTH, .height = 110};
     fitted.multiline = true;
     fitted.maxHeightRatio = 0.8;
     fitted.altText = "Mescid-i Nebevi";
@@ -130,7 +122,8 @@ int main(int argc, char** argv) {
     y += 150;
 
     for (const double shift : {0.0, 200.0}) {
-        DrawTextArgs centered = Args("Kaaba", 28, CELL_WIDTH, 48);
+        DrawTextArgs centered =
+            DrawTextArgs{.text = "Kaaba", .size = 28, .color = 0xFFFFFF, .width = CELL_WIDTH, .height = 48};
         centered.centerShift = shift;
         centered.valign = "center";
         sheet.Call(centered, MARGIN, y,
@@ -150,18 +143,24 @@ int main(int argc, char** argv) {
         canvas.Fill(platform::Gradient::Linear(MARGIN, 0, SHEET_WIDTH - MARGIN, 0,
                                                {{0, 0xF0E0B0, 1}, {1, 0x6090D0, 1}}));
     }
-    DrawTextArgs shadow = Args("Shadow: Hira Dağı", 30, CELL_WIDTH, 50);
+    DrawTextArgs shadow = DrawTextArgs{
+        .text = "Shadow: Hira Dağı", .size = 30, .color = 0xFFFFFF, .width = CELL_WIDTH, .height = 50};
     shadow.shadow = true;
     shadow.bold = true;
     shadow.valign = "center";
     shadow.align = "center";
     sheet.Call(shadow, MARGIN, y + 26, "shadow, bold, centred");
-    DrawTextArgs glow = Args("Glow: Cebel-i Nur", 30, CELL_WIDTH, 50);
+    DrawTextArgs glow = DrawTextArgs{
+        .text = "Glow: Cebel-i Nur", .size = 30, .color = 0xFFFFFF, .width = CELL_WIDTH, .height = 50};
     glow.glow = true;
     glow.valign = "center";
     glow.align = "center";
     sheet.Call(glow, right, y + 26, "glow (made once, blur size / 6)");
-    DrawTextArgs both = Args("Shadow wins over glow", 24, SHEET_WIDTH - 2 * MARGIN, 40);
+    DrawTextArgs both = DrawTextArgs{.text = "Shadow wins over glow",
+                                     .size = 24,
+                                     .color = 0xFFFFFF,
+                                     .width = SHEET_WIDTH - 2 * MARGIN,
+                                     .height = 40};
     both.shadow = true;
     both.glow = true;
     both.align = "center";

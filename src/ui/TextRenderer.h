@@ -19,7 +19,7 @@
 // The arguments of DrawText, in their order, with their defaults.
 struct DrawTextArgs {
     platform::Bitmap* target = nullptr;  // drawn into, not cleared; none: a new transparent bitmap
-    std::string text;                    // already translated
+    std::string text = {};               // already translated
     double size = 12;                    // font size in pixels, shrunk by the fitting rules
     uint32_t color = 0x000000;           // 0xRRGGBB
     int width = 0;                       // the box
@@ -30,7 +30,7 @@ struct DrawTextArgs {
     std::string align = "left";  // "left", "center" or "right"
     std::string valign = "top";  // "center" centres vertically; anything else ("topPos" too) is the top
     double maxHeightRatio = 0;   // above 0: shrink until the text height is at most this share of the box's
-    std::optional<std::string> altText;  // a shorter wording, tried after shrinking
+    std::optional<std::string> altText = std::nullopt;  // a shorter wording, tried after shrinking
     double offsetX = 0;
     double offsetY = 0;
     double centerShift = 0;  // not 0: centre the block, then move it by -0.5 x this x (1 - block / box width)
