@@ -298,8 +298,11 @@ DrawTextResult TextRenderer::DrawWithField(const DrawTextArgs& args) {
 
     Bitmap* target = args.target;
     if (target == nullptr) {
-        target = &result.bitmap.emplace(PixelSize(result.width + (args.italic ? result.height : 0)),
-                                        PixelSize(result.height + 2));
+        // The field draws its text a gutter in from each side, and glyphs reach past their advance: a bitmap
+        // only the text width wide would cut the last letter, so it holds both gutters.
+        const double width =
+            result.width + 2 * platform::TEXT_FIELD_GUTTER + (args.italic ? result.height : 0);
+        target = &result.bitmap.emplace(PixelSize(width), PixelSize(result.height + 2));
     } else if (args.valign == "center") {
         offsetY += (args.height - result.height) / 2;
     }

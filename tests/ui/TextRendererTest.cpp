@@ -275,8 +275,14 @@ TEST_F(TextRendererTest, ItalicBitmapsGetRoomForTheSlant) {
     DrawTextArgs args = Args("Arafat", 20, 0, 0);
     const DrawTextResult upright = TextRenderer::DrawText(args);
     ASSERT_TRUE(upright.bitmap.has_value());
-    EXPECT_EQ(upright.bitmap->Width(), static_cast<int>(std::ceil(upright.width)));
+    EXPECT_EQ(upright.bitmap->Width(), static_cast<int>(std::ceil(upright.width + 4)));  // both gutters
     EXPECT_EQ(upright.bitmap->Height(), static_cast<int>(std::ceil(upright.height + 2)));
+    // No letter is cut at the right edge.
+    for (const char* text : {"Arafat", "Mina W", "Hello d"}) {
+        const DrawTextResult drawn = TextRenderer::DrawText(Args(text, 30, 0, 0));
+        ASSERT_TRUE(drawn.bitmap.has_value());
+        EXPECT_LT(InkOf(*drawn.bitmap).maxX, drawn.bitmap->Width() - 1) << text;
+    }
 
     args.italic = true;  // the layout path
     const DrawTextResult italic = TextRenderer::DrawText(args);
