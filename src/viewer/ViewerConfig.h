@@ -511,6 +511,8 @@ public:
     [[nodiscard]] static double DistortionFactor(double q);
     [[nodiscard]] static double DistortRadius(double r);
     [[nodiscard]] static double UndistortRadius(double r);
+    // The same, reporting the secant steps it made.
+    [[nodiscard]] static double UndistortRadius(double r, int& steps);
     [[nodiscard]] static bool HasLensRadius();
     static void ComputeShaderConstants();
     static void ClearDistortion();
