@@ -448,9 +448,10 @@ void ViewerConfig::SelectViewer(std::string_view id)
     if (distortionListIndex > 0) {
         ApplyDistortionListEntry();
     } else {
-        // A reference distance that is no positive number (a settings value) leaves the coefficients unscaled.
+        // A reference distance that is no positive finite number (a settings value) leaves the coefficients
+        // unscaled.
         double f = screenToLensDistance / reference;
-        if (!(reference > 0) || !std::isfinite(f)) {
+        if (!(reference > 0) || !std::isfinite(reference) || !std::isfinite(f)) {
             f = 1;
         }
         const double f2 = f * f;
