@@ -42,6 +42,8 @@ protected:
     // Counts the menu rebuilds and transient-view drops that ViewerConfig asks for.
     void CountOutgoingCalls()
     {
+        rebuilds = 0;
+        drops = 0;
         ViewerConfig::calls.rebuildViewerItems = [this](bool flag) {
             ++rebuilds;
             EXPECT_FALSE(flag);
