@@ -95,6 +95,16 @@ struct ViewerConfigConstants : ViewerProfileEnums {
     static constexpr std::string_view VIEWER_DEFAULT = "default";
     static constexpr std::string_view VIEWER_CUSTOM_SAVED = "saved";
 
+    // The ids that carry a preset.
+    static constexpr std::array<std::string_view, 36> PRESET_VIEWER_IDS = {
+        VIEWER_CARDBOARD, VIEWER_CARDBOARD_EPATH, VIEWER_VIEW_MASTER, VIEWER_DAYDREAM_2017, VIEWER_DAYDREAM,
+        VIEWER_CARDBOARD_V2, VIEWER_GEAR_VR, VIEWER_GEAR_VR_2016, VIEWER_DSCVR, VIEWER_FOCALMAX, VIEWER_SMARTVR,
+        VIEWER_SHINECON, VIEWER_VR_BOX, VIEWER_VIRTUAL_VIZOR, VIEWER_VRIZZMO_REVOLT, VIEWER_MOJING_S1,
+        VIEWER_STIMULI_2VR, VIEWER_VRONE_PLUS, VIEWER_BOBO_VR_Z4, VIEWER_BOBO_VR_Z5, VIEWER_MERGE, VIEWER_GO4D_C1,
+        VIEWER_WEARALITY, VIEWER_VR_MINI, VIEWER_VR_FOLD, VIEWER_HOMIDO, VIEWER_STORM, VIEWER_HOMIDO_MINI,
+        VIEWER_LEAP, VIEWER_SMALL_MOJING, VIEWER_ANT_VR, VIEWER_DIVE, VIEWER_COLOR_CROSS, VIEWER_NIBIRU,
+        VIEWER_GEEACH, VIEWER_RITECH_3D};
+
     // Parameter keys: each is its own name and serves as menu item id, settings key and `adjustedParameter`.
     static constexpr std::string_view VIEWER_CHOOSE = "VIEWER_CHOOSE";
     static constexpr std::string_view VIEWER_SCREEN_SIZE = "VIEWER_SCREEN_SIZE";
