@@ -468,9 +468,7 @@ void ViewerConfig::SelectViewer(std::string_view id)
     distortionListMax = distortionList.empty() ? -1 : distortionList.back().key;
     SnapshotParams();
     if (profileChanged) {
-        if (calls.rebuildViewerItems) {
-            calls.rebuildViewerItems(false);
-        }
+        RebuildViewerItems();
         profileChanged = false;
     }
 }

@@ -27,7 +27,7 @@ struct ViewerRendererFacts {
     bool showDebugOverlay = false;  // the shell's developer mode: value texts show more decimals
 };
 
-// Calls into components that own what they rebuild; empty entries do nothing.
+// Calls into components that own what they rebuild. An empty entry calls the owner; tests set them to watch.
 struct ViewerOutgoingCalls {
     std::function<void(bool)> rebuildViewerItems;  // the menu's RebuildViewerItems
     std::function<void()> dropTransientViews;      // the renderer's DropTransientViews
@@ -546,4 +546,8 @@ public:
     static void RestoreParams();
     static void RestoreDistortionSnapshot();
     static void ApplyDistortionListEntry();
+
+private:
+    // The menu's RebuildViewerItems(false), through `calls` when a test watches it.
+    static void RebuildViewerItems();
 };

@@ -3,6 +3,7 @@
 #include "viewer/ViewerConfig.h"
 
 #include "platform/log.h"
+#include "render/GpuRenderer.h"
 #include "ui/NumberText.h"
 
 #include <cmath>
@@ -179,8 +180,8 @@ void ViewerConfig::FinishSettingsBlock()
         ParseFirstEntry(CP::savedViewers);
     }
     SelectViewer(id);
-    if (state.blockRebuildNeeded && calls.rebuildViewerItems) {
-        calls.rebuildViewerItems(false);
+    if (state.blockRebuildNeeded) {
+        RebuildViewerItems();
     }
 }
 
@@ -190,6 +191,16 @@ void ViewerConfig::ApplyViewer()
     ComputeVrLayout(rendererFacts.screenWidth, rendererFacts.screenHeight);
     if (calls.dropTransientViews) {
         calls.dropTransientViews();
+    } else {
+        GpuRenderer::DropTransientViews();
+    }
+}
+
+void ViewerConfig::RebuildViewerItems()
+{
+    // The menu screen has no viewer items to rebuild until it is built; then its RebuildViewerItems goes here.
+    if (calls.rebuildViewerItems) {
+        calls.rebuildViewerItems(false);
     }
 }
 
