@@ -17,8 +17,7 @@ constexpr int GRID_VERTICES = 33;
 constexpr int SCREEN_WIDTH = 2560;
 constexpr int SCREEN_HEIGHT = 1440;
 
-void SetUpScreen()
-{
+void SetUpScreen() {
     VC::Reset();
     VC::rendererFacts.screenWidth = SCREEN_WIDTH;
     VC::rendererFacts.screenHeight = SCREEN_HEIGHT;
@@ -28,8 +27,7 @@ void SetUpScreen()
     VC::renderTextureSize = 1024;
 }
 
-void BM_ComputeVrLayoutAllPresets(benchmark::State& state)
-{
+void BM_ComputeVrLayoutAllPresets(benchmark::State& state) {
     SetUpScreen();
     for (auto _ : state) {
         for (std::string_view id : VC::PRESET_VIEWER_IDS) {
@@ -43,8 +41,7 @@ void BM_ComputeVrLayoutAllPresets(benchmark::State& state)
 BENCHMARK(BM_ComputeVrLayoutAllPresets);
 
 // One full lens mesh: every vertex of both eyes' grids over the eye bounds, radii in render-texture units.
-void BM_InvertMesh(benchmark::State& state, std::string_view id)
-{
+void BM_InvertMesh(benchmark::State& state, std::string_view id) {
     SetUpScreen();
     VC::SelectViewer(id);
     VC::ComputeVrLayout(SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -73,8 +70,7 @@ void BM_InvertMesh(benchmark::State& state, std::string_view id)
     state.counters["verticesPerMesh"] = 2 * GRID_VERTICES * GRID_VERTICES;
 }
 
-void RegisterMeshBenchmarks()
-{
+void RegisterMeshBenchmarks() {
     for (std::string_view id : VC::PRESET_VIEWER_IDS) {
         benchmark::RegisterBenchmark(("BM_InvertMesh/" + std::string(id)).c_str(),
                                      [id](benchmark::State& state) { BM_InvertMesh(state, id); })

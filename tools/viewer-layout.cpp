@@ -18,18 +18,18 @@ namespace {
 
 using VC = ViewerConfig;
 
-int Usage()
-{
+int Usage() {
     std::fprintf(stderr,
                  "usage: viewer-layout --viewer ID --size WxH --dpi N [--texture S] [--max-texture T] "
                  "[--rotated] [--flipped] [--lang N] [--debug]\n");
     return 2;
 }
 
-void Print(const char* name, double value) { std::printf("%-24s %s\n", name, NumberText::Format(value).c_str()); }
+void Print(const char* name, double value) {
+    std::printf("%-24s %s\n", name, NumberText::Format(value).c_str());
+}
 
-bool ParseSize(std::string_view text, int& width, int& height)
-{
+bool ParseSize(std::string_view text, int& width, int& height) {
     const std::size_t x = text.find('x');
     if (x == std::string_view::npos) {
         return false;
@@ -46,8 +46,7 @@ bool ParseSize(std::string_view text, int& width, int& height)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string viewer;
     int width = 0;
     int height = 0;
@@ -105,39 +104,69 @@ int main(int argc, char** argv)
     VC::SelectViewer(viewer);
     VC::ComputeVrLayout(width, height);
 
-    std::printf("viewer %s: %s / %s\n", VC::currentViewer.c_str(), VC::ViewerModelName(viewer).value_or("-").c_str(),
+    std::printf("viewer %s: %s / %s\n", VC::currentViewer.c_str(),
+                VC::ViewerModelName(viewer).value_or("-").c_str(),
                 VC::ViewerVendorName(viewer).value_or("-").c_str());
     const struct {
         const char* name;
         double value;
     } fields[] = {
-        {"lensSeparation", VC::lensSeparation}, {"screenToLensDistance", VC::screenToLensDistance},
-        {"distortionK1", VC::distortionK1}, {"distortionK2", VC::distortionK2},
-        {"distortionK3", VC::distortionK3}, {"distortionK4", VC::distortionK4},
-        {"lensRadius", VC::lensRadius}, {"verticalCenter", VC::verticalCenter},
-        {"verticalAlignment", double(VC::verticalAlignment)}, {"pixelsPerMetre", VC::pixelsPerMetre},
-        {"layoutWidthPx", VC::layoutWidthPx}, {"layoutHeightPx", VC::layoutHeightPx},
-        {"layoutHeightM", VC::layoutHeightM}, {"verticalCenterDefault", VC::verticalCenterDefault},
-        {"lensSeparationPx", VC::lensSeparationPx}, {"splitGapPx", VC::splitGapPx},
-        {"splitLinePx", VC::splitLinePx}, {"quarterMillimetrePx", VC::quarterMillimetrePx},
-        {"edgeOffsetPx", VC::edgeOffsetPx}, {"lensViewWidthPx", VC::lensViewWidthPx},
-        {"lensViewHeightPx", VC::lensViewHeightPx}, {"extentAbovePx", VC::extentAbovePx},
-        {"extentBelowPx", VC::extentBelowPx}, {"extentOuterPx", VC::extentOuterPx},
-        {"extentInnerPx", VC::extentInnerPx}, {"extentOuterPx2", VC::extentOuterPx2},
-        {"extentInnerPx2", VC::extentInnerPx2}, {"fovLimitsPx[0]", VC::fovLimitsPx[0]},
-        {"fovLimitsPx[1]", VC::fovLimitsPx[1]}, {"fovLimitsPx[2]", VC::fovLimitsPx[2]},
-        {"fovLimitsPx[3]", VC::fovLimitsPx[3]}, {"lensRadiusPx", VC::lensRadiusPx},
-        {"eyeViewportWidth", VC::eyeViewportWidth}, {"eyeViewportHeight", VC::eyeViewportHeight},
-        {"eyeViewportWidthM", VC::eyeViewportWidthM}, {"eyeViewportHeightM", VC::eyeViewportHeightM},
-        {"eyeCenterX", VC::eyeCenterX}, {"eyeCenterY", VC::eyeCenterY},
-        {"verticalAsymmetry", VC::verticalAsymmetry}, {"leftViewportOffset", VC::leftViewportOffset},
-        {"rightViewportOffset", VC::rightViewportOffset}, {"viewportSpanPx", VC::viewportSpanPx},
-        {"lensRadiusMin", VC::lensRadiusMin}, {"lensRadiusMax", VC::lensRadiusMax},
-        {"angularWidth", VC::angularWidth}, {"angularHeight", VC::angularHeight}, {"fovBelow", VC::fovBelow},
-        {"vrMenuTileSize", double(VC::vrMenuTileSize)}, {"vrMenuTileSizeWide", double(VC::vrMenuTileSizeWide)},
-        {"vrMenuSizeLarge", double(VC::vrMenuSizeLarge)}, {"vrMenuSizeSmall", double(VC::vrMenuSizeSmall)},
-        {"distortionUnit", VC::distortionUnit}, {"polyC1", VC::polyC1}, {"polyC2", VC::polyC2},
-        {"polyC3", VC::polyC3}, {"polyC4", VC::polyC4},
+        {"lensSeparation", VC::lensSeparation},
+        {"screenToLensDistance", VC::screenToLensDistance},
+        {"distortionK1", VC::distortionK1},
+        {"distortionK2", VC::distortionK2},
+        {"distortionK3", VC::distortionK3},
+        {"distortionK4", VC::distortionK4},
+        {"lensRadius", VC::lensRadius},
+        {"verticalCenter", VC::verticalCenter},
+        {"verticalAlignment", double(VC::verticalAlignment)},
+        {"pixelsPerMetre", VC::pixelsPerMetre},
+        {"layoutWidthPx", VC::layoutWidthPx},
+        {"layoutHeightPx", VC::layoutHeightPx},
+        {"layoutHeightM", VC::layoutHeightM},
+        {"verticalCenterDefault", VC::verticalCenterDefault},
+        {"lensSeparationPx", VC::lensSeparationPx},
+        {"splitGapPx", VC::splitGapPx},
+        {"splitLinePx", VC::splitLinePx},
+        {"quarterMillimetrePx", VC::quarterMillimetrePx},
+        {"edgeOffsetPx", VC::edgeOffsetPx},
+        {"lensViewWidthPx", VC::lensViewWidthPx},
+        {"lensViewHeightPx", VC::lensViewHeightPx},
+        {"extentAbovePx", VC::extentAbovePx},
+        {"extentBelowPx", VC::extentBelowPx},
+        {"extentOuterPx", VC::extentOuterPx},
+        {"extentInnerPx", VC::extentInnerPx},
+        {"extentOuterPx2", VC::extentOuterPx2},
+        {"extentInnerPx2", VC::extentInnerPx2},
+        {"fovLimitsPx[0]", VC::fovLimitsPx[0]},
+        {"fovLimitsPx[1]", VC::fovLimitsPx[1]},
+        {"fovLimitsPx[2]", VC::fovLimitsPx[2]},
+        {"fovLimitsPx[3]", VC::fovLimitsPx[3]},
+        {"lensRadiusPx", VC::lensRadiusPx},
+        {"eyeViewportWidth", VC::eyeViewportWidth},
+        {"eyeViewportHeight", VC::eyeViewportHeight},
+        {"eyeViewportWidthM", VC::eyeViewportWidthM},
+        {"eyeViewportHeightM", VC::eyeViewportHeightM},
+        {"eyeCenterX", VC::eyeCenterX},
+        {"eyeCenterY", VC::eyeCenterY},
+        {"verticalAsymmetry", VC::verticalAsymmetry},
+        {"leftViewportOffset", VC::leftViewportOffset},
+        {"rightViewportOffset", VC::rightViewportOffset},
+        {"viewportSpanPx", VC::viewportSpanPx},
+        {"lensRadiusMin", VC::lensRadiusMin},
+        {"lensRadiusMax", VC::lensRadiusMax},
+        {"angularWidth", VC::angularWidth},
+        {"angularHeight", VC::angularHeight},
+        {"fovBelow", VC::fovBelow},
+        {"vrMenuTileSize", double(VC::vrMenuTileSize)},
+        {"vrMenuTileSizeWide", double(VC::vrMenuTileSizeWide)},
+        {"vrMenuSizeLarge", double(VC::vrMenuSizeLarge)},
+        {"vrMenuSizeSmall", double(VC::vrMenuSizeSmall)},
+        {"distortionUnit", VC::distortionUnit},
+        {"polyC1", VC::polyC1},
+        {"polyC2", VC::polyC2},
+        {"polyC3", VC::polyC3},
+        {"polyC4", VC::polyC4},
         {"lensRadiusDistortedPx", VC::lensRadiusDistortedPx},
         {"chromaCorrectionOn", VC::chromaCorrectionOn ? 1.0 : 0.0},
     };
@@ -157,7 +186,8 @@ int main(int argc, char** argv)
          {VC::VIEWER_SCREEN_SIZE, VC::VIEWER_LENS_SEPARATION, VC::VIEWER_EYE_SEPARATION, VC::VIEWER_DISTORT,
           VC::VIEWER_DISTORT_2, VC::VIEWER_DISTORT_3, VC::VIEWER_DISTORT_LIST, VC::VIEWER_CHROMA_BLUE,
           VC::VIEWER_CHROMA_RED, VC::VIEWER_SCREEN_TO_LENS, VC::VIEWER_VERT_CENTER, VC::VIEWER_RADIUS}) {
-        std::printf("%-24s %-34s %s\n", std::string(key).c_str(), VC::ParameterLabel(key).value_or("").c_str(),
+        std::printf("%-24s %-34s %s\n", std::string(key).c_str(),
+                    VC::ParameterLabel(key).value_or("").c_str(),
                     VC::ParameterValueText(key).value_or("-").c_str());
     }
     return 0;

@@ -121,90 +121,89 @@ constexpr int B_INDIRECT = VC::BUTTON_INDIRECT;
 constexpr int P_TOP = VC::POSITION_TOP;
 constexpr int P_BOTTOM = VC::POSITION_BOTTOM;
 constexpr int P_KEEP = KEEP_ALIGNMENT;
-constexpr std::optional<bool> B_KEEP = std::nullopt;
+constexpr std::optional<bool> F_KEEP = std::nullopt;
 constexpr double GEAR_VR_VIEW_HEIGHT = 0.07054194792671167;
 
 // clang-format off
+// Optics: separation, screen distance, k1..k4, blue scale; then lens radius, vertical centre, alignment,
+// width and height caps, circular and stereo vignette, the three flags and the button.
 constexpr Preset PRESETS[] = {
-    // id                          sep       s2l        k1       k2        k3        k4        blue
-    //                             radius     vcenter  align    wMax    hMax        circ  stereo noVigMax split  line   button
-    {VC::VIEWER_CARDBOARD,         0.06,     0.0446571, 0.43484, -0.00458, 0,        0,        1.007,
-                                   0.0304035, 0.035,   P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  true,  B_KEEP, B_KEEP, B_MAGNET},
-    {VC::VIEWER_CARDBOARD_EPATH,   0.066,    0.0446571, 0.43484, -0.00458, 0,        0,        1.007,
-                                   0.0304035, 0.035,   P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  true,  B_KEEP, B_KEEP, B_MAGNET},
-    {VC::VIEWER_VIEW_MASTER,       0.06,     0.0440419, 0.24921, 0.97119,  0,        0,        1.011,
-                                   0.0251585, KEEP,    P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_INDIRECT},
-    {VC::VIEWER_DAYDREAM_2017,     0.0635,   0.0397278, 0.4175,  0.0152,   1.20608,  0,        1.015,
-                                   0.0302834, 0.0345,  P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  true,  B_KEEP, B_KEEP, B_INDIRECT},
-    {VC::VIEWER_DAYDREAM,          0.0639,   0.0398619, 0.21616, 0.89171,  0,        0,        1.01,
-                                   0.0279849, 0.0345,  P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  true,  B_KEEP, B_KEEP, B_INDIRECT},
-    {VC::VIEWER_CARDBOARD_V2,      0.062,    0.0419241, 0.30841, 0.21991,  0,        0,        1.01,
-                                   0.0287,    0.035,   P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  true,  B_KEEP, B_KEEP, B_INDIRECT},
-    {VC::VIEWER_GEAR_VR,           0.063,    0.0358195, 0.18717, 0.26941,  0,        0,        1.012,
-                                   0.0310936, KEEP,    P_KEEP,  KEEP,   GEAR_VR_VIEW_HEIGHT, 0, 0, true, false, B_KEEP, B_NONE},
-    {VC::VIEWER_GEAR_VR_2016,      0.063,    0.0399176, 0.36918, -0.27654, 0.91927,  0,        1.012,
-                                   0.0321862, KEEP,    P_KEEP,  KEEP,   GEAR_VR_VIEW_HEIGHT, 0, 0, true, B_KEEP, B_KEEP, B_NONE},
-    {VC::VIEWER_DSCVR,             0.063555, 0.0396976, 0.18325, 0.81196,  0,        0,        1.012,
-                                   0.0302552, KEEP,    P_KEEP,  0.133,  0.0605104, 0.1, KEEP, true, B_KEEP, B_KEEP, B_INDIRECT},
-    {VC::VIEWER_FOCALMAX,          0.07,     0.0578929, 0.0057,  0.13579,  0,        0,        1.007,
-                                   0.0532749, 0.035,   P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_NONE},
-    {VC::VIEWER_SMARTVR,           0.06,     0.0395644, 0.28467, 0.60479,  0,        0,        1.012,
-                                   0.0291004, 0.038,   P_KEEP,  KEEP,   0.0582008, 0.1, KEEP, true, B_KEEP, B_KEEP, B_TOUCH},
-    {VC::VIEWER_SHINECON,          0.063,    0.0700671, 0.24483, 0.52033,  0.98655,  -2.21938, 1,
-                                   0.0442777, KEEP,    P_KEEP,  0.137,  0.074,      KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_NONE},
-    {VC::VIEWER_VR_BOX,            0.063,    0.0668188, 0.26407, 0.34213,  0,        0,        1.007,
-                                   0.0518113, 0.04,    P_KEEP,  0.138,  0.072,      KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_NONE},
-    {VC::VIEWER_VIRTUAL_VIZOR,     0.063,    0.042992,  0.32657, -0.03276, 0,        0,        1.01,
-                                   0.0387953, 0.042,   P_TOP,   KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_TOUCH},
-    {VC::VIEWER_VRIZZMO_REVOLT,    0.062,    0.0347889, 0.10265, 0.95681,  0,        0,        1.012,
-                                   0.03076930970846709, KEEP, P_KEEP, 0.127, 0.068, KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_INDIRECT},
-    {VC::VIEWER_MOJING_S1,         0.063,    0.0408985, 0.24498, 0.42199,  0,        0,        1.012,
-                                   0.0340793, KEEP,    P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_NONE},
-    {VC::VIEWER_STIMULI_2VR,       0.0635,   0.0429106, 0.34445, 0.35111,  0,        0,        1.01,
-                                   0.0352594, 0.027,   P_BOTTOM, KEEP,  KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_TOUCH},
-    {VC::VIEWER_VRONE_PLUS,        0.065,    0.0355739, 0.23029, 1.45253,  -4.62124, 8.18696,  1.015,
-                                   0.0267315, KEEP,    P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_NONE},
-    {VC::VIEWER_BOBO_VR_Z4,        0.06277,  0.0409809, 0.34066, -0.09817, 0,        0,        1.01,
-                                   0.0366531, 0.039,   P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_INDIRECT},
-    {VC::VIEWER_BOBO_VR_Z5,        0.06374,  0.0405108, 0.30424, 0.00381,  0,        0,        1.01,
-                                   0.0344765, 0.035,   P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_INDIRECT},
-    {VC::VIEWER_MERGE,             0.063,    0.0395576, 0.03876, 0.29465,  0,        0,        1.014,
-                                   0.0282674, 0.0285,  P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_INDIRECT},
-    {VC::VIEWER_GO4D_C1,           0.06,     0.0583345, 0.26395, 0.06371,  0,        0,        1.008,
-                                   0.0465491, 0.035,   P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, false, B_KEEP, B_TOUCH},
-    {VC::VIEWER_WEARALITY,         0.068,    0.0478835, 0.41419, 0.38119,  0,        0,        1.01,
-                                   0.0493599, KEEP,    P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, false, B_KEEP, B_TOUCH},
-    {VC::VIEWER_VR_MINI,           0.064,    0.0608533, 0.2827,  -0.0563,  0,        0,        1.008,
-                                   0.0512502, 0.035,   P_TOP,   KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_TOUCH},
-    {VC::VIEWER_VR_FOLD,           0.063,    0.0588238, 0.03447, 0.3912,   0,        0,        1.008,
-                                   0.0512266, KEEP,    P_KEEP,  0.128,  0.09,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_TOUCH},
-    {VC::VIEWER_HOMIDO,            0.06,     0.0401233, 0.22601, 0.35974,  0,        0,        1.012,
-                                   0.0337,    0.0377,  P_KEEP,  0.133,  0.0674,     0.1,   KEEP,  true,  B_KEEP, B_KEEP, B_TOUCH},
-    {VC::VIEWER_STORM,             0.063,    0.0692379, 0.05248, 0.10797,  0,        0,        1.006,
-                                   0.0474683, 0.0395,  P_KEEP,  0.1368, 0.074,      KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_NONE},
-    {VC::VIEWER_HOMIDO_MINI,       0.0643,   0.0501754, 0.29051, 0.11976,  0,        0,        1.008,
-                                   0.0404863, 0.0324,  P_TOP,   KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_TOUCH},
-    {VC::VIEWER_LEAP,              0.063,    0.0661945, 0.31147, 0.4119,   0,        0,        1.006,
-                                   0.043849,  KEEP,    P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_MAGNET},
-    {VC::VIEWER_SMALL_MOJING,      0.063,    0.0582766, 0.20845, 0.05734,  0,        0,        1.007,
-                                   0.0489124, 0.035,   P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, false, B_KEEP, B_TOUCH},
-    {VC::VIEWER_ANT_VR,            0.063325, 0.0483226, 0.04938, 0.0704,   0,        0,        1.011,
-                                   0.0519069, KEEP,    P_KEEP,  KEEP,   KEEP,       KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_TOUCH},
-    {VC::VIEWER_DIVE,              0.063,    0.0447959, 0.41385, -0.01193, 0,        0,        1.008,
-                                   KEEP,      0.035,   P_KEEP,  0.114,  0.062,      KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_TOUCH},
-    {VC::VIEWER_COLOR_CROSS,       0.063,    0.0661664, 0.29669, 0.37434,  0,        0,        1.007,
-                                   0.0395441, KEEP,    P_KEEP,  0.144,  0.08,       0.05, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_NONE},
-    {VC::VIEWER_NIBIRU,            0.064,    0.059599,  0.42433, -0.10257, 0,        0,        1.009,
-                                   0.0457944, KEEP,    P_KEEP,  0.16,   0.09,       0.05, KEEP,  B_KEEP, B_KEEP, false, B_MAGNET},
-    {VC::VIEWER_GEEACH,            0.0647,   0.0677732, 0.35386, 0.6455,   0,        0,        1.007,
-                                   0.048588,  0.0394,  P_KEEP,  0.132,  0.074,      KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_NONE},
-    {VC::VIEWER_RITECH_3D,         0.063,    0.0781001, 0.21312, -0.33306, 0,        0,        1.005,
-                                   0.040136,  KEEP,    P_KEEP,  0.145,  0.074,      KEEP, KEEP,  B_KEEP, B_KEEP, B_KEEP, B_NONE},
+    {VC::VIEWER_CARDBOARD, 0.06, 0.0446571, 0.43484, -0.00458, 0, 0, 1.007,
+     0.0304035, 0.035, P_KEEP, KEEP, KEEP, KEEP, KEEP, true, F_KEEP, F_KEEP, B_MAGNET},
+    {VC::VIEWER_CARDBOARD_EPATH, 0.066, 0.0446571, 0.43484, -0.00458, 0, 0, 1.007,
+     0.0304035, 0.035, P_KEEP, KEEP, KEEP, KEEP, KEEP, true, F_KEEP, F_KEEP, B_MAGNET},
+    {VC::VIEWER_VIEW_MASTER, 0.06, 0.0440419, 0.24921, 0.97119, 0, 0, 1.011,
+     0.0251585, KEEP, P_KEEP, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_INDIRECT},
+    {VC::VIEWER_DAYDREAM_2017, 0.0635, 0.0397278, 0.4175, 0.0152, 1.20608, 0, 1.015,
+     0.0302834, 0.0345, P_KEEP, KEEP, KEEP, KEEP, KEEP, true, F_KEEP, F_KEEP, B_INDIRECT},
+    {VC::VIEWER_DAYDREAM, 0.0639, 0.0398619, 0.21616, 0.89171, 0, 0, 1.01,
+     0.0279849, 0.0345, P_KEEP, KEEP, KEEP, KEEP, KEEP, true, F_KEEP, F_KEEP, B_INDIRECT},
+    {VC::VIEWER_CARDBOARD_V2, 0.062, 0.0419241, 0.30841, 0.21991, 0, 0, 1.01,
+     0.0287, 0.035, P_KEEP, KEEP, KEEP, KEEP, KEEP, true, F_KEEP, F_KEEP, B_INDIRECT},
+    {VC::VIEWER_GEAR_VR, 0.063, 0.0358195, 0.18717, 0.26941, 0, 0, 1.012,
+     0.0310936, KEEP, P_KEEP, KEEP, GEAR_VR_VIEW_HEIGHT, 0, 0, true, false, F_KEEP, B_NONE},
+    {VC::VIEWER_GEAR_VR_2016, 0.063, 0.0399176, 0.36918, -0.27654, 0.91927, 0, 1.012,
+     0.0321862, KEEP, P_KEEP, KEEP, GEAR_VR_VIEW_HEIGHT, 0, 0, true, F_KEEP, F_KEEP, B_NONE},
+    {VC::VIEWER_DSCVR, 0.063555, 0.0396976, 0.18325, 0.81196, 0, 0, 1.012,
+     0.0302552, KEEP, P_KEEP, 0.133, 0.0605104, 0.1, KEEP, true, F_KEEP, F_KEEP, B_INDIRECT},
+    {VC::VIEWER_FOCALMAX, 0.07, 0.0578929, 0.0057, 0.13579, 0, 0, 1.007,
+     0.0532749, 0.035, P_KEEP, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_NONE},
+    {VC::VIEWER_SMARTVR, 0.06, 0.0395644, 0.28467, 0.60479, 0, 0, 1.012,
+     0.0291004, 0.038, P_KEEP, KEEP, 0.0582008, 0.1, KEEP, true, F_KEEP, F_KEEP, B_TOUCH},
+    {VC::VIEWER_SHINECON, 0.063, 0.0700671, 0.24483, 0.52033, 0.98655, -2.21938, 1,
+     0.0442777, KEEP, P_KEEP, 0.137, 0.074, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_NONE},
+    {VC::VIEWER_VR_BOX, 0.063, 0.0668188, 0.26407, 0.34213, 0, 0, 1.007,
+     0.0518113, 0.04, P_KEEP, 0.138, 0.072, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_NONE},
+    {VC::VIEWER_VIRTUAL_VIZOR, 0.063, 0.042992, 0.32657, -0.03276, 0, 0, 1.01,
+     0.0387953, 0.042, P_TOP, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_TOUCH},
+    {VC::VIEWER_VRIZZMO_REVOLT, 0.062, 0.0347889, 0.10265, 0.95681, 0, 0, 1.012,
+     0.03076930970846709, KEEP, P_KEEP, 0.127, 0.068, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_INDIRECT},
+    {VC::VIEWER_MOJING_S1, 0.063, 0.0408985, 0.24498, 0.42199, 0, 0, 1.012,
+     0.0340793, KEEP, P_KEEP, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_NONE},
+    {VC::VIEWER_STIMULI_2VR, 0.0635, 0.0429106, 0.34445, 0.35111, 0, 0, 1.01,
+     0.0352594, 0.027, P_BOTTOM, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_TOUCH},
+    {VC::VIEWER_VRONE_PLUS, 0.065, 0.0355739, 0.23029, 1.45253, -4.62124, 8.18696, 1.015,
+     0.0267315, KEEP, P_KEEP, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_NONE},
+    {VC::VIEWER_BOBO_VR_Z4, 0.06277, 0.0409809, 0.34066, -0.09817, 0, 0, 1.01,
+     0.0366531, 0.039, P_KEEP, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_INDIRECT},
+    {VC::VIEWER_BOBO_VR_Z5, 0.06374, 0.0405108, 0.30424, 0.00381, 0, 0, 1.01,
+     0.0344765, 0.035, P_KEEP, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_INDIRECT},
+    {VC::VIEWER_MERGE, 0.063, 0.0395576, 0.03876, 0.29465, 0, 0, 1.014,
+     0.0282674, 0.0285, P_KEEP, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_INDIRECT},
+    {VC::VIEWER_GO4D_C1, 0.06, 0.0583345, 0.26395, 0.06371, 0, 0, 1.008,
+     0.0465491, 0.035, P_KEEP, KEEP, KEEP, KEEP, KEEP, F_KEEP, false, F_KEEP, B_TOUCH},
+    {VC::VIEWER_WEARALITY, 0.068, 0.0478835, 0.41419, 0.38119, 0, 0, 1.01,
+     0.0493599, KEEP, P_KEEP, KEEP, KEEP, KEEP, KEEP, F_KEEP, false, F_KEEP, B_TOUCH},
+    {VC::VIEWER_VR_MINI, 0.064, 0.0608533, 0.2827, -0.0563, 0, 0, 1.008,
+     0.0512502, 0.035, P_TOP, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_TOUCH},
+    {VC::VIEWER_VR_FOLD, 0.063, 0.0588238, 0.03447, 0.3912, 0, 0, 1.008,
+     0.0512266, KEEP, P_KEEP, 0.128, 0.09, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_TOUCH},
+    {VC::VIEWER_HOMIDO, 0.06, 0.0401233, 0.22601, 0.35974, 0, 0, 1.012,
+     0.0337, 0.0377, P_KEEP, 0.133, 0.0674, 0.1, KEEP, true, F_KEEP, F_KEEP, B_TOUCH},
+    {VC::VIEWER_STORM, 0.063, 0.0692379, 0.05248, 0.10797, 0, 0, 1.006,
+     0.0474683, 0.0395, P_KEEP, 0.1368, 0.074, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_NONE},
+    {VC::VIEWER_HOMIDO_MINI, 0.0643, 0.0501754, 0.29051, 0.11976, 0, 0, 1.008,
+     0.0404863, 0.0324, P_TOP, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_TOUCH},
+    {VC::VIEWER_LEAP, 0.063, 0.0661945, 0.31147, 0.4119, 0, 0, 1.006,
+     0.043849, KEEP, P_KEEP, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_MAGNET},
+    {VC::VIEWER_SMALL_MOJING, 0.063, 0.0582766, 0.20845, 0.05734, 0, 0, 1.007,
+     0.0489124, 0.035, P_KEEP, KEEP, KEEP, KEEP, KEEP, F_KEEP, false, F_KEEP, B_TOUCH},
+    {VC::VIEWER_ANT_VR, 0.063325, 0.0483226, 0.04938, 0.0704, 0, 0, 1.011,
+     0.0519069, KEEP, P_KEEP, KEEP, KEEP, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_TOUCH},
+    {VC::VIEWER_DIVE, 0.063, 0.0447959, 0.41385, -0.01193, 0, 0, 1.008,
+     KEEP, 0.035, P_KEEP, 0.114, 0.062, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_TOUCH},
+    {VC::VIEWER_COLOR_CROSS, 0.063, 0.0661664, 0.29669, 0.37434, 0, 0, 1.007,
+     0.0395441, KEEP, P_KEEP, 0.144, 0.08, 0.05, KEEP, F_KEEP, F_KEEP, F_KEEP, B_NONE},
+    {VC::VIEWER_NIBIRU, 0.064, 0.059599, 0.42433, -0.10257, 0, 0, 1.009,
+     0.0457944, KEEP, P_KEEP, 0.16, 0.09, 0.05, KEEP, F_KEEP, F_KEEP, false, B_MAGNET},
+    {VC::VIEWER_GEEACH, 0.0647, 0.0677732, 0.35386, 0.6455, 0, 0, 1.007,
+     0.048588, 0.0394, P_KEEP, 0.132, 0.074, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_NONE},
+    {VC::VIEWER_RITECH_3D, 0.063, 0.0781001, 0.21312, -0.33306, 0, 0, 1.005,
+     0.040136, KEEP, P_KEEP, 0.145, 0.074, KEEP, KEEP, F_KEEP, F_KEEP, F_KEEP, B_NONE},
 };
 // clang-format on
 
-const Preset* FindPreset(std::string_view id)
-{
+const Preset* FindPreset(std::string_view id) {
     for (const Preset& preset : PRESETS) {
         if (preset.id == id) {
             return &preset;
@@ -213,8 +212,7 @@ const Preset* FindPreset(std::string_view id)
     return nullptr;
 }
 
-const ViewerName* FindViewerName(std::string_view id)
-{
+const ViewerName* FindViewerName(std::string_view id) {
     for (const ViewerName& name : VIEWER_NAMES) {
         if (name.id == id) {
             return &name;
@@ -223,23 +221,20 @@ const ViewerName* FindViewerName(std::string_view id)
     return nullptr;
 }
 
-void SetIfGiven(double& field, double value)
-{
+void SetIfGiven(double& field, double value) {
     if (!std::isnan(value)) {
         field = value;
     }
 }
 
-void SetIfGiven(bool& field, std::optional<bool> value)
-{
+void SetIfGiven(bool& field, std::optional<bool> value) {
     if (value) {
         field = *value;
     }
 }
 
 // The reset of a new selection; the screen distance and the custom viewer are left as they are.
-void ResetOptics()
-{
+void ResetOptics() {
     VC::distortionList.clear();
     VC::distortionK1 = VC::distortionK2 = VC::distortionK3 = VC::distortionK4 = 0;
     VC::chromaBlueScale = VC::chromaRedScale = 1;
@@ -258,8 +253,7 @@ void ResetOptics()
 }
 
 // Loads a preset; returns the reference distance of its coefficients.
-double LoadPreset(const Preset& preset)
-{
+double LoadPreset(const Preset& preset) {
     VC::lensSeparation = preset.lensSeparation;
     VC::screenToLensDistance = preset.screenToLensDistance;
     VC::distortionK1 = preset.k1;
@@ -285,16 +279,14 @@ double LoadPreset(const Preset& preset)
 }
 
 // A profile value is taken only when it is a finite number; otherwise the reset value stays.
-void TakeFinite(double& field, double value)
-{
+void TakeFinite(double& field, double value) {
     if (std::isfinite(value)) {
         field = value;
     }
 }
 
 // The scale note that this system appends to the maker name of profiles it writes for the phone.
-std::optional<double> ScaleFromVendor(std::string_view vendor)
-{
+std::optional<double> ScaleFromVendor(std::string_view vendor) {
     const std::size_t mark = vendor.find(VC::OWN_SCAN_SCALE);
     if (mark == std::string_view::npos) {
         return std::nullopt;
@@ -315,8 +307,7 @@ std::optional<double> ScaleFromVendor(std::string_view vendor)
 }
 
 // Loads the profile fields; returns the reference distance of the loaded coefficients.
-double LoadProfile()
-{
+double LoadProfile() {
     using CP = CardboardParams;
     TakeFinite(VC::lensSeparation, CP::interLensDistance);
     if (CP::hasOwnExtensions) {
@@ -372,14 +363,14 @@ double LoadProfile()
         }
     }
     const int button = CP::primaryButton;
-    VC::buttonType = button >= VC::BUTTON_NONE && button <= VC::BUTTON_INDIRECT ? button
-                                                                                 : static_cast<int>(VC::BUTTON_NONE);
+    VC::buttonType = button >= VC::BUTTON_NONE && button <= VC::BUTTON_INDIRECT
+                         ? button
+                         : static_cast<int>(VC::BUTTON_NONE);
     return d;
 }
 
 // Loads the custom viewer; returns the reference distance of its coefficients.
-double LoadCustom()
-{
+double LoadCustom() {
     VC::lensSeparation = VC::customLensSeparation;
     VC::distortionK1 = VC::customK1;
     VC::distortionK2 = VC::customK2;
@@ -404,27 +395,23 @@ double LoadCustom()
     return VC::customDistortionScaler;
 }
 
-std::string Millimetres(double metres, bool debug)
-{
+std::string Millimetres(double metres, bool debug) {
     return NumberText::Format(NumberText::RoundHalfUp(metres * 1000, debug ? 3 : 0));
 }
 
-std::string WholeDegreesText(double radians)
-{
+std::string WholeDegreesText(double radians) {
     return NumberText::Format(NumberText::RoundHalfUp(radians * 180 / std::numbers::pi, 0));
 }
 
 }  // namespace
 
-void ViewerConfig::Reset()
-{
+void ViewerConfig::Reset() {
     state = ViewerConfigState{};
     rendererFacts = ViewerRendererFacts{};
     calls = ViewerOutgoingCalls{};
 }
 
-void ViewerConfig::SelectViewer(std::string_view id)
-{
+void ViewerConfig::SelectViewer(std::string_view id) {
     if (id == VIEWER_NONE) {
         return;
     }
@@ -473,8 +460,7 @@ void ViewerConfig::SelectViewer(std::string_view id)
     }
 }
 
-std::optional<std::string> ViewerConfig::ViewerModelName(std::string_view id)
-{
+std::optional<std::string> ViewerConfig::ViewerModelName(std::string_view id) {
     if (id == VIEWER_DEFAULT || id == VIEWER_CUSTOM_SAVED) {
         return viewerModel;
     }
@@ -485,8 +471,7 @@ std::optional<std::string> ViewerConfig::ViewerModelName(std::string_view id)
     return std::string(*name->model);
 }
 
-std::optional<std::string> ViewerConfig::ViewerVendorName(std::string_view id)
-{
+std::optional<std::string> ViewerConfig::ViewerVendorName(std::string_view id) {
     if (id == VIEWER_DEFAULT || id == VIEWER_CUSTOM_SAVED) {
         return viewerVendor;
     }
@@ -497,8 +482,7 @@ std::optional<std::string> ViewerConfig::ViewerVendorName(std::string_view id)
     return std::string(*name->vendor);
 }
 
-std::optional<std::string> ViewerConfig::ParameterLabel(std::string_view key, bool translate)
-{
+std::optional<std::string> ViewerConfig::ParameterLabel(std::string_view key, bool translate) {
     for (const ParameterEntry& entry : PARAMETER_LABELS) {
         if (entry.key == key) {
             return translate ? Localizer::Translate(entry.label) : std::string(entry.label);
@@ -507,8 +491,7 @@ std::optional<std::string> ViewerConfig::ParameterLabel(std::string_view key, bo
     return translate ? std::optional<std::string>(std::string()) : std::nullopt;
 }
 
-std::optional<std::string> ViewerConfig::ParameterValueText(std::string_view key)
-{
+std::optional<std::string> ViewerConfig::ParameterValueText(std::string_view key) {
     if (lensRadiusMax == 0) {
         ComputeVrLayout(rendererFacts.screenWidth, rendererFacts.screenHeight);
     }
@@ -526,14 +509,15 @@ std::optional<std::string> ViewerConfig::ParameterValueText(std::string_view key
     };
 
     if (key == VIEWER_SCREEN_SIZE) {
-        return Localizer::Translate(NumberText::Format(NumberText::RoundHalfUp(rendererFacts.screenDiagonal, 2)) +
-                                     "\"");
+        return Localizer::Translate(
+            NumberText::Format(NumberText::RoundHalfUp(rendererFacts.screenDiagonal, 2)) + "\"");
     }
     if (key == VIEWER_LENS_SEPARATION) {
         return withMillimetres(Millimetres(lensSeparation, debug));
     }
     if (key == VIEWER_EYE_SEPARATION) {
-        return withMillimetres(eyeSeparation <= 0 ? std::string(NOT_APPLICABLE) : Millimetres(eyeSeparation, debug));
+        return withMillimetres(eyeSeparation <= 0 ? std::string(NOT_APPLICABLE)
+                                                  : Millimetres(eyeSeparation, debug));
     }
     if (key == VIEWER_DISTORT) {
         return coefficient(distortionK1);
@@ -557,8 +541,8 @@ std::optional<std::string> ViewerConfig::ParameterValueText(std::string_view key
         return withMillimetres(Millimetres(screenToLensDistance, debug));
     }
     if (key == VIEWER_VERT_CENTER) {
-        const bool centred = verticalAlignment == POSITION_CENTER ||
-                             std::fabs(verticalCenter - verticalCenterDefault) < 0.001;
+        const bool centred =
+            verticalAlignment == POSITION_CENTER || std::fabs(verticalCenter - verticalCenterDefault) < 0.001;
         return withMillimetres(centred ? std::string(NOT_APPLICABLE) : Millimetres(verticalCenter, debug));
     }
     if (key == VIEWER_RADIUS) {
@@ -568,8 +552,8 @@ std::optional<std::string> ViewerConfig::ParameterValueText(std::string_view key
         if (lensRadiusDistortedPx == 0) {
             ComputeShaderConstants();
         }
-        return Localizer::Translate(WholeDegreesText(2 * std::atan(lensRadiusDistortedPx / pixelsPerMetre /
-                                                            screenToLensDistance))) +
+        return Localizer::Translate(WholeDegreesText(
+                   2 * std::atan(lensRadiusDistortedPx / pixelsPerMetre / screenToLensDistance))) +
                "°";
     }
     return std::nullopt;

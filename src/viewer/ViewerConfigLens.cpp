@@ -13,28 +13,35 @@ namespace {
 
 using VC = ViewerConfig;
 
-double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
-double Degrees(double radians) { return radians * 180 / std::numbers::pi; }
+double Radians(double degrees) {
+    return degrees * std::numbers::pi / 180;
+}
+double Degrees(double radians) {
+    return radians * 180 / std::numbers::pi;
+}
 
-bool PositiveFinite(double value) { return value > 0 && std::isfinite(value); }
+bool PositiveFinite(double value) {
+    return value > 0 && std::isfinite(value);
+}
 
 // The layout divides by the density and the screen distance; without both nothing is computed.
-bool LayoutInputsUsable(double dpi, const char* operation)
-{
+bool LayoutInputsUsable(double dpi, const char* operation) {
     if (PositiveFinite(dpi) && PositiveFinite(VC::screenToLensDistance)) {
         return true;
     }
     Log(std::string("ViewerConfig: ") + operation + " skipped; no usable screen density or lens distance",
-        "dpi " + NumberText::Format(dpi) + ", screen to lens " + NumberText::Format(VC::screenToLensDistance));
+        "dpi " + NumberText::Format(dpi) + ", screen to lens " +
+            NumberText::Format(VC::screenToLensDistance));
     return false;
 }
 
-void LowerTo(double& value, double limit) { value = std::min(value, limit); }
+void LowerTo(double& value, double limit) {
+    value = std::min(value, limit);
+}
 
 }  // namespace
 
-void ViewerConfig::ComputeVrLayout(int screenW, int screenH)
-{
+void ViewerConfig::ComputeVrLayout(int screenW, int screenH) {
     if (!LayoutInputsUsable(rendererFacts.screenDpi, "layout")) {
         return;
     }
@@ -110,7 +117,8 @@ void ViewerConfig::ComputeVrLayout(int screenW, int screenH)
     if (adjustedParameter != VIEWER_VERT_CENTER && adjustedParameter != VIEWER_SCREEN_TO_LENS) {
         if (std::all_of(fovAngles.begin(), fovAngles.end(), [](double a) { return a > 0; })) {
             for (std::size_t i = 0; i < fovLimitsPx.size(); ++i) {
-                fovLimitsPx[i] = UndistortRadius(std::tan(Radians(fovAngles[i])) * screenToLensDistance * ppm);
+                fovLimitsPx[i] =
+                    UndistortRadius(std::tan(Radians(fovAngles[i])) * screenToLensDistance * ppm);
             }
             LowerTo(extentOuterPx, fovLimitsPx[0]);
             LowerTo(extentInnerPx, fovLimitsPx[1]);
@@ -204,8 +212,7 @@ void ViewerConfig::ComputeVrLayout(int screenW, int screenH)
     }
 }
 
-void ViewerConfig::PreparePolynomial(int unit)
-{
+void ViewerConfig::PreparePolynomial(int unit) {
     const double pixelsPerTangent = pixelsPerMetre * screenToLensDistance;
     if (!PositiveFinite(pixelsPerTangent)) {
         Log("ViewerConfig: lens polynomial kept; no usable screen density or lens distance",
@@ -223,21 +230,20 @@ void ViewerConfig::PreparePolynomial(int unit)
     distortionScale = 1;
 }
 
-double ViewerConfig::DistortionFactor(double q)
-{
+double ViewerConfig::DistortionFactor(double q) {
     return polyC0 + q * (polyC1 + q * (polyC2 + q * (polyC3 + q * polyC4)));
 }
 
-double ViewerConfig::DistortRadius(double r) { return r * DistortionFactor(r * r); }
+double ViewerConfig::DistortRadius(double r) {
+    return r * DistortionFactor(r * r);
+}
 
-double ViewerConfig::UndistortRadius(double r)
-{
+double ViewerConfig::UndistortRadius(double r) {
     int steps = 0;
     return UndistortRadius(r, steps);
 }
 
-double ViewerConfig::UndistortRadius(double r, int& steps)
-{
+double ViewerConfig::UndistortRadius(double r, int& steps) {
     steps = 0;
     if (!(r > 0)) {
         return r;
@@ -264,10 +270,11 @@ double ViewerConfig::UndistortRadius(double r, int& steps)
     return x1;
 }
 
-bool ViewerConfig::HasLensRadius() { return lensRadius > 0 && lensRadius < lensRadiusMax; }
+bool ViewerConfig::HasLensRadius() {
+    return lensRadius > 0 && lensRadius < lensRadiusMax;
+}
 
-void ViewerConfig::ComputeShaderConstants()
-{
+void ViewerConfig::ComputeShaderConstants() {
     const int size = renderTextureSize;
     const bool rotated = rendererFacts.viewRotated;
     const double a = verticalAsymmetry;
@@ -348,20 +355,23 @@ void ViewerConfig::ComputeShaderConstants()
         c[18] = c[14];
         c[19] = c[15];
     }
-    int* bounds[] = {&leftBoundX0, &leftBoundX1, &leftBoundY0, &leftBoundY1,
+    int* bounds[] = {&leftBoundX0,  &leftBoundX1,  &leftBoundY0,  &leftBoundY1,
                      &rightBoundX0, &rightBoundX1, &rightBoundY0, &rightBoundY1};
     for (std::size_t i = 0; i < 8; ++i) {
         *bounds[i] = NumberText::ToInt(c[12 + i] * s);
     }
 }
 
-void ViewerConfig::ClearDistortion()
-{
+void ViewerConfig::ClearDistortion() {
     distortionK1 = distortionK2 = distortionK3 = distortionK4 = 0;
     chromaBlueScale = chromaRedScale = 1;
     PreparePolynomial(renderTextureSize);
 }
 
-double ViewerConfig::DistortionScale() { return distortionScale; }
+double ViewerConfig::DistortionScale() {
+    return distortionScale;
+}
 
-double ViewerConfig::EffectiveDistortionScale() { return distortionScale; }
+double ViewerConfig::EffectiveDistortionScale() {
+    return distortionScale;
+}

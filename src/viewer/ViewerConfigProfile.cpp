@@ -59,8 +59,7 @@ const BlockLine BLOCK_LINES[] = {
 constexpr std::string_view OLD_LENS_SEPARATION_KEY = "VIEWER_EYES";
 constexpr std::string_view VIEWER_KEY = "VIEWER";
 
-const BlockLine* FindBlockLine(std::string_view key)
-{
+const BlockLine* FindBlockLine(std::string_view key) {
     if (key == OLD_LENS_SEPARATION_KEY) {
         key = "VIEWER_LENS_SEPARATION";
     }
@@ -72,8 +71,7 @@ const BlockLine* FindBlockLine(std::string_view key)
     return nullptr;
 }
 
-std::string BlockValueText(const BlockLine& line)
-{
+std::string BlockValueText(const BlockLine& line) {
     return std::visit(
         [](auto member) -> std::string {
             const auto value = VC::state.*member;
@@ -86,52 +84,53 @@ std::string BlockValueText(const BlockLine& line)
         line.field);
 }
 
-void ReadBlockValue(const BlockLine& line, std::string_view key, std::string_view text)
-{
+void ReadBlockValue(const BlockLine& line, std::string_view key, std::string_view text) {
     if (line.reading == Reading::BOOLEAN) {
         VC::state.*std::get<bool S::*>(line.field) = text == "true";
         return;
     }
     const double value = NumberText::Parse(text);
     switch (line.reading) {
-    case Reading::NUMBER:
-        if (std::isfinite(value)) {
-            VC::state.*std::get<double S::*>(line.field) = value;
-        } else {
-            Log("ViewerConfig: settings value is no finite number, kept the field; ",
-                std::string(key) + " = " + std::string(text));
-        }
-        break;
-    case Reading::COEFFICIENT:
-        VC::state.*std::get<double S::*>(line.field) = std::isfinite(value) ? value : 0;
-        break;
-    case Reading::NODAL_INDEX:
-        VC::state.*std::get<int S::*>(line.field) = std::isfinite(value) ? NumberText::ToInt(value) : -1;
-        break;
-    case Reading::WHOLE_NUMBER:
-        VC::state.*std::get<int S::*>(line.field) = NumberText::ToInt(value);
-        break;
-    case Reading::BOOLEAN:
-        break;
+        case Reading::NUMBER:
+            if (std::isfinite(value)) {
+                VC::state.*std::get<double S::*>(line.field) = value;
+            } else {
+                Log("ViewerConfig: settings value is no finite number, kept the field; ",
+                    std::string(key) + " = " + std::string(text));
+            }
+            break;
+        case Reading::COEFFICIENT:
+            VC::state.*std::get<double S::*>(line.field) = std::isfinite(value) ? value : 0;
+            break;
+        case Reading::NODAL_INDEX:
+            VC::state.*std::get<int S::*>(line.field) = std::isfinite(value) ? NumberText::ToInt(value) : -1;
+            break;
+        case Reading::WHOLE_NUMBER:
+            VC::state.*std::get<int S::*>(line.field) = NumberText::ToInt(value);
+            break;
+        case Reading::BOOLEAN:
+            break;
     }
 }
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 // Parses the first entry of a list into the profile fields; a failure leaves them as the codec leaves them.
-void ParseFirstEntry(const std::vector<ViewerProfileEntry>& list)
-{
+void ParseFirstEntry(const std::vector<ViewerProfileEntry>& list) {
     if (!list.empty()) {
         (void)CP::ParseProfileUrl(std::string(CP::PROFILE_URL_PREFIX) + list.front().params);
     }
 }
 
-double Degrees(double radians) { return radians * 180 / std::numbers::pi; }
+double Degrees(double radians) {
+    return radians * 180 / std::numbers::pi;
+}
 
 }  // namespace
 
-std::string ViewerConfig::CustomViewerSettingsText()
-{
+std::string ViewerConfig::CustomViewerSettingsText() {
     std::string text = std::string(VIEWER_KEY) + " = " + currentViewer;
     for (const BlockLine& line : BLOCK_LINES) {
         text += '\n';
@@ -142,15 +141,13 @@ std::string ViewerConfig::CustomViewerSettingsText()
     return text;
 }
 
-void ViewerConfig::BeginSettingsBlock()
-{
+void ViewerConfig::BeginSettingsBlock() {
     state.blockViewerLineFound = false;
     state.blockViewerId.clear();
     state.blockRebuildNeeded = false;
 }
 
-bool ViewerConfig::ApplySettingsBlockLine(std::string_view key, std::string_view value)
-{
+bool ViewerConfig::ApplySettingsBlockLine(std::string_view key, std::string_view value) {
     if (key == VIEWER_KEY) {
         state.blockViewerLineFound = true;
         state.blockViewerId = std::string(value);
@@ -168,8 +165,7 @@ bool ViewerConfig::ApplySettingsBlockLine(std::string_view key, std::string_view
     return true;
 }
 
-void ViewerConfig::FinishSettingsBlock()
-{
+void ViewerConfig::FinishSettingsBlock() {
     std::string id = state.blockViewerId;
     noViewerChosen = !state.blockViewerLineFound || id == VIEWER_NONE;
     if (!state.blockViewerLineFound) {
@@ -185,8 +181,7 @@ void ViewerConfig::FinishSettingsBlock()
     }
 }
 
-void ViewerConfig::ApplyViewer()
-{
+void ViewerConfig::ApplyViewer() {
     SelectViewer(currentViewer);
     ComputeVrLayout(rendererFacts.screenWidth, rendererFacts.screenHeight);
     if (calls.dropTransientViews) {
@@ -196,23 +191,23 @@ void ViewerConfig::ApplyViewer()
     }
 }
 
-void ViewerConfig::RebuildViewerItems()
-{
-    // The menu screen has no viewer items to rebuild until it is built; then its RebuildViewerItems goes here.
+void ViewerConfig::RebuildViewerItems() {
+    // The menu screen has no viewer items to rebuild until it is built; then its RebuildViewerItems goes
+    // here.
     if (calls.rebuildViewerItems) {
         calls.rebuildViewerItems(false);
     }
 }
 
-void ViewerConfig::SyncWithPhoneProfile()
-{
+void ViewerConfig::SyncWithPhoneProfile() {
     const bool read = CP::ReadPhoneProfile();
     bool foreign = false;
     if (read) {
         if (CP::vendor == viewerVendor && CP::model.value_or("") == viewerModel) {
             return;  // the phone still holds the viewer in use
         }
-        foreign = CP::vendor.empty() || (!Contains(CP::vendor, OWN_SETTING) && !Contains(CP::vendor, DEF_OWN_SETTING));
+        foreign = CP::vendor.empty() ||
+                  (!Contains(CP::vendor, OWN_SETTING) && !Contains(CP::vendor, DEF_OWN_SETTING));
         CP::foreignParams = foreign;
         if (foreign) {
             if (currentViewer != VIEWER_DEFAULT) {
@@ -240,8 +235,7 @@ void ViewerConfig::SyncWithPhoneProfile()
     viewerVendor = CP::vendor;
 }
 
-void ViewerConfig::ExportToProfile(bool keepScale, bool withOwnSettings)
-{
+void ViewerConfig::ExportToProfile(bool keepScale, bool withOwnSettings) {
     const std::string id = currentViewer;
     if (id == VIEWER_DAYDREAM_MODE) {
         return;
@@ -306,7 +300,8 @@ void ViewerConfig::ExportToProfile(bool keepScale, bool withOwnSettings)
     }
 
     if (forPhone) {
-        // The phone's profile is written for its own density; a note in the maker name lets a later read undo it.
+        // The phone's profile is written for its own density; a note in the maker name lets a later read undo
+        // it.
         double m = CP::screenXdpi > 0 ? rendererFacts.screenDpi / CP::screenXdpi : 0;
         if (!(std::isfinite(m) && m > 0.1 && m < 10)) {
             m = 0;
@@ -342,8 +337,7 @@ void ViewerConfig::ExportToProfile(bool keepScale, bool withOwnSettings)
     }
 }
 
-void ViewerConfig::SnapshotParams()
-{
+void ViewerConfig::SnapshotParams() {
     auto& s = state;
     s.snapLensSeparation = s.lensSeparation;
     s.snapEyeSeparation = s.eyeSeparation;
@@ -363,8 +357,7 @@ void ViewerConfig::SnapshotParams()
     s.snapViewHeightMax = s.viewHeightMax;
 }
 
-void ViewerConfig::RestoreParams()
-{
+void ViewerConfig::RestoreParams() {
     auto& s = state;
     s.lensSeparation = s.snapLensSeparation;
     s.eyeSeparation = s.snapEyeSeparation;
@@ -384,8 +377,7 @@ void ViewerConfig::RestoreParams()
     s.viewHeightMax = s.snapViewHeightMax;
 }
 
-void ViewerConfig::RestoreDistortionSnapshot()
-{
+void ViewerConfig::RestoreDistortionSnapshot() {
     auto& s = state;
     s.distortionK1 = s.snapK1;
     s.distortionK2 = s.snapK2;
@@ -397,8 +389,7 @@ void ViewerConfig::RestoreDistortionSnapshot()
     PreparePolynomial(renderTextureSize);
 }
 
-void ViewerConfig::ApplyDistortionListEntry()
-{
+void ViewerConfig::ApplyDistortionListEntry() {
     for (const DistortionListRow& row : distortionList) {
         if (row.key == distortionListIndex) {
             screenToLensDistance = row.screenToLensDistance;

@@ -17,8 +17,7 @@ constexpr const auto& PRESET_IDS = VC::PRESET_VIEWER_IDS;
 class LensModelTest : public ViewerFixture {
 protected:
     // A custom viewer without distortion, lens radius or caps, with its lens axis at the given height.
-    static void PlainCustomViewer(double screenToLens, double verticalCenter)
-    {
+    static void PlainCustomViewer(double screenToLens, double verticalCenter) {
         VC::customK1 = VC::customK2 = VC::customK3 = 0;
         VC::customScreenToLens = VC::customDistortionScaler = screenToLens;
         VC::customRadius = 0;
@@ -32,8 +31,7 @@ protected:
     static double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
 };
 
-TEST_F(LensModelTest, WithoutCoefficientsTheLensChangesNothing)
-{
+TEST_F(LensModelTest, WithoutCoefficientsTheLensChangesNothing) {
     SetScreen(1920, 1080, 400);
     PlainCustomViewer(0.04, 0);
     VC::ComputeVrLayout(1920, 1080);
@@ -45,8 +43,7 @@ TEST_F(LensModelTest, WithoutCoefficientsTheLensChangesNothing)
     EXPECT_EQ(VC::UndistortRadius(-3), -3);
 }
 
-TEST_F(LensModelTest, UndistortInvertsDistortForEveryPreset)
-{
+TEST_F(LensModelTest, UndistortInvertsDistortForEveryPreset) {
     for (std::string_view id : PRESET_IDS) {
         ResetAll();
         SetScreen(2560, 1440, 530);
@@ -69,8 +66,7 @@ TEST_F(LensModelTest, UndistortInvertsDistortForEveryPreset)
     }
 }
 
-TEST_F(LensModelTest, UndistortStaysFiniteOnPolynomialsWithATurningPoint)
-{
+TEST_F(LensModelTest, UndistortStaysFiniteOnPolynomialsWithATurningPoint) {
     for (std::string_view id : {VC::VIEWER_SHINECON, VC::VIEWER_RITECH_3D, VC::VIEWER_VRONE_PLUS}) {
         ResetAll();
         SetScreen(2560, 1440, 530);
@@ -89,8 +85,7 @@ TEST_F(LensModelTest, UndistortStaysFiniteOnPolynomialsWithATurningPoint)
     }
 }
 
-TEST_F(LensModelTest, FieldOfViewAnglesLimitEachExtent)
-{
+TEST_F(LensModelTest, FieldOfViewAnglesLimitEachExtent) {
     const double dpi = 530;
     SetScreen(2560, 1440, dpi);
     CP::interLensDistance = 0.06;
@@ -110,8 +105,7 @@ TEST_F(LensModelTest, FieldOfViewAnglesLimitEachExtent)
     EXPECT_EQ(VC::fovLimitsPx[3], VC::extentBelowPx);
 }
 
-TEST_F(LensModelTest, ViewHeightCapLimitsTheEyeView)
-{
+TEST_F(LensModelTest, ViewHeightCapLimitsTheEyeView) {
     SetScreen(1920, 1440, 254);  // 10000 pixels per metre
     PlainCustomViewer(0.04, 0);
     VC::customViewHeightMax = 0.06;
@@ -121,8 +115,7 @@ TEST_F(LensModelTest, ViewHeightCapLimitsTheEyeView)
     EXPECT_NEAR(VC::eyeViewportHeight, 600, 1e-9);
 }
 
-TEST_F(LensModelTest, LensSeparationOnScreenIsAtLeastOneHundredPixels)
-{
+TEST_F(LensModelTest, LensSeparationOnScreenIsAtLeastOneHundredPixels) {
     SetScreen(1000, 600, 100);
     PlainCustomViewer(0.04, 0);
     VC::customLensSeparation = 0.02;
@@ -131,8 +124,7 @@ TEST_F(LensModelTest, LensSeparationOnScreenIsAtLeastOneHundredPixels)
     EXPECT_EQ(VC::lensSeparationPx, 100);
 }
 
-TEST_F(LensModelTest, TextureLimitCutsTheLargerSideFirst)
-{
+TEST_F(LensModelTest, TextureLimitCutsTheLargerSideFirst) {
     struct Case {
         int screenHeight;
         double verticalCenter;  // metres above the bottom edge
@@ -154,8 +146,7 @@ TEST_F(LensModelTest, TextureLimitCutsTheLargerSideFirst)
     }
 }
 
-TEST_F(LensModelTest, AdjustingTheVerticalCentreLaysOutUndistorted)
-{
+TEST_F(LensModelTest, AdjustingTheVerticalCentreLaysOutUndistorted) {
     SetScreen(1920, 1080, 400);
     VC::renderTextureSize = 1024;
     VC::SelectViewer(VC::VIEWER_CARDBOARD_V2);
@@ -177,8 +168,7 @@ TEST_F(LensModelTest, AdjustingTheVerticalCentreLaysOutUndistorted)
     EXPECT_GT(VC::polyC1, 0);
 }
 
-TEST_F(LensModelTest, AdjustingRadiusOrSeparationShowsTheWholeLensView)
-{
+TEST_F(LensModelTest, AdjustingRadiusOrSeparationShowsTheWholeLensView) {
     SetScreen(1920, 1080, 400);
     VC::SelectViewer(VC::VIEWER_CARDBOARD_V2);
     for (std::string_view key : {VC::VIEWER_RADIUS, VC::VIEWER_LENS_SEPARATION}) {
@@ -189,8 +179,7 @@ TEST_F(LensModelTest, AdjustingRadiusOrSeparationShowsTheWholeLensView)
     }
 }
 
-TEST_F(LensModelTest, EyeViewIsAtLeastOnePixelHigh)
-{
+TEST_F(LensModelTest, EyeViewIsAtLeastOnePixelHigh) {
     SetScreen(1000, 0, 400);
     VC::SelectViewer(VC::VIEWER_GEAR_VR);
     VC::ComputeVrLayout(1000, 0);
@@ -198,8 +187,7 @@ TEST_F(LensModelTest, EyeViewIsAtLeastOnePixelHigh)
     EXPECT_EQ(VC::eyeViewportHeight, 1);
 }
 
-TEST_F(LensModelTest, CentredLensAxisHasNoAsymmetry)
-{
+TEST_F(LensModelTest, CentredLensAxisHasNoAsymmetry) {
     for (bool flipped : {false, true}) {
         SetScreen(1920, 1080, 400);
         VC::landscapeFlipped = flipped;
@@ -214,8 +202,7 @@ TEST_F(LensModelTest, CentredLensAxisHasNoAsymmetry)
 // limits 660 below and 340 above, after them 600 below, so the asymmetry is (340 - 600) / 2.
 class OffCentreTest : public LensModelTest {
 protected:
-    void LayOut(bool rotated, bool flipped)
-    {
+    void LayOut(bool rotated, bool flipped) {
         SetScreen(rotated ? 1000 : 2000, rotated ? 2000 : 1000, 254, rotated);
         VC::landscapeFlipped = flipped;
         VC::renderTextureSize = 1000;
@@ -227,8 +214,7 @@ protected:
     }
 };
 
-TEST_F(OffCentreTest, ViewportOffsetsForEachOrientation)
-{
+TEST_F(OffCentreTest, ViewportOffsetsForEachOrientation) {
     struct Case {
         bool rotated, flipped;
         double asymmetry, left, right;
@@ -252,8 +238,7 @@ TEST_F(OffCentreTest, ViewportOffsetsForEachOrientation)
     }
 }
 
-TEST_F(OffCentreTest, EyeBoundsForEachOrientation)
-{
+TEST_F(OffCentreTest, EyeBoundsForEachOrientation) {
     struct Case {
         bool rotated, flipped;
         std::array<double, 10> constants;  // [0], [1], then [12]..[19]
@@ -261,13 +246,21 @@ TEST_F(OffCentreTest, EyeBoundsForEachOrientation)
     };
     // Across the split axis: 340 above and 600 below the lens centre; along it: 700 outer and 295 inner.
     const Case cases[] = {
-        {true, false, {0.63, 0.5, 0.03, 0.97, -0.2, 0.795, 0.03, 0.97, 0.205, 1.2},
+        {true,
+         false,
+         {0.63, 0.5, 0.03, 0.97, -0.2, 0.795, 0.03, 0.97, 0.205, 1.2},
          {30, 970, -200, 795, 30, 970, 205, 1200}},
-        {true, true, {0.37, 0.5, 0.03, 0.97, -0.2, 0.795, 0.03, 0.97, 0.205, 1.2},
+        {true,
+         true,
+         {0.37, 0.5, 0.03, 0.97, -0.2, 0.795, 0.03, 0.97, 0.205, 1.2},
          {30, 970, -200, 795, 30, 970, 205, 1200}},
-        {false, false, {0.5, 0.37, -0.2, 0.795, 0.03, 0.97, 0.205, 1.2, 0.03, 0.97},
+        {false,
+         false,
+         {0.5, 0.37, -0.2, 0.795, 0.03, 0.97, 0.205, 1.2, 0.03, 0.97},
          {-200, 795, 30, 970, 205, 1200, 30, 970}},
-        {false, true, {0.5, 0.63, -0.2, 0.795, 0.03, 0.97, 0.205, 1.2, 0.03, 0.97},
+        {false,
+         true,
+         {0.5, 0.63, -0.2, 0.795, 0.03, 0.97, 0.205, 1.2, 0.03, 0.97},
          {-200, 795, 30, 970, 205, 1200, 30, 970}},
     };
     for (const Case& c : cases) {
@@ -279,7 +272,7 @@ TEST_F(OffCentreTest, EyeBoundsForEachOrientation)
         for (std::size_t i = 0; i < 8; ++i) {
             EXPECT_NEAR(k[12 + i], c.constants[2 + i], 1e-12) << "constant " << 12 + i;
         }
-        const int bounds[] = {VC::leftBoundX0, VC::leftBoundX1, VC::leftBoundY0, VC::leftBoundY1,
+        const int bounds[] = {VC::leftBoundX0,  VC::leftBoundX1,  VC::leftBoundY0,  VC::leftBoundY1,
                               VC::rightBoundX0, VC::rightBoundX1, VC::rightBoundY0, VC::rightBoundY1};
         for (std::size_t i = 0; i < 8; ++i) {
             EXPECT_NEAR(bounds[i], c.bounds[i], 1) << "bound " << i;
@@ -287,8 +280,7 @@ TEST_F(OffCentreTest, EyeBoundsForEachOrientation)
     }
 }
 
-TEST_F(LensModelTest, WithoutRenderTextureTheBlockStaysAsItWas)
-{
+TEST_F(LensModelTest, WithoutRenderTextureTheBlockStaysAsItWas) {
     SetScreen(1920, 1080, 400);
     VC::SelectViewer(VC::VIEWER_CARDBOARD_V2);
     VC::renderTextureSize = 1024;
@@ -309,17 +301,23 @@ TEST_F(LensModelTest, WithoutRenderTextureTheBlockStaysAsItWas)
     EXPECT_FALSE(VC::chromaCorrectionOn) << "shinecon has no chroma scale";
 }
 
-TEST_F(LensModelTest, UnusableDensityOrDistanceLeavesEveryOutput)
-{
+TEST_F(LensModelTest, UnusableDensityOrDistanceLeavesEveryOutput) {
     SetScreen(1920, 1080, 400);
     VC::renderTextureSize = 1024;
     VC::SelectViewer(VC::VIEWER_CARDBOARD_V2);
     VC::ComputeVrLayout(1920, 1080);
     const auto snapshot = [] {
-        return std::vector<double>{VC::pixelsPerMetre, VC::eyeViewportHeight, VC::eyeViewportWidth,
-                                   VC::extentAbovePx, VC::lensRadiusMax, VC::angularHeight, VC::polyC1,
-                                   VC::distortionUnit, VC::lensRadiusDistortedPx,
-                                   static_cast<double>(VC::vrMenuTileSize), VC::verticalCenterDefault};
+        return std::vector<double>{VC::pixelsPerMetre,
+                                   VC::eyeViewportHeight,
+                                   VC::eyeViewportWidth,
+                                   VC::extentAbovePx,
+                                   VC::lensRadiusMax,
+                                   VC::angularHeight,
+                                   VC::polyC1,
+                                   VC::distortionUnit,
+                                   VC::lensRadiusDistortedPx,
+                                   static_cast<double>(VC::vrMenuTileSize),
+                                   VC::verticalCenterDefault};
     };
     const auto before = snapshot();
     const auto block = VC::lensShaderConstants;
@@ -341,8 +339,7 @@ TEST_F(LensModelTest, UnusableDensityOrDistanceLeavesEveryOutput)
 }
 
 // One preset on one screen, against values worked out by hand from the layout's definition.
-TEST_F(LensModelTest, WorkedLayoutOfOnePreset)
-{
+TEST_F(LensModelTest, WorkedLayoutOfOnePreset) {
     SetScreen(1920, 1080, 400);
     VC::landscapeFlipped = true;
     VC::renderTextureSize = 1024;
@@ -387,14 +384,32 @@ TEST_F(LensModelTest, WorkedLayoutOfOnePreset)
     EXPECT_EQ(VC::vrMenuSizeSmall, 765);
     EXPECT_FALSE(VC::HasLensRadius()) << "the preset's lens radius is beyond the texture's corner here";
 
-    const std::array<double, 22> expected = {
-        0.5, 0.5349246462648596, 0, 0, 1, 0.2500743136778561, 0.30682532127245243, 0, 30.340740740740742,
-        0.9965, 1.007, 0, 0.01782276131422178, 1.0114014742759936, -0.07711523630791839, 1.0771152363079184,
-        -0.011401474275993584, 0.9821772386857782, -0.07711523630791839, 1.0771152363079184, 0, 0};
+    const std::array<double, 22> expected = {0.5,
+                                             0.5349246462648596,
+                                             0,
+                                             0,
+                                             1,
+                                             0.2500743136778561,
+                                             0.30682532127245243,
+                                             0,
+                                             30.340740740740742,
+                                             0.9965,
+                                             1.007,
+                                             0,
+                                             0.01782276131422178,
+                                             1.0114014742759936,
+                                             -0.07711523630791839,
+                                             1.0771152363079184,
+                                             -0.011401474275993584,
+                                             0.9821772386857782,
+                                             -0.07711523630791839,
+                                             1.0771152363079184,
+                                             0,
+                                             0};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_NEAR(VC::lensShaderConstants[i], expected[i], 1e-7) << "constant " << i;
     }
-    const int bounds[] = {VC::leftBoundX0, VC::leftBoundX1, VC::leftBoundY0, VC::leftBoundY1,
+    const int bounds[] = {VC::leftBoundX0,  VC::leftBoundX1,  VC::leftBoundY0,  VC::leftBoundY1,
                           VC::rightBoundX0, VC::rightBoundX1, VC::rightBoundY0, VC::rightBoundY1};
     const int expectedBounds[] = {18, 1035, -78, 1102, -11, 1005, -78, 1102};
     for (std::size_t i = 0; i < 8; ++i) {
@@ -406,8 +421,7 @@ TEST_F(LensModelTest, WorkedLayoutOfOnePreset)
     EXPECT_EQ(VC::EffectiveDistortionScale(), 1);
 }
 
-TEST_F(LensModelTest, DistortionListRowReplacesDistanceAndCoefficients)
-{
+TEST_F(LensModelTest, DistortionListRowReplacesDistanceAndCoefficients) {
     VC::SelectViewer(VC::VIEWER_CARDBOARD);
     VC::distortionList = {{5, 0.045, {0.1, 0.2}}, {8, 0.05, {0.3, 0.2, 0.1, 0.05}}};
     VC::distortionListIndex = 8;
@@ -432,8 +446,7 @@ TEST_F(LensModelTest, DistortionListRowReplacesDistanceAndCoefficients)
     EXPECT_EQ(VC::screenToLensDistance, 0.05);
 }
 
-TEST_F(LensModelTest, ClearAndRestoreDistortion)
-{
+TEST_F(LensModelTest, ClearAndRestoreDistortion) {
     SetScreen(1920, 1080, 400);
     VC::SelectViewer(VC::VIEWER_VRONE_PLUS);
     VC::ComputeVrLayout(1920, 1080);

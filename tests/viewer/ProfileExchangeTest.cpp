@@ -11,14 +11,12 @@ using CP = CardboardParams;
 // parse into the names they carry, and additions follow the list rules.
 class ProfileExchangeTest : public ViewerFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ViewerFixture::SetUp();
         Script();
     }
 
-    void Script()
-    {
+    void Script() {
         CountOutgoingCalls();
         reads = parses = saves = 0;
         auto& calls = CP::state.codecCalls;
@@ -51,7 +49,8 @@ protected:
                     }
                 }
             }
-            CP::scannedViewers.insert(CP::scannedViewers.begin(), {CP::model.value_or(""), CP::vendor, "NEW"});
+            CP::scannedViewers.insert(CP::scannedViewers.begin(),
+                                      {CP::model.value_or(""), CP::vendor, "NEW"});
             return true;
         };
         calls.savePhoneProfile = [this] {
@@ -60,8 +59,7 @@ protected:
         };
     }
 
-    static void Decode(const ViewerProfileEntry& entry)
-    {
+    static void Decode(const ViewerProfileEntry& entry) {
         CP::model = entry.model;
         CP::vendor = entry.vendor;
         CP::interLensDistance = 0.061;
@@ -82,8 +80,7 @@ protected:
     int saves = 0;
 };
 
-TEST_F(ProfileExchangeTest, ProfileWrittenByThisSystemIsNotForeign)
-{
+TEST_F(ProfileExchangeTest, ProfileWrittenByThisSystemIsNotForeign) {
     for (std::string_view mark : {VC::DEF_OWN_SETTING, VC::OWN_SETTING}) {
         ResetAll();
         Script();
@@ -99,8 +96,7 @@ TEST_F(ProfileExchangeTest, ProfileWrittenByThisSystemIsNotForeign)
     }
 }
 
-TEST_F(ProfileExchangeTest, NewForeignProfileBecomesTheDefaultViewer)
-{
+TEST_F(ProfileExchangeTest, NewForeignProfileBecomesTheDefaultViewer) {
     phone = ViewerProfileEntry{"Other", "Other maker", ""};
     VC::SelectViewer(VC::VIEWER_CARDBOARD_V2);
     EXPECT_EQ(VC::currentViewer, VC::VIEWER_DEFAULT);
@@ -114,8 +110,7 @@ TEST_F(ProfileExchangeTest, NewForeignProfileBecomesTheDefaultViewer)
     EXPECT_EQ(VC::buttonType, VC::BUTTON_MAGNET);
 }
 
-TEST_F(ProfileExchangeTest, PhoneStillHoldingTheViewerInUseChangesNothing)
-{
+TEST_F(ProfileExchangeTest, PhoneStillHoldingTheViewerInUseChangesNothing) {
     phone = ViewerProfileEntry{"Other", "Other maker", ""};
     VC::viewerModel = "Other";
     VC::viewerVendor = "Other maker";
@@ -125,8 +120,7 @@ TEST_F(ProfileExchangeTest, PhoneStillHoldingTheViewerInUseChangesNothing)
     EXPECT_EQ(rebuilds, 0);
 }
 
-TEST_F(ProfileExchangeTest, ForeignProfileAlreadyListedWhileTheFirstEntryIsInUse)
-{
+TEST_F(ProfileExchangeTest, ForeignProfileAlreadyListedWhileTheFirstEntryIsInUse) {
     CP::scannedViewers = {{"M1", "V1", "P1"}, {"M2", "V2", "P2"}};
     VC::currentViewer = std::string(VC::VIEWER_DEFAULT);
     VC::viewerModel = "M1";
@@ -147,8 +141,7 @@ TEST_F(ProfileExchangeTest, ForeignProfileAlreadyListedWhileTheFirstEntryIsInUse
     EXPECT_EQ(rebuilds, 1);
 }
 
-TEST_F(ProfileExchangeTest, ExportedNames)
-{
+TEST_F(ProfileExchangeTest, ExportedNames) {
     struct Case {
         std::string_view viewer;
         bool keepScale, withOwnSettings;
@@ -183,8 +176,7 @@ TEST_F(ProfileExchangeTest, ExportedNames)
     }
 }
 
-TEST_F(ProfileExchangeTest, PhoneViewModeExportsNothing)
-{
+TEST_F(ProfileExchangeTest, PhoneViewModeExportsNothing) {
     VC::SelectViewer(VC::VIEWER_DAYDREAM_MODE);
     CP::vendor = "untouched";
     VC::ExportToProfile(false, false);
@@ -193,8 +185,7 @@ TEST_F(ProfileExchangeTest, PhoneViewModeExportsNothing)
     EXPECT_EQ(saves, 0);
 }
 
-TEST_F(ProfileExchangeTest, ExportedFields)
-{
+TEST_F(ProfileExchangeTest, ExportedFields) {
     SetScreen(1920, 1080, 400);
     VC::renderTextureSize = 1024;
     VC::SelectViewer(VC::VIEWER_CARDBOARD_V2);
@@ -249,8 +240,7 @@ TEST_F(ProfileExchangeTest, ExportedFields)
     EXPECT_TRUE(LogContains("ViewerConfig: "));
 }
 
-TEST_F(ProfileExchangeTest, PhoneProfileIsScaledToThePhonesDensity)
-{
+TEST_F(ProfileExchangeTest, PhoneProfileIsScaledToThePhonesDensity) {
     struct Case {
         double xdpi;  // with 408 pixels per inch in use
         const char* suffix;
@@ -263,8 +253,8 @@ TEST_F(ProfileExchangeTest, PhoneProfileIsScaledToThePhonesDensity)
         {398.0487804878049, " (Scanned by 'Tessaric' - scaling 102.5 %)", 1.025},
         {407.99, "", 1},  // rounds to 100 %
         {0, " (Scanned by 'Tessaric')", 1},
-        {20, " (Scanned by 'Tessaric')", 1},      // 20.4 times: no density the profile could undo
-        {5000, " (Scanned by 'Tessaric')", 1},    // 0.08 times
+        {20, " (Scanned by 'Tessaric')", 1},    // 20.4 times: no density the profile could undo
+        {5000, " (Scanned by 'Tessaric')", 1},  // 0.08 times
     };
     for (const Case& c : cases) {
         ResetAll();
@@ -310,8 +300,7 @@ TEST_F(ProfileExchangeTest, PhoneProfileIsScaledToThePhonesDensity)
     EXPECT_EQ(saves, 1);
 }
 
-TEST_F(ProfileExchangeTest, ApplyViewerSelectsLaysOutAndDropsTheEyeViews)
-{
+TEST_F(ProfileExchangeTest, ApplyViewerSelectsLaysOutAndDropsTheEyeViews) {
     SetScreen(1920, 1080, 400);
     VC::SelectViewer(VC::VIEWER_CARDBOARD_V2);
     VC::lensSeparation = 0.07;
@@ -321,8 +310,7 @@ TEST_F(ProfileExchangeTest, ApplyViewerSelectsLaysOutAndDropsTheEyeViews)
     EXPECT_EQ(drops, 1);
 }
 
-TEST_F(ProfileExchangeTest, StandInCodecAnswersNoAndSaysSoOnce)
-{
+TEST_F(ProfileExchangeTest, StandInCodecAnswersNoAndSaysSoOnce) {
     CP::Reset();
     EXPECT_FALSE(CP::ReadPhoneProfile());
     EXPECT_FALSE(CP::ParseProfileUrl(std::string(CP::PROFILE_URL_PREFIX) + "AAAA"));

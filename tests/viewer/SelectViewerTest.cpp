@@ -16,8 +16,7 @@ constexpr const auto& PRESET_IDS = VC::PRESET_VIEWER_IDS;
 class SelectViewerTest : public ViewerFixture {
 protected:
     // A loaded profile in the codec's fields, as a decode would leave it.
-    static void LoadProfileFields()
-    {
+    static void LoadProfileFields() {
         CP::vendor = "Maker";
         CP::model = "Model";
         CP::interLensDistance = 0.064;
@@ -32,8 +31,7 @@ protected:
     }
 };
 
-TEST_F(SelectViewerTest, PresetCountAndIdsAreAllPresets)
-{
+TEST_F(SelectViewerTest, PresetCountAndIdsAreAllPresets) {
     EXPECT_EQ(std::size(PRESET_IDS), 36u);
     for (std::string_view id : PRESET_IDS) {
         VC::screenToLensDistance = 0.5;  // not a preset value: a preset always sets its own
@@ -43,8 +41,7 @@ TEST_F(SelectViewerTest, PresetCountAndIdsAreAllPresets)
     }
 }
 
-TEST_F(SelectViewerTest, SelectingNoViewerChangesNothing)
-{
+TEST_F(SelectViewerTest, SelectingNoViewerChangesNothing) {
     VC::SelectViewer(VC::VIEWER_CARDBOARD);
     const std::string before = VC::CustomViewerSettingsText();
     const double k1 = VC::distortionK1;
@@ -60,8 +57,7 @@ TEST_F(SelectViewerTest, SelectingNoViewerChangesNothing)
     EXPECT_EQ(VC::viewWidthMax, 0.123);
 }
 
-TEST_F(SelectViewerTest, EveryLoadStartsFromTheResetValues)
-{
+TEST_F(SelectViewerTest, EveryLoadStartsFromTheResetValues) {
     VC::SelectViewer(VC::VIEWER_SHINECON);
     VC::SelectViewer(VC::VIEWER_CARDBOARD);
     EXPECT_EQ(VC::distortionK3, 0);
@@ -89,8 +85,7 @@ TEST_F(SelectViewerTest, EveryLoadStartsFromTheResetValues)
     EXPECT_FALSE(VC::noVignetteMax);
 }
 
-TEST_F(SelectViewerTest, PresetValuesAsLoaded)
-{
+TEST_F(SelectViewerTest, PresetValuesAsLoaded) {
     struct Row {
         std::string_view id;
         double lensSeparation, screenToLens, k1, k2, k3, k4, blue, lensRadius, verticalCenter;
@@ -101,26 +96,26 @@ TEST_F(SelectViewerTest, PresetValuesAsLoaded)
     };
     const int C = VC::POSITION_CENTER, B = VC::POSITION_BOTTOM, T = VC::POSITION_TOP;
     const Row rows[] = {
-        {VC::VIEWER_CARDBOARD, 0.06, 0.0446571, 0.43484, -0.00458, 0, 0, 1.007, 0.0304035, 0.035, B, 0, 0, 0.04,
-         0.125, true, true, true, VC::BUTTON_MAGNET},
+        {VC::VIEWER_CARDBOARD, 0.06, 0.0446571, 0.43484, -0.00458, 0, 0, 1.007, 0.0304035, 0.035, B, 0, 0,
+         0.04, 0.125, true, true, true, VC::BUTTON_MAGNET},
         {VC::VIEWER_GEAR_VR, 0.063, 0.0358195, 0.18717, 0.26941, 0, 0, 1.012, 0.0310936, 0, C, 0,
          0.07054194792671167, 0, 0, true, false, true, VC::BUTTON_NONE},
-        {VC::VIEWER_SHINECON, 0.063, 0.0700671, 0.24483, 0.52033, 0.98655, -2.21938, 1, 0.0442777, 0, C, 0.137,
-         0.074, 0.04, 0.125, false, true, true, VC::BUTTON_NONE},
+        {VC::VIEWER_SHINECON, 0.063, 0.0700671, 0.24483, 0.52033, 0.98655, -2.21938, 1, 0.0442777, 0, C,
+         0.137, 0.074, 0.04, 0.125, false, true, true, VC::BUTTON_NONE},
         {VC::VIEWER_VIRTUAL_VIZOR, 0.063, 0.042992, 0.32657, -0.03276, 0, 0, 1.01, 0.0387953, 0.042, T, 0, 0,
          0.04, 0.125, false, true, true, VC::BUTTON_TOUCH},
-        {VC::VIEWER_STIMULI_2VR, 0.0635, 0.0429106, 0.34445, 0.35111, 0, 0, 1.01, 0.0352594, 0.027, B, 0, 0, 0.04,
-         0.125, false, true, true, VC::BUTTON_TOUCH},
-        {VC::VIEWER_VRONE_PLUS, 0.065, 0.0355739, 0.23029, 1.45253, -4.62124, 8.18696, 1.015, 0.0267315, 0, C, 0,
-         0, 0.04, 0.125, false, true, true, VC::BUTTON_NONE},
-        {VC::VIEWER_NIBIRU, 0.064, 0.059599, 0.42433, -0.10257, 0, 0, 1.009, 0.0457944, 0, C, 0.16, 0.09, 0.05,
-         0.125, false, true, false, VC::BUTTON_MAGNET},
+        {VC::VIEWER_STIMULI_2VR, 0.0635, 0.0429106, 0.34445, 0.35111, 0, 0, 1.01, 0.0352594, 0.027, B, 0, 0,
+         0.04, 0.125, false, true, true, VC::BUTTON_TOUCH},
+        {VC::VIEWER_VRONE_PLUS, 0.065, 0.0355739, 0.23029, 1.45253, -4.62124, 8.18696, 1.015, 0.0267315, 0, C,
+         0, 0, 0.04, 0.125, false, true, true, VC::BUTTON_NONE},
+        {VC::VIEWER_NIBIRU, 0.064, 0.059599, 0.42433, -0.10257, 0, 0, 1.009, 0.0457944, 0, C, 0.16, 0.09,
+         0.05, 0.125, false, true, false, VC::BUTTON_MAGNET},
         {VC::VIEWER_DIVE, 0.063, 0.0447959, 0.41385, -0.01193, 0, 0, 1.008, 0, 0.035, B, 0.114, 0.062, 0.04,
          0.125, false, true, true, VC::BUTTON_TOUCH},
         {VC::VIEWER_FOCALMAX, 0.07, 0.0578929, 0.0057, 0.13579, 0, 0, 1.007, 0.0532749, 0.035, B, 0, 0, 0.04,
          0.125, false, true, true, VC::BUTTON_NONE},
-        {VC::VIEWER_VRIZZMO_REVOLT, 0.062, 0.0347889, 0.10265, 0.95681, 0, 0, 1.012, 0.03076930970846709, 0, C,
-         0.127, 0.068, 0.04, 0.125, false, true, true, VC::BUTTON_INDIRECT},
+        {VC::VIEWER_VRIZZMO_REVOLT, 0.062, 0.0347889, 0.10265, 0.95681, 0, 0, 1.012, 0.03076930970846709, 0,
+         C, 0.127, 0.068, 0.04, 0.125, false, true, true, VC::BUTTON_INDIRECT},
     };
     for (const Row& r : rows) {
         VC::SelectViewer(r.id);
@@ -146,8 +141,7 @@ TEST_F(SelectViewerTest, PresetValuesAsLoaded)
     }
 }
 
-TEST_F(SelectViewerTest, PresetTablesAgreeWithTheirOwnRules)
-{
+TEST_F(SelectViewerTest, PresetTablesAgreeWithTheirOwnRules) {
     for (std::string_view id : PRESET_IDS) {
         VC::SelectViewer(id);
         SCOPED_TRACE(std::string(id));
@@ -164,8 +158,7 @@ TEST_F(SelectViewerTest, PresetTablesAgreeWithTheirOwnRules)
     EXPECT_EQ(VC::viewHeightMax, 2 * VC::lensRadius);
 }
 
-TEST_F(SelectViewerTest, AlignmentFollowsTheVerticalCentre)
-{
+TEST_F(SelectViewerTest, AlignmentFollowsTheVerticalCentre) {
     VC::SelectViewer(VC::VIEWER_GEAR_VR);
     EXPECT_EQ(VC::verticalAlignment, VC::POSITION_CENTER);
     VC::SelectViewer(VC::VIEWER_VIRTUAL_VIZOR);
@@ -176,8 +169,7 @@ TEST_F(SelectViewerTest, AlignmentFollowsTheVerticalCentre)
     EXPECT_EQ(VC::verticalAlignment, VC::POSITION_BOTTOM) << "an undefined reference edge becomes the bottom";
 }
 
-TEST_F(SelectViewerTest, IdsWithoutPresetKeepTheResetValues)
-{
+TEST_F(SelectViewerTest, IdsWithoutPresetKeepTheResetValues) {
     for (std::string_view id : {VC::VIEWER_DAYDREAM_MODE, std::string_view("no-such-viewer")}) {
         VC::SelectViewer(VC::VIEWER_SHINECON);
         const double distance = VC::screenToLensDistance;
@@ -195,8 +187,7 @@ TEST_F(SelectViewerTest, IdsWithoutPresetKeepTheResetValues)
     }
 }
 
-TEST_F(SelectViewerTest, CustomViewerScalesItsCoefficientsToTheScreenDistance)
-{
+TEST_F(SelectViewerTest, CustomViewerScalesItsCoefficientsToTheScreenDistance) {
     VC::customScreenToLens = 0.05;
     VC::customDistortionScaler = 0.04;
     VC::customK1 = 0.2;
@@ -234,8 +225,7 @@ TEST_F(SelectViewerTest, CustomViewerScalesItsCoefficientsToTheScreenDistance)
     }
 }
 
-TEST_F(SelectViewerTest, CustomScalerThatIsNoPositiveNumberLeavesTheCoefficients)
-{
+TEST_F(SelectViewerTest, CustomScalerThatIsNoPositiveNumberLeavesTheCoefficients) {
     for (double scaler : {0.0, -0.04, NOT_A_NUMBER, INF}) {
         VC::customScreenToLens = 0.05;
         VC::customDistortionScaler = scaler;
@@ -250,8 +240,7 @@ TEST_F(SelectViewerTest, CustomScalerThatIsNoPositiveNumberLeavesTheCoefficients
     }
 }
 
-TEST_F(SelectViewerTest, ProfileBranchTakesTheProfile)
-{
+TEST_F(SelectViewerTest, ProfileBranchTakesTheProfile) {
     LoadProfileFields();
     VC::SelectViewer(VC::VIEWER_DEFAULT);
     EXPECT_EQ(VC::viewerModel, "Model");
@@ -306,8 +295,7 @@ TEST_F(SelectViewerTest, ProfileBranchTakesTheProfile)
     EXPECT_EQ(VC::fovAngles, (std::array<double, 4>{-1, -1, -1, -1}));
 }
 
-TEST_F(SelectViewerTest, ProfileScaleNoteIsUndone)
-{
+TEST_F(SelectViewerTest, ProfileScaleNoteIsUndone) {
     struct Case {
         const char* vendor;
         double scale;  // 1 = taken unchanged
@@ -316,10 +304,10 @@ TEST_F(SelectViewerTest, ProfileScaleNoteIsUndone)
         {"Maker (Scanned by 'Tessaric' - scaling 125 %)", 1.25},
         {"Maker (Scanned by 'Tessaric' - scaling 98.5 %)", 0.985},
         {"Maker", 1},
-        {"Maker - scaling  %)", 1},        // no number
-        {"Maker - scaling 5 %)", 1},       // 0.05 is outside (0.1, 10)
-        {"Maker - scaling 1000 %)", 1},    // 10 is outside
-        {"Maker - scaling 1.2.5 %)", 1},   // no number
+        {"Maker - scaling  %)", 1},       // no number
+        {"Maker - scaling 5 %)", 1},      // 0.05 is outside (0.1, 10)
+        {"Maker - scaling 1000 %)", 1},   // 10 is outside
+        {"Maker - scaling 1.2.5 %)", 1},  // no number
     };
     for (const Case& c : cases) {
         LoadProfileFields();
@@ -337,8 +325,7 @@ TEST_F(SelectViewerTest, ProfileScaleNoteIsUndone)
     }
 }
 
-TEST_F(SelectViewerTest, ProfileValuesThatAreNoNumbersAreNotTaken)
-{
+TEST_F(SelectViewerTest, ProfileValuesThatAreNoNumbersAreNotTaken) {
     VC::SelectViewer(VC::VIEWER_CARDBOARD);
     const double distance = VC::screenToLensDistance;
     LoadProfileFields();
@@ -383,8 +370,7 @@ TEST_F(SelectViewerTest, ProfileValuesThatAreNoNumbersAreNotTaken)
     }
 }
 
-TEST_F(SelectViewerTest, SnapshotHoldsTheLoadedValues)
-{
+TEST_F(SelectViewerTest, SnapshotHoldsTheLoadedValues) {
     VC::customEyeSeparation = 0.065;
     VC::customVerticalCenter = 0.03;
     VC::SelectViewer(VC::VIEWER_CUSTOM);
@@ -399,17 +385,19 @@ TEST_F(SelectViewerTest, SnapshotHoldsTheLoadedValues)
     for (std::string_view id : PRESET_IDS) {
         VC::SelectViewer(id);
         const std::string block = VC::CustomViewerSettingsText();
-        const double values[] = {VC::lensSeparation, VC::distortionK1, VC::distortionK2, VC::distortionK3,
-                                 VC::distortionK4, VC::chromaBlueScale, VC::chromaRedScale, VC::stereoVignette,
-                                 VC::screenToLensDistance, VC::verticalCenter, VC::verticalCenterMax,
-                                 VC::lensRadius, VC::viewHeightMax, VC::eyeSeparation};
+        const double values[] = {VC::lensSeparation, VC::distortionK1,      VC::distortionK2,
+                                 VC::distortionK3,   VC::distortionK4,      VC::chromaBlueScale,
+                                 VC::chromaRedScale, VC::stereoVignette,    VC::screenToLensDistance,
+                                 VC::verticalCenter, VC::verticalCenterMax, VC::lensRadius,
+                                 VC::viewHeightMax,  VC::eyeSeparation};
         VC::lensSeparation = VC::distortionK1 = VC::screenToLensDistance = VC::lensRadius = 123;
         VC::verticalAlignment = VC::POSITION_UNDEFINED;
         VC::RestoreParams();
-        const double after[] = {VC::lensSeparation, VC::distortionK1, VC::distortionK2, VC::distortionK3,
-                                VC::distortionK4, VC::chromaBlueScale, VC::chromaRedScale, VC::stereoVignette,
-                                VC::screenToLensDistance, VC::verticalCenter, VC::verticalCenterMax,
-                                VC::lensRadius, VC::viewHeightMax, VC::eyeSeparation};
+        const double after[] = {VC::lensSeparation, VC::distortionK1,      VC::distortionK2,
+                                VC::distortionK3,   VC::distortionK4,      VC::chromaBlueScale,
+                                VC::chromaRedScale, VC::stereoVignette,    VC::screenToLensDistance,
+                                VC::verticalCenter, VC::verticalCenterMax, VC::lensRadius,
+                                VC::viewHeightMax,  VC::eyeSeparation};
         for (std::size_t i = 0; i < std::size(values); ++i) {
             EXPECT_EQ(after[i], values[i]) << id << " value " << i;
         }
@@ -418,8 +406,7 @@ TEST_F(SelectViewerTest, SnapshotHoldsTheLoadedValues)
     }
 }
 
-TEST_F(SelectViewerTest, EveryPresetGivesAFiniteLayout)
-{
+TEST_F(SelectViewerTest, EveryPresetGivesAFiniteLayout) {
     struct Screen {
         int width, height;
         double dpi;
@@ -442,11 +429,12 @@ TEST_F(SelectViewerTest, EveryPresetGivesAFiniteLayout)
             VC::ComputeVrLayout(screen.width, screen.height);
             SCOPED_TRACE(std::string(id) + " on " + std::to_string(screen.width) + "x" +
                          std::to_string(screen.height));
-            for (double value : {VC::eyeViewportWidth, VC::eyeViewportHeight, VC::extentAbovePx,
-                                 VC::extentBelowPx, VC::extentOuterPx, VC::extentInnerPx, VC::verticalAsymmetry,
-                                 VC::leftViewportOffset, VC::rightViewportOffset, VC::viewportSpanPx,
-                                 VC::lensRadiusMax, VC::angularWidth, VC::angularHeight, VC::fovBelow,
-                                 VC::eyeCenterY, VC::polyC1, VC::polyC2, VC::lensRadiusDistortedPx}) {
+            for (double value :
+                 {VC::eyeViewportWidth, VC::eyeViewportHeight, VC::extentAbovePx, VC::extentBelowPx,
+                  VC::extentOuterPx, VC::extentInnerPx, VC::verticalAsymmetry, VC::leftViewportOffset,
+                  VC::rightViewportOffset, VC::viewportSpanPx, VC::lensRadiusMax, VC::angularWidth,
+                  VC::angularHeight, VC::fovBelow, VC::eyeCenterY, VC::polyC1, VC::polyC2,
+                  VC::lensRadiusDistortedPx}) {
                 EXPECT_TRUE(std::isfinite(value));
             }
             for (double constant : VC::lensShaderConstants) {

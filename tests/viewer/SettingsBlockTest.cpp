@@ -9,8 +9,7 @@ using CP = CardboardParams;
 
 // The settings reader's part for the block: each line goes to the first block key, in the reader's order,
 // whose text and " = " occur in it, with the line's third word as the value.
-void ReadBlock(const std::string& text)
-{
+void ReadBlock(const std::string& text) {
     VC::BeginSettingsBlock();
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -36,14 +35,12 @@ void ReadBlock(const std::string& text)
 
 class SettingsBlockTest : public ViewerFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ViewerFixture::SetUp();
         Script();
     }
 
-    void Script()
-    {
+    void Script() {
         CountOutgoingCalls();
         parsedUrls.clear();
         CP::state.codecCalls.parseProfileUrl = [this](const std::string& url) {
@@ -79,13 +76,11 @@ constexpr const char* DEFAULT_BLOCK =
     "VIEWER_SHOW_SPLIT = true\n"
     "VIEWER_SHOW_SPLIT_LINE = true";
 
-TEST_F(SettingsBlockTest, DefaultBlockLineByLine)
-{
+TEST_F(SettingsBlockTest, DefaultBlockLineByLine) {
     EXPECT_EQ(VC::CustomViewerSettingsText(), DEFAULT_BLOCK);
 }
 
-TEST_F(SettingsBlockTest, BlocksReadBackToTheSameValues)
-{
+TEST_F(SettingsBlockTest, BlocksReadBackToTheSameValues) {
     ReadBlock(DEFAULT_BLOCK);
     EXPECT_EQ(VC::CustomViewerSettingsText(), DEFAULT_BLOCK);
     EXPECT_FALSE(VC::customNoVignetteMax);
@@ -136,14 +131,14 @@ TEST_F(SettingsBlockTest, BlocksReadBackToTheSameValues)
     EXPECT_EQ(rebuilds, 1);
 }
 
-TEST_F(SettingsBlockTest, ReadingEdgeCases)
-{
+TEST_F(SettingsBlockTest, ReadingEdgeCases) {
     ReadBlock("VIEWER_EYES = 0.064");
     EXPECT_EQ(VC::customLensSeparation, 0.064);
     EXPECT_TRUE(VC::customViewerInSettings);
 
     ResetAll();
-    ReadBlock("VIEWER_DISTORT = abc\nVIEWER_DISTORT_2 = Infinity\nVIEWER_DISTORT_3 = NaN\nNODAL_TO_LENS = 3.7");
+    ReadBlock(
+        "VIEWER_DISTORT = abc\nVIEWER_DISTORT_2 = Infinity\nVIEWER_DISTORT_3 = NaN\nNODAL_TO_LENS = 3.7");
     EXPECT_EQ(VC::customK1, 0);
     EXPECT_EQ(VC::customK2, 0);
     EXPECT_EQ(VC::customK3, 0);
@@ -182,8 +177,7 @@ TEST_F(SettingsBlockTest, ReadingEdgeCases)
     EXPECT_FALSE(VC::ApplySettingsBlockLine("LANGUAGE", "1"));
 }
 
-TEST_F(SettingsBlockTest, WhichLinesMarkTheCustomViewerDefined)
-{
+TEST_F(SettingsBlockTest, WhichLinesMarkTheCustomViewerDefined) {
     for (std::string_view key : VC::SETTINGS_BLOCK_READ_KEYS) {
         ResetAll();
         CountOutgoingCalls();
@@ -196,14 +190,12 @@ TEST_F(SettingsBlockTest, WhichLinesMarkTheCustomViewerDefined)
     }
 }
 
-TEST_F(SettingsBlockTest, RebuildsTheViewerItemsOnceAtTheEnd)
-{
+TEST_F(SettingsBlockTest, RebuildsTheViewerItemsOnceAtTheEnd) {
     ReadBlock(DEFAULT_BLOCK);
     EXPECT_EQ(rebuilds, 1);
 }
 
-TEST_F(SettingsBlockTest, StepsAfterTheLastLine)
-{
+TEST_F(SettingsBlockTest, StepsAfterTheLastLine) {
     ReadBlock("LANGUAGE = 1");
     EXPECT_EQ(VC::currentViewer, VC::VIEWER_CARDBOARD_V2);
     EXPECT_TRUE(VC::noViewerChosen);

@@ -8,8 +8,7 @@ using VC = ViewerConfig;
 
 class ValueTextTest : public ViewerFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ViewerFixture::SetUp();
         SetScreen(1920, 1080, 400);
         VC::rendererFacts.screenDiagonal = 5.5071;
@@ -19,8 +18,7 @@ protected:
     static std::optional<std::string> Text(std::string_view key) { return VC::ParameterValueText(key); }
 };
 
-TEST_F(ValueTextTest, EachKeyByItsRule)
-{
+TEST_F(ValueTextTest, EachKeyByItsRule) {
     struct Case {
         std::string_view viewer;
         std::string_view key;
@@ -63,13 +61,13 @@ TEST_F(ValueTextTest, EachKeyByItsRule)
         VC::SelectViewer(c.viewer);
         VC::ComputeVrLayout(1920, 1080);
         VC::rendererFacts.showDebugOverlay = c.debug;
-        const std::optional<std::string> expected = c.text ? std::optional<std::string>(c.text) : std::nullopt;
+        const std::optional<std::string> expected =
+            c.text ? std::optional<std::string>(c.text) : std::nullopt;
         EXPECT_EQ(Text(c.key), expected) << c.viewer << " " << c.key << (c.debug ? " debug" : "");
     }
 }
 
-TEST_F(ValueTextTest, RoundsHalfUpAndPrintsTheShortestForm)
-{
+TEST_F(ValueTextTest, RoundsHalfUpAndPrintsTheShortestForm) {
     VC::SelectViewer(VC::VIEWER_CUSTOM);
     VC::ComputeVrLayout(1920, 1080);
     VC::lensSeparation = 0.0625;  // 62.5 mm exactly
@@ -98,8 +96,7 @@ TEST_F(ValueTextTest, RoundsHalfUpAndPrintsTheShortestForm)
     EXPECT_NE(Text(VC::VIEWER_VERT_CENTER), "- - - mm");
 }
 
-TEST_F(ValueTextTest, TextsFollowTheLanguage)
-{
+TEST_F(ValueTextTest, TextsFollowTheLanguage) {
     VC::SelectViewer(VC::VIEWER_CARDBOARD_V2);
     VC::ComputeVrLayout(1920, 1080);
     Localizer::state.language = Localizer::LANGUAGE_ARABIC;
@@ -113,8 +110,7 @@ TEST_F(ValueTextTest, TextsFollowTheLanguage)
     EXPECT_EQ(Text(VC::VIEWER_LENS_SEPARATION), "62 mm");
 }
 
-TEST_F(ValueTextTest, LaysOutFirstWhenNoLayoutWasComputed)
-{
+TEST_F(ValueTextTest, LaysOutFirstWhenNoLayoutWasComputed) {
     VC::SelectViewer(VC::VIEWER_CARDBOARD_V2);
     ASSERT_EQ(VC::lensRadiusMax, 0);
     EXPECT_EQ(Text(VC::VIEWER_RADIUS), "78°");

@@ -18,8 +18,7 @@ protected:
     void SetUp() override { ResetAll(); }
     void TearDown() override { ResetAll(); }
 
-    static void ResetAll()
-    {
+    static void ResetAll() {
         ViewerConfig::Reset();
         CardboardParams::Reset();
         Localizer::Reset();
@@ -28,8 +27,7 @@ protected:
         platform::ClearLog();
     }
 
-    static void SetScreen(int width, int height, double dpi, bool rotated = false)
-    {
+    static void SetScreen(int width, int height, double dpi, bool rotated = false) {
         ViewerConfig::rendererFacts.screenWidth = width;
         ViewerConfig::rendererFacts.screenHeight = height;
         ViewerConfig::rendererFacts.screenDpi = dpi;
@@ -40,8 +38,7 @@ protected:
     static double PixelsPerMetre(double dpi) { return dpi * 100 / 2.54; }
 
     // Counts the menu rebuilds and transient-view drops that ViewerConfig asks for.
-    void CountOutgoingCalls()
-    {
+    void CountOutgoingCalls() {
         rebuilds = 0;
         drops = 0;
         ViewerConfig::calls.rebuildViewerItems = [this](bool flag) {
@@ -51,8 +48,7 @@ protected:
         ViewerConfig::calls.dropTransientViews = [this] { ++drops; };
     }
 
-    static bool LogContains(const std::string& part)
-    {
+    static bool LogContains(const std::string& part) {
         for (const std::string& entry : platform::LogEntries()) {
             if (entry.find(part) != std::string::npos) {
                 return true;

@@ -9,8 +9,7 @@ using VC = ViewerConfig;
 class ViewerNamesTest : public ViewerFixture {};
 
 // The ids are stored in settings files and profiles, so every letter matters.
-TEST_F(ViewerNamesTest, EveryIdHasItsModelAndMakerName)
-{
+TEST_F(ViewerNamesTest, EveryIdHasItsModelAndMakerName) {
     struct Row {
         std::string_view constant;
         const char* id;
@@ -81,8 +80,7 @@ TEST_F(ViewerNamesTest, EveryIdHasItsModelAndMakerName)
     EXPECT_EQ(VC::OWN_SCAN_SCALE, " - scaling ");
 }
 
-TEST_F(ViewerNamesTest, ParameterLabelsTranslatedAndWhole)
-{
+TEST_F(ViewerNamesTest, ParameterLabelsTranslatedAndWhole) {
     struct Row {
         std::string_view key;
         const char* whole;
