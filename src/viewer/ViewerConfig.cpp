@@ -221,6 +221,19 @@ const ViewerName* FindViewerName(std::string_view id) {
     return nullptr;
 }
 
+// A column of the name table; "default" and "saved" take the names of the loaded profile.
+std::optional<std::string> NameOf(std::string_view id, std::optional<std::string_view> ViewerName::*column,
+                                  const std::string& profileName) {
+    if (id == VC::VIEWER_DEFAULT || id == VC::VIEWER_CUSTOM_SAVED) {
+        return profileName;
+    }
+    const ViewerName* name = FindViewerName(id);
+    if (name == nullptr || !(name->*column)) {
+        return std::nullopt;
+    }
+    return std::string(*(name->*column));
+}
+
 void SetIfGiven(double& field, double value) {
     if (!std::isnan(value)) {
         field = value;
@@ -461,25 +474,11 @@ void ViewerConfig::SelectViewer(std::string_view id) {
 }
 
 std::optional<std::string> ViewerConfig::ViewerModelName(std::string_view id) {
-    if (id == VIEWER_DEFAULT || id == VIEWER_CUSTOM_SAVED) {
-        return viewerModel;
-    }
-    const ViewerName* name = FindViewerName(id);
-    if (name == nullptr || !name->model) {
-        return std::nullopt;
-    }
-    return std::string(*name->model);
+    return NameOf(id, &ViewerName::model, viewerModel);
 }
 
 std::optional<std::string> ViewerConfig::ViewerVendorName(std::string_view id) {
-    if (id == VIEWER_DEFAULT || id == VIEWER_CUSTOM_SAVED) {
-        return viewerVendor;
-    }
-    const ViewerName* name = FindViewerName(id);
-    if (name == nullptr || !name->vendor) {
-        return std::nullopt;
-    }
-    return std::string(*name->vendor);
+    return NameOf(id, &ViewerName::vendor, viewerVendor);
 }
 
 std::optional<std::string> ViewerConfig::ParameterLabel(std::string_view key, bool translate) {

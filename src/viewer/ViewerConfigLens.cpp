@@ -315,46 +315,24 @@ void ViewerConfig::ComputeShaderConstants() {
         p = -extentBelowPx / s;
         q = extentAbovePx / s;
     }
-    const double firstFrom = -extentOuterPx / s;
-    const double firstTo = extentInnerPx / s;
-    const double secondFrom = -extentInnerPx2 / s;
-    const double secondTo = extentOuterPx2 / s;
-    if (rotated) {
-        c[12] = p;
-        c[13] = q;
-        c[14] = firstFrom;
-        c[15] = firstTo;
-        c[16] = p;
-        c[17] = q;
-        c[18] = secondFrom;
-        c[19] = secondTo;
-    } else {
-        c[12] = firstFrom;
-        c[13] = firstTo;
-        c[14] = p;
-        c[15] = q;
-        c[16] = secondFrom;
-        c[17] = secondTo;
-        c[18] = p;
-        c[19] = q;
-    }
+    // Entries 12, 13, 16, 17 run along u and 14, 15, 18, 19 along v; the rotated view swaps the axes.
+    const std::size_t across = rotated ? 12 : 14;
+    const std::size_t along = rotated ? 14 : 12;
+    c[across] = c[across + 4] = p;
+    c[across + 1] = c[across + 5] = q;
+    c[along] = -extentOuterPx / s;
+    c[along + 1] = extentInnerPx / s;
+    c[along + 4] = -extentInnerPx2 / s;
+    c[along + 5] = extentOuterPx2 / s;
     for (std::size_t i = 12; i <= 19; ++i) {
         if (c[i] != 0) {
             c[i] = std::copysign(DistortRadius(std::fabs(c[i])), c[i]);
         }
         c[i] += 0.5;
     }
-    if (rotated) {
-        c[12] -= a / s;
-        c[13] -= a / s;
-        c[16] = c[12];
-        c[17] = c[13];
-    } else {
-        c[14] += a / s;
-        c[15] += a / s;
-        c[18] = c[14];
-        c[19] = c[15];
-    }
+    const double shift = rotated ? -a / s : a / s;
+    c[across + 4] = c[across] += shift;
+    c[across + 5] = c[across + 1] += shift;
     int* bounds[] = {&leftBoundX0,  &leftBoundX1,  &leftBoundY0,  &leftBoundY1,
                      &rightBoundX0, &rightBoundX1, &rightBoundY0, &rightBoundY1};
     for (std::size_t i = 0; i < 8; ++i) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -112,6 +113,31 @@ void ReadBlockValue(const BlockLine& line, std::string_view key, std::string_vie
             break;
     }
 }
+
+// The adjustable parameters and their snapshot fields; `distortion` marks the lens values among them.
+struct SnapshotPair {
+    std::variant<std::pair<double S::*, double S::*>, std::pair<int S::*, int S::*>> members;
+    bool distortion;
+};
+
+const SnapshotPair SNAPSHOT_PAIRS[] = {
+    {std::pair{&S::lensSeparation, &S::snapLensSeparation}, false},
+    {std::pair{&S::eyeSeparation, &S::snapEyeSeparation}, false},
+    {std::pair{&S::distortionK1, &S::snapK1}, true},
+    {std::pair{&S::distortionK2, &S::snapK2}, true},
+    {std::pair{&S::distortionK3, &S::snapK3}, true},
+    {std::pair{&S::distortionK4, &S::snapK4}, true},
+    {std::pair{&S::distortionListIndex, &S::snapDistortionListIndex}, true},
+    {std::pair{&S::chromaBlueScale, &S::snapChromaBlue}, true},
+    {std::pair{&S::chromaRedScale, &S::snapChromaRed}, true},
+    {std::pair{&S::stereoVignette, &S::snapStereoVignette}, false},
+    {std::pair{&S::screenToLensDistance, &S::snapScreenToLens}, false},
+    {std::pair{&S::verticalCenter, &S::snapTrayToLens}, false},
+    {std::pair{&S::verticalAlignment, &S::snapAlignment}, false},
+    {std::pair{&S::verticalCenterMax, &S::snapVerticalCenterMax}, false},
+    {std::pair{&S::lensRadius, &S::snapLensRadius}, false},
+    {std::pair{&S::viewHeightMax, &S::snapViewHeightMax}, false},
+};
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -338,54 +364,23 @@ void ViewerConfig::ExportToProfile(bool keepScale, bool withOwnSettings) {
 }
 
 void ViewerConfig::SnapshotParams() {
-    auto& s = state;
-    s.snapLensSeparation = s.lensSeparation;
-    s.snapEyeSeparation = s.eyeSeparation;
-    s.snapK1 = s.distortionK1;
-    s.snapK2 = s.distortionK2;
-    s.snapK3 = s.distortionK3;
-    s.snapK4 = s.distortionK4;
-    s.snapDistortionListIndex = s.distortionListIndex;
-    s.snapChromaBlue = s.chromaBlueScale;
-    s.snapChromaRed = s.chromaRedScale;
-    s.snapStereoVignette = s.stereoVignette;
-    s.snapScreenToLens = s.screenToLensDistance;
-    s.snapTrayToLens = s.verticalCenter;
-    s.snapAlignment = s.verticalAlignment;
-    s.snapVerticalCenterMax = s.verticalCenterMax;
-    s.snapLensRadius = s.lensRadius;
-    s.snapViewHeightMax = s.viewHeightMax;
+    for (const SnapshotPair& pair : SNAPSHOT_PAIRS) {
+        std::visit([](auto members) { state.*members.second = state.*members.first; }, pair.members);
+    }
 }
 
 void ViewerConfig::RestoreParams() {
-    auto& s = state;
-    s.lensSeparation = s.snapLensSeparation;
-    s.eyeSeparation = s.snapEyeSeparation;
-    s.distortionK1 = s.snapK1;
-    s.distortionK2 = s.snapK2;
-    s.distortionK3 = s.snapK3;
-    s.distortionK4 = s.snapK4;
-    s.distortionListIndex = s.snapDistortionListIndex;
-    s.chromaBlueScale = s.snapChromaBlue;
-    s.chromaRedScale = s.snapChromaRed;
-    s.stereoVignette = s.snapStereoVignette;
-    s.screenToLensDistance = s.snapScreenToLens;
-    s.verticalCenter = s.snapTrayToLens;
-    s.verticalAlignment = s.snapAlignment;
-    s.verticalCenterMax = s.snapVerticalCenterMax;
-    s.lensRadius = s.snapLensRadius;
-    s.viewHeightMax = s.snapViewHeightMax;
+    for (const SnapshotPair& pair : SNAPSHOT_PAIRS) {
+        std::visit([](auto members) { state.*members.first = state.*members.second; }, pair.members);
+    }
 }
 
 void ViewerConfig::RestoreDistortionSnapshot() {
-    auto& s = state;
-    s.distortionK1 = s.snapK1;
-    s.distortionK2 = s.snapK2;
-    s.distortionK3 = s.snapK3;
-    s.distortionK4 = s.snapK4;
-    s.distortionListIndex = s.snapDistortionListIndex;
-    s.chromaBlueScale = s.snapChromaBlue;
-    s.chromaRedScale = s.snapChromaRed;
+    for (const SnapshotPair& pair : SNAPSHOT_PAIRS) {
+        if (pair.distortion) {
+            std::visit([](auto members) { state.*members.first = state.*members.second; }, pair.members);
+        }
+    }
     PreparePolynomial(renderTextureSize);
 }
 
