@@ -2,6 +2,7 @@
 // adjustable parameters and the distortion list.
 #include "viewer/ViewerConfig.h"
 
+#include "menu/MenuScreen.h"
 #include "platform/log.h"
 #include "render/GpuRenderer.h"
 #include "ui/NumberText.h"
