@@ -17,14 +17,7 @@
 #include "menu/MenuScreen.h"
 #include "menu/QrScanner.h"
 #include "menu/SettingsScreen.h"
-#include "platform/device_extension.h"
-#include "platform/filesystem.h"
-#include "platform/log.h"
-#include "platform/page_params.h"
-#include "platform/sensors.h"
-#include "platform/stage.h"
-#include "platform/system_info.h"
-#include "platform/timers.h"
+#include "platform/PlatformFixture.h"
 #include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "ui/Localizer.h"
@@ -53,17 +46,8 @@ protected:
     }
 
     static void ResetAll() {
-        platform::Stage::Reset();
-        platform::Timers::Reset();
-        platform::PageParams::Reset();
-        platform::SystemInfo::Reset();
-        platform::Gyroscope::Reset();
-        platform::Accelerometer::Reset();
-        platform::fs::ResetRoots();
+        ResetPlatform();
         platform::ClearTestClock();
-        platform::SetLogKeep(false);
-        platform::SetLogToStderr(false);
-        platform::ClearLog();
         PanoramaViewer::Reset();
         GpuRenderer::Reset();
         ViewerConfig::Reset();
