@@ -10,7 +10,6 @@
 // input, toolbar, batch download, VR overlay, start screens) are declared here with neutral bodies in
 // PanoramaViewer<Concern>.cpp; the site visit's in src/streaming/.
 
-#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
