@@ -33,7 +33,8 @@ platform::Bitmap PhotoLike(int w, int h, uint32_t seed) {
     {
         platform::Canvas c(b);
         c.Rect(0, 0, w, h);
-        c.Fill(platform::Gradient::Linear(0, 0, w * 0.3, h, {{0, 0x6080C0, 1}, {0.6, 0xD0C0A0, 1}, {1, 0x504030, 1}}));
+        c.Fill(platform::Gradient::Linear(0, 0, w * 0.3, h,
+                                          {{0, 0x6080C0, 1}, {0.6, 0xD0C0A0, 1}, {1, 0x504030, 1}}));
         for (int i = 0; i < 12; ++i) {
             const double x = (seed * 37 + i * 71) % 100 / 100.0 * w;
             const double y = (seed * 13 + i * 29) % 100 / 100.0 * h;
@@ -76,7 +77,8 @@ const Sample& SampleOf(int width, int height) {
                         std::to_string(height) + ".jpg"))
                           .string();
         std::ofstream(sample.path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(sample.bytes.data()), static_cast<std::streamsize>(sample.bytes.size()));
+            .write(reinterpret_cast<const char*>(sample.bytes.data()),
+                   static_cast<std::streamsize>(sample.bytes.size()));
     }
     return sample;
 }
@@ -99,7 +101,8 @@ void BM_DecodeJpeg(benchmark::State& state) {
         auto image = platform::DecodeImageQuietly(sample.bytes);
         benchmark::DoNotOptimize(image);
     }
-    state.counters["MP"] = benchmark::Counter(sample.width * sample.height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MP"] =
+        benchmark::Counter(sample.width * sample.height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Djpeg(benchmark::State& state) {
@@ -118,7 +121,8 @@ void BM_Djpeg(benchmark::State& state) {
         state.SetIterationTime(std::max(1e-7, seconds - start));
     }
     startup /= static_cast<double>(std::max<int64_t>(1, state.iterations()));
-    state.counters["MP"] = benchmark::Counter(sample.width * sample.height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MP"] =
+        benchmark::Counter(sample.width * sample.height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["startup_ms"] = startup * 1e3;
 }
 
@@ -150,13 +154,19 @@ void BM_WorkerPool(benchmark::State& state) {
     }
     platform::ImageDecoder::Reset();
     state.counters["tiles"] = benchmark::Counter(TILES, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["MP"] = benchmark::Counter(TILES * 256 * 256 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["frame_us_per_result"] = results > 0 ? pollSeconds * 1e6 / static_cast<double>(results) : 0;
+    state.counters["MP"] =
+        benchmark::Counter(TILES * 256 * 256 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["frame_us_per_result"] =
+        results > 0 ? pollSeconds * 1e6 / static_cast<double>(results) : 0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_DecodeJpeg)->Args({256, 256})->Args({512, 512})->Args({2048, 1024})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJpeg)
+    ->Args({256, 256})
+    ->Args({512, 512})
+    ->Args({2048, 1024})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Djpeg)
     ->Args({256, 256})
     ->Args({512, 512})

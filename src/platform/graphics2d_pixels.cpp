@@ -25,7 +25,9 @@ const uint32_t* Row(const Bitmap& bitmap, int y) {
     return reinterpret_cast<const uint32_t*>(bitmap.Data() + static_cast<size_t>(y) * bitmap.Stride());
 }
 
-uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+uint32_t Channel(uint32_t pixel, int shift) {
+    return (pixel >> shift) & 0xFF;
+}
 
 // Multiplying by a factor, rounded down, so that a multiplier below 1 never gives a whole step back.
 std::array<uint8_t, 256> MultiplyTable(double factor) {
@@ -42,7 +44,9 @@ int BoxWidth(double blur) {
     return std::clamp(static_cast<int>(std::lround(blur)), 1, MAX_BOX);
 }
 
-int BoxLeft(int box, int pass) { return pass % 2 == 0 ? box / 2 : (box - 1) / 2; }
+int BoxLeft(int box, int pass) {
+    return pass % 2 == 0 ? box / 2 : (box - 1) / 2;
+}
 
 // sum / box, rounded, for every sum a box of bytes can reach.
 std::vector<uint8_t> DivideTable(int box) {
@@ -134,23 +138,25 @@ void FillNoise(Bitmap& bitmap, uint32_t seed) {
     std::mt19937 generator(seed);
     for (int y = 0; y < bitmap.Height(); ++y) {
         uint32_t* row = Row(bitmap, y);
-        for (int x = 0; x < bitmap.Width(); ++x) row[x] = 0xFF000000u | (static_cast<uint32_t>(generator()) & 0xFFFFFFu);
+        for (int x = 0; x < bitmap.Width(); ++x)
+            row[x] = 0xFF000000u | (static_cast<uint32_t>(generator()) & 0xFFFFFFu);
     }
     bitmap.MarkDirty();
 }
 
 void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
     if (target.Empty() || source.Empty()) return;
-    if (!(how.scaleX > 0) || !(how.scaleY > 0) || !std::isfinite(how.scaleX) || !std::isfinite(how.scaleY)) return;
+    if (!(how.scaleX > 0) || !(how.scaleY > 0) || !std::isfinite(how.scaleX) || !std::isfinite(how.scaleY))
+        return;
     const Bitmap copy = &source == &target ? source : Bitmap();
     const Bitmap& from = &source == &target ? copy : source;
 
     const int left = std::clamp(how.sourceX, 0, from.Width());
     const int top = std::clamp(how.sourceY, 0, from.Height());
-    const int right = how.sourceWidth < 0 ? from.Width()
-                                          : std::clamp(how.sourceX + how.sourceWidth, left, from.Width());
-    const int bottom = how.sourceHeight < 0 ? from.Height()
-                                            : std::clamp(how.sourceY + how.sourceHeight, top, from.Height());
+    const int right =
+        how.sourceWidth < 0 ? from.Width() : std::clamp(how.sourceX + how.sourceWidth, left, from.Width());
+    const int bottom =
+        how.sourceHeight < 0 ? from.Height() : std::clamp(how.sourceY + how.sourceHeight, top, from.Height());
     const int partW = right - left;
     const int partH = bottom - top;
     if (partW == 0 || partH == 0) return;
@@ -174,11 +180,12 @@ void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
         const int sx = static_cast<int>(std::floor((x - how.x + 0.5) / how.scaleX));
         columns[static_cast<size_t>(x - x0)] = left + std::clamp(sx, 0, partW - 1);
     }
-    const uint32_t keep = (how.channels & CHANNEL_ALPHA ? 0u : 0xFF000000u) |
-                          (how.channels & CHANNEL_RED ? 0u : 0xFF0000u) |
-                          (how.channels & CHANNEL_GREEN ? 0u : 0xFF00u) | (how.channels & CHANNEL_BLUE ? 0u : 0xFFu);
+    const uint32_t keep =
+        (how.channels & CHANNEL_ALPHA ? 0u : 0xFF000000u) | (how.channels & CHANNEL_RED ? 0u : 0xFF0000u) |
+        (how.channels & CHANNEL_GREEN ? 0u : 0xFF00u) | (how.channels & CHANNEL_BLUE ? 0u : 0xFFu);
     for (int y = y0; y < y1; ++y) {
-        const int sy = top + std::clamp(static_cast<int>(std::floor((y - how.y + 0.5) / how.scaleY)), 0, partH - 1);
+        const int sy =
+            top + std::clamp(static_cast<int>(std::floor((y - how.y + 0.5) / how.scaleY)), 0, partH - 1);
         const uint32_t* in = Row(from, sy);
         uint32_t* out = Row(target, y);
         for (int x = x0; x < x1; ++x) {
@@ -190,7 +197,8 @@ void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
             uint32_t oc[3] = {Channel(d, 16), Channel(d, 8), Channel(d, 0)};
             switch (how.blend) {
                 case BlendMode::NORMAL:
-                    for (int c = 0; c < 3; ++c) oc[c] = std::min(255u, sc[c] + (oc[c] * (255 - sa) + 127) / 255);
+                    for (int c = 0; c < 3; ++c)
+                        oc[c] = std::min(255u, sc[c] + (oc[c] * (255 - sa) + 127) / 255);
                     oa = sa + (oa * (255 - sa) + 127) / 255;
                     break;
                 case BlendMode::ADD:
@@ -205,8 +213,8 @@ void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
             result = (result & ~keep) | (d & keep);
             // Colour never exceeds alpha in premultiplied pixels.
             const uint32_t ra = result >> 24;
-            out[x] = (ra << 24) | (std::min(ra, Channel(result, 16)) << 16) | (std::min(ra, Channel(result, 8)) << 8) |
-                     std::min(ra, Channel(result, 0));
+            out[x] = (ra << 24) | (std::min(ra, Channel(result, 16)) << 16) |
+                     (std::min(ra, Channel(result, 8)) << 8) | std::min(ra, Channel(result, 0));
         }
     }
     target.MarkDirty();
@@ -215,8 +223,8 @@ void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
 void BoxBlur(Bitmap& bitmap, double blurX, double blurY, int quality) {
     if (bitmap.Empty()) return;
     const int passes = std::clamp(quality, 0, MAX_PASSES);
-    BlurPlane<4>(bitmap.Data(), bitmap.Width(), bitmap.Height(), bitmap.Stride(), BoxWidth(blurX), BoxWidth(blurY),
-                 passes);
+    BlurPlane<4>(bitmap.Data(), bitmap.Width(), bitmap.Height(), bitmap.Stride(), BoxWidth(blurX),
+                 BoxWidth(blurY), passes);
     bitmap.MarkDirty();
 }
 
@@ -227,7 +235,8 @@ void ApplyDropShadow(Bitmap& bitmap, const DropShadow& shadow) {
     std::vector<uint8_t> plane(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = Row(std::as_const(bitmap), y);
-        for (int x = 0; x < w; ++x) plane[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(row[x] >> 24);
+        for (int x = 0; x < w; ++x)
+            plane[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(row[x] >> 24);
     }
     BlurPlane<1>(plane.data(), w, h, w, BoxWidth(shadow.blurX), BoxWidth(shadow.blurY),
                  std::clamp(shadow.quality, 0, MAX_PASSES));
@@ -245,8 +254,10 @@ void ApplyDropShadow(Bitmap& bitmap, const DropShadow& shadow) {
     const double radians = shadow.angle * std::numbers::pi / 180;
     if (!std::isfinite(shadow.distance) || !std::isfinite(radians)) return;
     const double limit = static_cast<double>(std::max(w, h));
-    const int dx = static_cast<int>(std::clamp(std::round(shadow.distance * std::cos(radians)), -limit, limit));
-    const int dy = static_cast<int>(std::clamp(std::round(shadow.distance * std::sin(radians)), -limit, limit));
+    const int dx =
+        static_cast<int>(std::clamp(std::round(shadow.distance * std::cos(radians)), -limit, limit));
+    const int dy =
+        static_cast<int>(std::clamp(std::round(shadow.distance * std::sin(radians)), -limit, limit));
 
     for (int y = 0; y < h; ++y) {
         uint32_t* row = Row(bitmap, y);
