@@ -1,0 +1,253 @@
+#pragma once
+// GpuRenderer: the one all-static renderer of the program. It attaches to the stage and gets its GPU context
+// through a chain of profiles, rebuilds everything on a new context, builds the fixed shader programs, keeps the
+// screen metrics and the screen density, and draws each frame: the panorama pass, the scene and UI view lists
+// (every drawable is a GpuSprite made, ordered and removed here), the VR lens pass, present, tile streaming.
+// The shell's draw event calls Render; the frame loop reads the context flags each frame.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gpu.h"
+#include "platform/graphics2d.h"
+
+class GpuSprite;
+class GpuTexture;
+
+using GpuSpritePtr = std::shared_ptr<GpuSprite>;
+using GpuTexturePtr = std::shared_ptr<GpuTexture>;
+
+// What the renderer keeps of the stage it is attached to.
+struct RendererStage {
+    bool attached = false;
+};
+
+struct GpuRendererState {
+    // Context and programs.
+    RendererStage stage;
+    std::shared_ptr<platform::GpuContext> theContext3D;
+    bool gpuUnavailable = true;
+    bool contextReady = false;
+    bool contextCreated = false;
+    std::optional<std::string> contextErrorText;
+    bool skipExtendedProfile = false;
+    bool extendedProfileFailed = false;
+    platform::ProgramHandle textureProgram;
+    platform::ProgramHandle addProgram;
+    platform::ProgramHandle multiplyProgram;
+    std::array<platform::ProgramHandle, 24> lensPrograms;
+    bool gpuInterfacePresent = false;
+    std::optional<platform::GpuProfile> requestedProfile;
+    int retryTimer = 0;
+
+    // Screen metrics and density.
+    int screenWidth = 0;
+    int screenHeight = 0;
+    bool viewRotated = false;
+    int viewWidth = 0;
+    int viewHeight = 0;
+    double viewCenterX = 0;
+    double viewCenterY = 0;
+    double pixelToClipX = 1;
+    double pixelToClipY = 1;
+    bool lastTouchLeftEye = false;
+    bool screenInfoRead = false;
+    bool hasScreenInfo = false;
+    double screenXDpi = 0;
+    double screenYDpi = 0;
+    std::string deviceName;
+    double detectedDpi = 0;
+    double screenDpi = 0;
+    double userDpi = 0;
+    double screenDiagonal = 0;
+    double minDpi = 0;
+    double maxDpi = 0;
+
+    // Frame drawing and view lists.
+    std::vector<GpuSpritePtr> sceneViews;
+    std::vector<GpuSpritePtr> uiViews;
+    std::vector<GpuTexturePtr> allTextures;
+    bool needsRedraw = false;
+    int frameCounter = 0;
+    int drawLevel = -1;
+    bool hidePanorama = false;
+    bool freezeTransition = false;
+    double whiteFade = 0;
+    int viewsDrawn = 0;
+    std::array<float, 16> quadData = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0};
+    std::array<float, 4> alphaColor = {1, 1, 1, 1};
+    std::array<float, 4> screenBlendColor = {1, 1, 1, 1};
+    std::array<float, 4> fadeColor = {0, 0, 0, 0};
+    bool backBufferCleared = false;
+    // Bytes of the back buffer now in GpuTexture's count, so that it is counted once.
+    int64_t backBufferBytes = 0;
+
+    // Owned by the VR eyes, the camera, the transitions and the panorama, declared here for the frame.
+    bool vrMode = false;
+    bool stereoRendering = false;
+    std::array<GpuSpritePtr, 5> stereoTexture;
+    std::array<platform::GpuRect, 2> eyeScissor;
+    double overlayOffsetX = 0;
+    double overlayOffsetY = 0;
+    std::array<float, 16> viewProjection = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double rotation = 0;
+    GpuSpritePtr transitionSnapshot;
+    int segmentCount = 24;
+    int missingTiles = 0;
+    int64_t textureBytes = 0;
+    int64_t peakTextureBytes = 0;
+};
+
+class GpuRenderer {
+public:
+    static constexpr double highScreenPPI = 650;
+    static constexpr int LENS_PROGRAM_SLOTS = 24;
+    static constexpr int RETRY_DELAY_MS = 1000;
+
+    static inline GpuRendererState state;
+    static void Reset();
+
+    static inline RendererStage& stage = state.stage;
+    static inline std::shared_ptr<platform::GpuContext>& theContext3D = state.theContext3D;
+    static inline bool& gpuUnavailable = state.gpuUnavailable;
+    static inline bool& contextReady = state.contextReady;
+    static inline bool& contextCreated = state.contextCreated;
+    static inline std::optional<std::string>& contextErrorText = state.contextErrorText;
+    static inline bool& skipExtendedProfile = state.skipExtendedProfile;
+    static inline bool& extendedProfileFailed = state.extendedProfileFailed;
+    static inline platform::ProgramHandle& textureProgram = state.textureProgram;
+    static inline platform::ProgramHandle& addProgram = state.addProgram;
+    static inline platform::ProgramHandle& multiplyProgram = state.multiplyProgram;
+    static inline std::array<platform::ProgramHandle, 24>& lensPrograms = state.lensPrograms;
+    static inline bool& gpuInterfacePresent = state.gpuInterfacePresent;
+
+    static inline int& screenWidth = state.screenWidth;
+    static inline int& screenHeight = state.screenHeight;
+    static inline bool& viewRotated = state.viewRotated;
+    static inline int& viewWidth = state.viewWidth;
+    static inline int& viewHeight = state.viewHeight;
+    static inline double& viewCenterX = state.viewCenterX;
+    static inline double& viewCenterY = state.viewCenterY;
+    static inline double& pixelToClipX = state.pixelToClipX;
+    static inline double& pixelToClipY = state.pixelToClipY;
+    static inline bool& lastTouchLeftEye = state.lastTouchLeftEye;
+    static inline double& screenXDpi = state.screenXDpi;
+    static inline double& screenYDpi = state.screenYDpi;
+    static inline std::string& deviceName = state.deviceName;
+    static inline double& detectedDpi = state.detectedDpi;
+    static inline double& screenDpi = state.screenDpi;
+    static inline double& userDpi = state.userDpi;
+    static inline double& screenDiagonal = state.screenDiagonal;
+    static inline double& minDpi = state.minDpi;
+    static inline double& maxDpi = state.maxDpi;
+
+    static inline std::vector<GpuSpritePtr>& sceneViews = state.sceneViews;
+    static inline std::vector<GpuSpritePtr>& uiViews = state.uiViews;
+    static inline std::vector<GpuTexturePtr>& allTextures = state.allTextures;
+    static inline bool& needsRedraw = state.needsRedraw;
+    static inline int& frameCounter = state.frameCounter;
+    static inline int& drawLevel = state.drawLevel;
+    static inline bool& hidePanorama = state.hidePanorama;
+    static inline bool& freezeTransition = state.freezeTransition;
+    static inline double& whiteFade = state.whiteFade;
+    static inline int& viewsDrawn = state.viewsDrawn;
+    static inline std::array<float, 16>& quadData = state.quadData;
+    static inline std::array<float, 4>& alphaColor = state.alphaColor;
+    static inline std::array<float, 4>& screenBlendColor = state.screenBlendColor;
+    static inline std::array<float, 4>& fadeColor = state.fadeColor;
+    static inline bool& backBufferCleared = state.backBufferCleared;
+
+    static inline bool& vrMode = state.vrMode;
+    static inline bool& stereoRendering = state.stereoRendering;
+    static inline std::array<GpuSpritePtr, 5>& stereoTexture = state.stereoTexture;
+    static inline std::array<platform::GpuRect, 2>& eyeScissor = state.eyeScissor;
+    static inline double& overlayOffsetX = state.overlayOffsetX;
+    static inline double& overlayOffsetY = state.overlayOffsetY;
+    static inline std::array<float, 16>& viewProjection = state.viewProjection;
+    static inline double& rotation = state.rotation;
+    static inline GpuSpritePtr& transitionSnapshot = state.transitionSnapshot;
+    static inline int& segmentCount = state.segmentCount;
+    static inline int& missingTiles = state.missingTiles;
+    static inline int64_t& textureBytes = state.textureBytes;
+    static inline int64_t& peakTextureBytes = state.peakTextureBytes;
+
+    // Context and shader programs.
+    static void AttachStage();
+    static void RequestContext();
+    static void RequestContextWithProfile();
+    static void RecreateContext();
+    static void DisposeContext();
+    [[nodiscard]] static bool HasContext();
+    static void OnContextCreated();
+    static void OnContextError(int number, const std::string& text);
+    static void SetupContext(const std::shared_ptr<platform::GpuContext>& context);
+    static void PageAlert(const std::string& text);
+    // Lens slot for a chroma mode (0 to 2) and the vignette (0 or 1).
+    [[nodiscard]] static int LensSlot(int chromaMode, bool vignette) { return chromaMode + 3 * (vignette ? 1 : 0); }
+
+    // Screen metrics and density.
+    static void SetStageSize(int width, int height);
+    static void SetScreenSize(int width, int height);
+    static void UpdateViewSize();
+    static void SetViewRotated(bool rotated);
+    static void SetRotation(double angle);
+    [[nodiscard]] static int DefaultScreenRoll(int width, int height);
+    [[nodiscard]] static int GetEyeWidth();
+    [[nodiscard]] static int GetEyeHeight();
+    [[nodiscard]] static int GetViewportWidth();
+    [[nodiscard]] static int GetViewportHeight();
+    struct Point {
+        double x = 0;
+        double y = 0;
+    };
+    [[nodiscard]] static Point ScreenToView(double x, double y);
+    [[nodiscard]] static Point MapTouchToView(double x, double y, bool keepEye);
+    static void ReadScreenInfo();
+    [[nodiscard]] static double DetectScreenDpi();
+    [[nodiscard]] static double GetScreenDpi();
+    [[nodiscard]] static double GetScreenDiagonal(bool recompute = true);
+    [[nodiscard]] static double GetMinDpi();
+    [[nodiscard]] static double GetMaxDpi();
+    static void SetScreenDpi(double density);
+    static void SetScreenBrightness(int level);
+
+    // Frame drawing and view lists.
+    static void Render(int level, double fov, double yaw, double pitch, double roll);
+    static void DrawAndPresent();
+    static void ClearScreen();
+    [[nodiscard]] static bool EnsureBackBufferSize();
+    [[nodiscard]] static bool ResizeBackBuffer();
+    static void ResetOverlayOffset(bool force = false);
+    static GpuSpritePtr AddSceneView(const platform::Bitmap* bitmap = nullptr, bool crop = false);
+    static GpuSpritePtr AddUiView(const platform::Bitmap* bitmap = nullptr, bool crop = false);
+    static GpuSpritePtr CreateTextView(bool toUi, const std::string& font, double size, int width, int height,
+                                       uint32_t colour, double glow = 3);
+    static GpuTexturePtr CreateTexture2D(const platform::Bitmap* bitmap = nullptr, int width = -1, int height = -1,
+                                         bool crop = false);
+    static void ReleaseTexture(const GpuTexturePtr& texture, bool dispose);
+    static void RemoveView(const GpuSpritePtr& view, bool dispose);
+    static bool MoveView(const GpuSpritePtr& view, int index);
+    static bool BringViewToFront(const GpuSpritePtr& view);
+    static void PrepareForDraw(const GpuSpritePtr& view);
+    static void DrawScene();
+    static bool DrawView(GpuSprite& view, bool second, bool toBackBuffer);
+    // The 2D reset of a new context: textures drop their GPU side, views their positions.
+    static void Reset2D();
+    static void DropTransientViews();
+
+    // Neutral places of the panorama (tile table, missing count, pass, streaming), the camera, the VR eyes and
+    // the transitions, which their own components fill.
+    static void ReleaseGpuTextures(bool keep2D = false, bool skipLevel0 = false);
+    static void BuildPanoramaGeometry(bool reset2D = false);
+    static void CountMissingTiles();
+    [[nodiscard]] static bool HasTileTable();
+    static void DrawPanoramaPass(int eyePass);
+    static void StreamTiles();
+    static void UpdateCamera(double fov, double yaw, double pitch, double roll);
+    static void DropEyeViews();
+    static void StepTransition();
+};
