@@ -78,7 +78,8 @@ std::optional<std::string> ConfigureRoots(const RootOptions& options) {
     ResetRoots();
     Roots& roots = State();
     const auto home = Home();
-    auto place = [&](Root root, const std::string& option, const char* variable, const char* homeRelative)
+    auto place = [&](Root root, const char* what, const char* optionName, const std::string& option,
+                     const char* variable, const char* homeRelative)
         -> std::optional<std::string> {
         if (!option.empty()) {
             roots.paths[Slot(root)] = Absolute(option);
@@ -87,7 +88,8 @@ std::optional<std::string> ConfigureRoots(const RootOptions& options) {
         } else if (home) {
             roots.paths[Slot(root)] = *home / homeRelative / "tessaric";
         } else {
-            return std::string("no place for the ") + variable + " folder: set HOME or " + variable;
+            return std::string("no place for the ") + what + " (no home folder): set HOME or " + variable +
+                   (optionName[0] != '\0' ? std::string(", or give ") + optionName : std::string());
         }
         roots.present[Slot(root)] = true;
         return std::nullopt;
@@ -100,9 +102,14 @@ std::optional<std::string> ConfigureRoots(const RootOptions& options) {
     }
     roots.present[Slot(Root::App)] = true;
 
-    if (auto error = place(Root::Storage, options.storageDir, "XDG_DATA_HOME", ".local/share")) return error;
-    if (auto error = place(Root::Cache, "", "XDG_CACHE_HOME", ".cache")) return error;
-    if (auto error = place(Root::Documents, "", "XDG_DOCUMENTS_DIR", "Documents")) return error;
+    if (auto error = place(Root::Storage, "application storage", "--storage", options.storageDir, "XDG_DATA_HOME",
+                           ".local/share")) {
+        return error;
+    }
+    if (auto error = place(Root::Cache, "cache", "", "", "XDG_CACHE_HOME", ".cache")) return error;
+    if (auto error = place(Root::Documents, "documents folder", "", "", "XDG_DOCUMENTS_DIR", "Documents")) {
+        return error;
+    }
     roots.paths[Slot(Root::Device)] = roots.paths[Slot(Root::Storage)] / "device";
     roots.present[Slot(Root::Device)] = true;
     if (!options.cardDir.empty()) {
@@ -137,7 +144,8 @@ bool IsSafeRelativePath(std::string_view relative) {
 
 std::optional<stdfs::path> Resolve(Root root, std::string_view relative) {
     if (!HasRoot(root) || !IsSafeRelativePath(relative)) {
-        Log("Refused path outside storage; " + EscapeForLog(relative));
+        // The log escapes control characters where the line is written out.
+        Log("Refused path outside storage; " + std::string(relative));
         return std::nullopt;
     }
     return RootPath(root) / stdfs::path(std::string(relative));

@@ -1,113 +1,209 @@
 #include "platform/image_encoder.h"
 
+#include "platform/log.h"
+
+#include <gif_lib.h>
 #include <png.h>
 #include <turbojpeg.h>
 
-#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <string>
-#include <vector>
 
 namespace platform {
-
 namespace {
 
-// Straight-alpha R, G, B, A bytes of one bitmap pixel.
-void Unpremultiply(uint32_t argb, uint8_t* out) {
-    const uint32_t a = argb >> 24;
-    uint32_t r = (argb >> 16) & 0xFF;
-    uint32_t g = (argb >> 8) & 0xFF;
-    uint32_t b = argb & 0xFF;
-    if (a != 0 && a != 255) {
-        r = (r * 255 + a / 2) / a;
-        g = (g * 255 + a / 2) / a;
-        b = (b * 255 + a / 2) / a;
-    }
-    out[0] = static_cast<uint8_t>(r > 255 ? 255 : r);
-    out[1] = static_cast<uint8_t>(g > 255 ? 255 : g);
-    out[2] = static_cast<uint8_t>(b > 255 ? 255 : b);
-    out[3] = static_cast<uint8_t>(a);
+constexpr int GIF_MAX_SIDE = 65535;
+constexpr int GIF_COLOURS = 256;
+
+std::nullopt_t Fail(const std::string& reason) {
+    Log("ImageEncoder: " + reason);
+    return std::nullopt;
 }
 
-// Premultiplied pixels are stored over black, which is what JPEG gets; PNG gets them straight.
-std::vector<uint8_t> StraightPixels(const Bitmap& bitmap) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(bitmap.Width()) * bitmap.Height() * 4);
-    const uint8_t* data = bitmap.Data();
-    uint8_t rgba[4];
-    size_t at = 0;
+const uint32_t* Row(const Bitmap& bitmap, int y) {
+    return reinterpret_cast<const uint32_t*>(bitmap.Data() + static_cast<size_t>(y) * bitmap.Stride());
+}
+
+bool Opaque(const Bitmap& bitmap) {
     for (int y = 0; y < bitmap.Height(); ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * bitmap.Stride());
+        const uint32_t* row = Row(bitmap, y);
         for (int x = 0; x < bitmap.Width(); ++x) {
-            Unpremultiply(row[x], rgba);
-            for (uint8_t channel : rgba) pixels[at++] = channel;
+            if ((row[x] >> 24) != 0xFF) return false;
         }
     }
-    return pixels;
+    return true;
 }
 
-void AppendPngData(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void FlushPngData(png_structp) {}
-
-int Subsampling(JpegSubsampling subsampling) {
+int TurboSubsampling(JpegSubsampling subsampling) {
     switch (subsampling) {
-        case JpegSubsampling::S444:
-            return TJSAMP_444;
-        case JpegSubsampling::S422:
-            return TJSAMP_422;
-        case JpegSubsampling::GRAY:
-            return TJSAMP_GRAY;
-        case JpegSubsampling::S420:
-            break;
+        case JpegSubsampling::S444: return TJSAMP_444;
+        case JpegSubsampling::S422: return TJSAMP_422;
+        case JpegSubsampling::S420: return TJSAMP_420;
+        case JpegSubsampling::GRAY: return TJSAMP_GRAY;
     }
     return TJSAMP_420;
+}
+
+int WriteToVector(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), bytes, bytes + length);
+    return length;
 }
 
 }  // namespace
 
 std::optional<std::vector<uint8_t>> EncodePng(const Bitmap& bitmap) {
-    if (bitmap.Empty()) return std::nullopt;
-    std::vector<uint8_t> pixels = StraightPixels(bitmap);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return std::nullopt;
-    png_infop info = png_create_info_struct(png);
-    std::vector<uint8_t> out;
-    std::vector<png_bytep> rows(static_cast<size_t>(bitmap.Height()));
-    for (int y = 0; y < bitmap.Height(); ++y)
-        rows[y] = pixels.data() + static_cast<size_t>(y) * bitmap.Width() * 4;
-    // libpng reports errors by longjmp; nothing with a destructor is created between here and the end.
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return std::nullopt;
+    if (bitmap.Empty()) return Fail("PNG: empty bitmap");
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    const bool opaque = Opaque(bitmap);
+    const int channels = opaque ? 3 : 4;
+    // Straight B, G, R(, A) rows, as libpng's simplified writer takes them.
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * channels);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = Row(bitmap, y);
+        uint8_t* out = &pixels[static_cast<size_t>(y) * w * channels];
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = opaque ? row[x] : Unpremultiply(row[x]);
+            out[0] = static_cast<uint8_t>(p);
+            out[1] = static_cast<uint8_t>(p >> 8);
+            out[2] = static_cast<uint8_t>(p >> 16);
+            if (!opaque) out[3] = static_cast<uint8_t>(p >> 24);
+            out += channels;
+        }
     }
-    png_set_write_fn(png, &out, AppendPngData, FlushPngData);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()),
-                 static_cast<png_uint_32>(bitmap.Height()), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = opaque ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
+    const png_int_32 rowStride = w * channels;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), rowStride, nullptr)) {
+        const std::string reason = image.message;
+        png_image_free(&image);
+        return Fail("PNG: " + reason);
+    }
+    std::vector<uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), rowStride, nullptr)) {
+        const std::string reason = image.message;
+        png_image_free(&image);
+        return Fail("PNG: " + reason);
+    }
+    png_image_free(&image);
+    bytes.resize(size);
+    return bytes;
 }
 
-std::optional<std::vector<uint8_t>> EncodeJpeg(const Bitmap& bitmap, int quality,
-                                               JpegSubsampling subsampling) {
-    if (bitmap.Empty()) return std::nullopt;
-    quality = quality < 1 ? 1 : (quality > 100 ? 100 : quality);
+std::optional<std::vector<uint8_t>> EncodeJpeg(const Bitmap& bitmap, int quality, JpegSubsampling subsampling) {
+    if (bitmap.Empty()) return Fail("JPEG: empty bitmap");
     tjhandle handle = tjInitCompress();
-    if (handle == nullptr) return std::nullopt;
-    unsigned char* jpeg = nullptr;
+    if (handle == nullptr) return Fail(std::string("JPEG: ") + tjGetErrorStr2(nullptr));
+    unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    const int status = tjCompress2(handle, bitmap.Data(), bitmap.Width(), bitmap.Stride(), bitmap.Height(), TJPF_BGRX, &jpeg,
-                                   &size, Subsampling(subsampling), quality, TJFLAG_ACCURATEDCT);
-    std::optional<std::vector<uint8_t>> out;
-    if (status == 0 && jpeg != nullptr) out.emplace(jpeg, jpeg + size);
-    tjFree(jpeg);
+    // Premultiplied colour is the colour over black; the alpha byte is skipped.
+    const int status = tjCompress2(handle, bitmap.Data(), bitmap.Width(), bitmap.Stride(), bitmap.Height(),
+                                   TJPF_BGRX, &buffer, &size, TurboSubsampling(subsampling),
+                                   std::clamp(quality, 1, 100), TJFLAG_ACCURATEDCT);
+    std::optional<std::vector<uint8_t>> result;
+    if (status == 0) {
+        result.emplace(buffer, buffer + size);
+    } else {
+        Fail(std::string("JPEG: ") + tjGetErrorStr2(handle));
+    }
+    tjFree(buffer);
     tjDestroy(handle);
-    return out;
+    return result;
+}
+
+std::optional<std::vector<uint8_t>> EncodeGif(const Bitmap& bitmap) {
+    if (bitmap.Empty()) return Fail("GIF: empty bitmap");
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    if (w > GIF_MAX_SIDE || h > GIF_MAX_SIDE) return Fail("GIF: too large");
+    const size_t count = static_cast<size_t>(w) * h;
+
+    // Straight colours; transparent pixels get no colour of their own.
+    std::vector<uint32_t> colours(count);
+    std::vector<bool> clear(count);
+    bool anyClear = false;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = Row(bitmap, y);
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            const uint32_t p = Unpremultiply(row[x]);
+            clear[i] = (p >> 24) < 128;
+            anyClear = anyClear || clear[i];
+            colours[i] = p & 0xFFFFFF;
+        }
+    }
+    const int room = anyClear ? GIF_COLOURS - 1 : GIF_COLOURS;
+    std::map<uint32_t, int> exact;
+    for (size_t i = 0; i < count && static_cast<int>(exact.size()) <= room; ++i) {
+        if (!clear[i]) exact.emplace(colours[i], 0);
+    }
+
+    std::vector<GifByteType> indices(count);
+    std::vector<GifColorType> palette;
+    if (static_cast<int>(exact.size()) <= room) {
+        for (auto& [colour, index] : exact) {
+            index = static_cast<int>(palette.size());
+            palette.push_back({static_cast<GifByteType>(colour >> 16), static_cast<GifByteType>(colour >> 8),
+                               static_cast<GifByteType>(colour)});
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (!clear[i]) indices[i] = static_cast<GifByteType>(exact[colours[i]]);
+        }
+    } else {
+        std::vector<GifByteType> red(count), green(count), blue(count);
+        for (size_t i = 0; i < count; ++i) {
+            red[i] = static_cast<GifByteType>(colours[i] >> 16);
+            green[i] = static_cast<GifByteType>(colours[i] >> 8);
+            blue[i] = static_cast<GifByteType>(colours[i]);
+        }
+        int size = room;
+        std::vector<GifColorType> quantised(GIF_COLOURS);
+        if (GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &size, red.data(), green.data(),
+                              blue.data(), indices.data(), quantised.data()) == GIF_ERROR) {
+            return Fail("GIF: quantisation failed");
+        }
+        palette.assign(quantised.begin(), quantised.begin() + std::min(size, room));
+    }
+    const int transparentIndex = anyClear ? static_cast<int>(palette.size()) : NO_TRANSPARENT_COLOR;
+    if (anyClear) {
+        palette.push_back({0, 0, 0});
+        for (size_t i = 0; i < count; ++i) {
+            if (clear[i]) indices[i] = static_cast<GifByteType>(transparentIndex);
+        }
+    }
+    int mapSize = 2;
+    while (mapSize < static_cast<int>(palette.size())) mapSize *= 2;
+    palette.resize(static_cast<size_t>(mapSize), GifColorType{0, 0, 0});
+
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, WriteToVector, &error);
+    if (gif == nullptr) return Fail(std::string("GIF: ") + GifErrorString(error));
+    ColorMapObject* map = GifMakeMapObject(mapSize, palette.data());
+    bool ok = map != nullptr;
+    EGifSetGifVersion(gif, anyClear);
+    ok = ok && EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK;
+    if (ok && anyClear) {
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, transparentIndex};
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&control, extension);
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_OK;
+    }
+    ok = ok && EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < h; ++y) ok = EGifPutLine(gif, &indices[static_cast<size_t>(y) * w], w) == GIF_OK;
+    const int writeError = gif->Error;
+    GifFreeMapObject(map);
+    if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+    if (!ok) return Fail(std::string("GIF: ") + GifErrorString(writeError != 0 ? writeError : error));
+    return bytes;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/log.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -31,6 +32,34 @@ std::vector<size_t> CodePointStarts(std::string_view text) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
     }
     return starts;
+}
+
+// The length of the well-formed multi-byte UTF-8 sequence at text[i] that is not a C1 control, else 1.
+size_t Utf8SequenceLength(std::string_view text, size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 1;
+    }
+    if (i + length > text.size()) return 1;
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return 1;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0xA0) return 1;
+    return length;
 }
 
 void Keep(std::string entry) {
@@ -69,14 +98,23 @@ void ClearLog() noexcept {
 std::string EscapeForLog(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (unsigned char c : text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t length = Utf8SequenceLength(text, i);
+        if (length > 1) {
+            out.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
         switch (c) {
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             case '\\': out += "\\\\"; break;
             default:
-                if (c < 0x20 || c == 0x7F) {
+                // Other control characters and bytes that are not UTF-8 are shown by their value.
+                if (c < 0x20 || c >= 0x7F) {
                     char buffer[8];
                     std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
                     out += buffer;
@@ -84,6 +122,7 @@ std::string EscapeForLog(std::string_view text) {
                     out += static_cast<char>(c);
                 }
         }
+        ++i;
     }
     return out;
 }

@@ -17,7 +17,7 @@ void SetLogToStderr(bool on) noexcept;
 // The entries kept for the debug overlay, oldest first.
 [[nodiscard]] std::vector<std::string> LogEntries();
 void ClearLog() noexcept;
-// Escapes control characters (and invalid bytes) so a log line stays one line.
+// Escapes control characters and bytes that are not UTF-8, so a log line stays one readable line.
 [[nodiscard]] std::string EscapeForLog(std::string_view text);
 
 }  // namespace platform

@@ -1,0 +1,73 @@
+#include "platform/frame_dump.h"
+
+#include <cairo.h>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+struct DumpState {
+    std::filesystem::path dir;
+    bool configured = false;
+    bool warned = false;
+    int written = 0;
+    std::function<std::optional<Bitmap>()> readBack;
+};
+
+DumpState& State() {
+    static DumpState state;
+    return state;
+}
+
+}  // namespace
+
+std::optional<std::string> FrameDump::Configure(const std::string& dir) {
+    auto& state = State();
+    std::error_code error;
+    const std::filesystem::path path(dir);
+    if (dir.empty()) return std::string("--dump needs a folder");
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error)) {
+        return "--dump " + dir + " is not a folder";
+    }
+    std::filesystem::create_directories(path, error);
+    if (error) return "cannot create the --dump folder " + dir + ": " + error.message();
+    state.dir = path;
+    state.configured = true;
+    return std::nullopt;
+}
+
+void FrameDump::SetReadBack(std::function<std::optional<Bitmap>()> readBack) {
+    State().readBack = std::move(readBack);
+}
+
+void FrameDump::AfterDraw(int frameIndex) {
+    auto& state = State();
+    if (!state.configured) return;
+    if (!state.readBack) {
+        if (!state.warned) {
+            state.warned = true;
+            std::fputs("tessaric: frames cannot be dumped yet (no GPU read-back); the run goes on\n", stderr);
+        }
+        return;
+    }
+    const std::optional<Bitmap> frame = state.readBack();
+    if (!frame || frame->Empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", frameIndex);
+    const std::filesystem::path file = state.dir / name;
+    const cairo_status_t status = cairo_surface_write_to_png(frame->Surface(), file.c_str());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        Log("Unable to write frame dump; ", file.string() + " " + cairo_status_to_string(status));
+        return;
+    }
+    ++state.written;
+}
+
+int FrameDump::FramesWritten() { return State().written; }
+
+void FrameDump::Reset() { State() = DumpState{}; }
+
+}  // namespace platform

@@ -1,0 +1,249 @@
+// The 2D layer's own pixel loops: what Cairo has no operation for (seeded noise, multiplied and add/subtract
+// draws, channel masks, box blur, shadows). Pixels are premultiplied 0xAARRGGBB words.
+#include "platform/graphics2d.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr int MAX_BOX = 255;
+constexpr int MAX_PASSES = 15;
+
+uint32_t* Row(Bitmap& bitmap, int y) {
+    return reinterpret_cast<uint32_t*>(bitmap.Data() + static_cast<size_t>(y) * bitmap.Stride());
+}
+
+const uint32_t* Row(const Bitmap& bitmap, int y) {
+    return reinterpret_cast<const uint32_t*>(bitmap.Data() + static_cast<size_t>(y) * bitmap.Stride());
+}
+
+uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+
+// Multiplying by a factor, rounded down, so that a multiplier below 1 never gives a whole step back.
+std::array<uint8_t, 256> MultiplyTable(double factor) {
+    std::array<uint8_t, 256> table{};
+    factor = std::isfinite(factor) ? std::max(0.0, factor) : 0.0;
+    for (int c = 0; c < 256; ++c) {
+        table[c] = static_cast<uint8_t>(std::min(255.0, std::floor(c * factor + 1e-9)));
+    }
+    return table;
+}
+
+int BoxWidth(double blur) {
+    if (!std::isfinite(blur)) return 1;
+    return std::clamp(static_cast<int>(std::lround(blur)), 1, MAX_BOX);
+}
+
+int BoxLeft(int box, int pass) { return pass % 2 == 0 ? box / 2 : (box - 1) / 2; }
+
+// One box pass along a line of n values spaced step apart, with zeros outside. For even widths the box
+// leans left on even passes and right on odd ones, so repeated passes stay centred.
+void BoxLine(uint8_t* data, int n, int step, int box, int pass, std::vector<uint8_t>& scratch) {
+    scratch.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) scratch[static_cast<size_t>(i)] = data[static_cast<size_t>(i) * step];
+    const int left = BoxLeft(box, pass);
+    const int right = box - 1 - left;
+    uint32_t sum = 0;
+    for (int j = 0; j <= std::min(right, n - 1); ++j) sum += scratch[static_cast<size_t>(j)];
+    const uint32_t half = static_cast<uint32_t>(box) / 2;
+    for (int i = 0; i < n; ++i) {
+        data[static_cast<size_t>(i) * step] = static_cast<uint8_t>((sum + half) / static_cast<uint32_t>(box));
+        const int enter = i + right + 1;
+        const int leave = i - left;
+        if (enter < n) sum += scratch[static_cast<size_t>(enter)];
+        if (leave >= 0) sum -= scratch[static_cast<size_t>(leave)];
+    }
+}
+
+// One vertical box pass over whole rows at once, which keeps the reads in row order.
+void BoxColumns(uint8_t* data, int h, int stride, int rowBytes, int box, int pass, std::vector<uint8_t>& copy,
+                std::vector<uint32_t>& sums) {
+    copy.resize(static_cast<size_t>(h) * rowBytes);
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(&copy[static_cast<size_t>(y) * rowBytes], data + static_cast<size_t>(y) * stride,
+                    static_cast<size_t>(rowBytes));
+    }
+    const int left = BoxLeft(box, pass);
+    const int right = box - 1 - left;
+    auto add = [&](int y, int sign) {
+        const uint8_t* row = &copy[static_cast<size_t>(y) * rowBytes];
+        for (int i = 0; i < rowBytes; ++i) sums[static_cast<size_t>(i)] += static_cast<uint32_t>(sign * row[i]);
+    };
+    sums.assign(static_cast<size_t>(rowBytes), 0);
+    for (int y = 0; y <= std::min(right, h - 1); ++y) add(y, 1);
+    const uint32_t half = static_cast<uint32_t>(box) / 2;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* out = data + static_cast<size_t>(y) * stride;
+        for (int i = 0; i < rowBytes; ++i) {
+            out[i] = static_cast<uint8_t>((sums[static_cast<size_t>(i)] + half) / static_cast<uint32_t>(box));
+        }
+        if (y + right + 1 < h) add(y + right + 1, 1);
+        if (y - left >= 0) add(y - left, -1);
+    }
+}
+
+// Blurs a plane of w x h pixels of `channels` bytes each, rows `stride` bytes apart.
+void BlurPlane(uint8_t* data, int w, int h, int stride, int channels, int boxX, int boxY, int passes) {
+    std::vector<uint8_t> scratch;
+    std::vector<uint32_t> sums;
+    for (int pass = 0; pass < passes; ++pass) {
+        if (boxX > 1) {
+            for (int y = 0; y < h; ++y) {
+                uint8_t* row = data + static_cast<size_t>(y) * stride;
+                for (int c = 0; c < channels; ++c) BoxLine(row + c, w, channels, boxX, pass, scratch);
+            }
+        }
+        if (boxY > 1) BoxColumns(data, h, stride, w * channels, boxY, pass, scratch, sums);
+    }
+}
+
+}  // namespace
+
+void FillNoise(Bitmap& bitmap, uint32_t seed) {
+    if (bitmap.Empty()) return;
+    std::mt19937 generator(seed);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        uint32_t* row = Row(bitmap, y);
+        for (int x = 0; x < bitmap.Width(); ++x) row[x] = 0xFF000000u | (static_cast<uint32_t>(generator()) & 0xFFFFFFu);
+    }
+    bitmap.MarkDirty();
+}
+
+void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
+    if (target.Empty() || source.Empty()) return;
+    if (!(how.scaleX > 0) || !(how.scaleY > 0) || !std::isfinite(how.scaleX) || !std::isfinite(how.scaleY)) return;
+    const Bitmap copy = &source == &target ? source : Bitmap();
+    const Bitmap& from = &source == &target ? copy : source;
+
+    const int left = std::clamp(how.sourceX, 0, from.Width());
+    const int top = std::clamp(how.sourceY, 0, from.Height());
+    const int right = how.sourceWidth < 0 ? from.Width()
+                                          : std::clamp(how.sourceX + how.sourceWidth, left, from.Width());
+    const int bottom = how.sourceHeight < 0 ? from.Height()
+                                            : std::clamp(how.sourceY + how.sourceHeight, top, from.Height());
+    const int partW = right - left;
+    const int partH = bottom - top;
+    if (partW == 0 || partH == 0) return;
+    const double drawnW = std::min(1e9, std::round(partW * how.scaleX));
+    const double drawnH = std::min(1e9, std::round(partH * how.scaleY));
+    const int x0 = std::max(0, how.x);
+    const int y0 = std::max(0, how.y);
+    const int x1 = static_cast<int>(std::min<double>(target.Width(), how.x + drawnW));
+    const int y1 = static_cast<int>(std::min<double>(target.Height(), how.y + drawnH));
+    if (x0 >= x1 || y0 >= y1) return;
+
+    // Premultiplied colour scales by both its own multiplier and alpha's.
+    const auto& m = how.multipliers;
+    const auto red = MultiplyTable(m.red * m.alpha);
+    const auto green = MultiplyTable(m.green * m.alpha);
+    const auto blue = MultiplyTable(m.blue * m.alpha);
+    const auto alpha = MultiplyTable(m.alpha);
+
+    std::vector<int> columns(static_cast<size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x) {
+        const int sx = static_cast<int>(std::floor((x - how.x + 0.5) / how.scaleX));
+        columns[static_cast<size_t>(x - x0)] = left + std::clamp(sx, 0, partW - 1);
+    }
+    const uint32_t keep = (how.channels & CHANNEL_ALPHA ? 0u : 0xFF000000u) |
+                          (how.channels & CHANNEL_RED ? 0u : 0xFF0000u) |
+                          (how.channels & CHANNEL_GREEN ? 0u : 0xFF00u) | (how.channels & CHANNEL_BLUE ? 0u : 0xFFu);
+    for (int y = y0; y < y1; ++y) {
+        const int sy = top + std::clamp(static_cast<int>(std::floor((y - how.y + 0.5) / how.scaleY)), 0, partH - 1);
+        const uint32_t* in = Row(from, sy);
+        uint32_t* out = Row(target, y);
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t s = in[columns[static_cast<size_t>(x - x0)]];
+            const uint32_t d = out[x];
+            const uint32_t sa = alpha[Channel(s, 24)];
+            const uint32_t sc[3] = {red[Channel(s, 16)], green[Channel(s, 8)], blue[Channel(s, 0)]};
+            uint32_t oa = Channel(d, 24);
+            uint32_t oc[3] = {Channel(d, 16), Channel(d, 8), Channel(d, 0)};
+            switch (how.blend) {
+                case BlendMode::NORMAL:
+                    for (int c = 0; c < 3; ++c) oc[c] = std::min(255u, sc[c] + (oc[c] * (255 - sa) + 127) / 255);
+                    oa = sa + (oa * (255 - sa) + 127) / 255;
+                    break;
+                case BlendMode::ADD:
+                    for (int c = 0; c < 3; ++c) oc[c] = std::min(255u, oc[c] + sc[c]);
+                    oa = std::min(255u, oa + sa);
+                    break;
+                case BlendMode::SUBTRACT:
+                    for (int c = 0; c < 3; ++c) oc[c] = oc[c] > sc[c] ? oc[c] - sc[c] : 0;
+                    break;
+            }
+            uint32_t result = (oa << 24) | (oc[0] << 16) | (oc[1] << 8) | oc[2];
+            result = (result & ~keep) | (d & keep);
+            // Colour never exceeds alpha in premultiplied pixels.
+            const uint32_t ra = result >> 24;
+            out[x] = (ra << 24) | (std::min(ra, Channel(result, 16)) << 16) | (std::min(ra, Channel(result, 8)) << 8) |
+                     std::min(ra, Channel(result, 0));
+        }
+    }
+    target.MarkDirty();
+}
+
+void BoxBlur(Bitmap& bitmap, double blurX, double blurY, int quality) {
+    if (bitmap.Empty()) return;
+    const int passes = std::clamp(quality, 0, MAX_PASSES);
+    BlurPlane(bitmap.Data(), bitmap.Width(), bitmap.Height(), bitmap.Stride(), 4, BoxWidth(blurX), BoxWidth(blurY),
+              passes);
+    bitmap.MarkDirty();
+}
+
+void ApplyDropShadow(Bitmap& bitmap, const DropShadow& shadow) {
+    if (bitmap.Empty()) return;
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    std::vector<uint8_t> plane(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = Row(std::as_const(bitmap), y);
+        for (int x = 0; x < w; ++x) plane[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(row[x] >> 24);
+    }
+    BlurPlane(plane.data(), w, h, w, 1, BoxWidth(shadow.blurX), BoxWidth(shadow.blurY),
+              std::clamp(shadow.quality, 0, MAX_PASSES));
+
+    const double strength = std::isfinite(shadow.strength) ? std::max(0.0, shadow.strength) : 0.0;
+    const double opacity = std::isfinite(shadow.alpha) ? std::clamp(shadow.alpha, 0.0, 1.0) : 0.0;
+    std::array<uint32_t, 256> coloured{};  // shadow pixel by blurred alpha
+    for (int a = 0; a < 256; ++a) {
+        const double strong = std::min(255.0, a * strength);
+        const uint32_t sa = static_cast<uint32_t>(std::lround(strong * opacity));
+        auto channel = [sa](uint32_t c) { return (c * sa + 127) / 255; };
+        coloured[a] = (sa << 24) | (channel((shadow.color >> 16) & 0xFF) << 16) |
+                      (channel((shadow.color >> 8) & 0xFF) << 8) | channel(shadow.color & 0xFF);
+    }
+    const double radians = shadow.angle * std::numbers::pi / 180;
+    if (!std::isfinite(shadow.distance) || !std::isfinite(radians)) return;
+    const double limit = static_cast<double>(std::max(w, h));
+    const int dx = static_cast<int>(std::clamp(std::round(shadow.distance * std::cos(radians)), -limit, limit));
+    const int dy = static_cast<int>(std::clamp(std::round(shadow.distance * std::sin(radians)), -limit, limit));
+
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = Row(bitmap, y);
+        const int sy = y - dy;
+        for (int x = 0; x < w; ++x) {
+            const int sx = x - dx;
+            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+            const uint32_t under = coloured[plane[static_cast<size_t>(sy) * w + sx]];
+            const uint32_t over = row[x];
+            const uint32_t rest = 255 - (over >> 24);
+            if (rest == 0 || under == 0) continue;
+            uint32_t result = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                result |= (Channel(over, shift) + (Channel(under, shift) * rest + 127) / 255) << shift;
+            }
+            row[x] = result;
+        }
+    }
+    bitmap.MarkDirty();
+}
+
+}  // namespace platform

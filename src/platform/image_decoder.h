@@ -1,0 +1,75 @@
+#pragma once
+// Image decoding into the bitmap type: JPEG (TurboJPEG), PNG (libpng) and GIF (giflib, first frame), chosen
+// by the file's magic bytes. Output is always premultiplied. Pictures come from servers and storage, so every
+// header is checked and the size limits hold before any pixel memory is allocated; a failure is a result
+// with a reason, logged as "ImageDecoder: " + reason.
+//
+// Asynchronous decodes run on a small worker pool and hand their results over through ResultQueue, so the
+// callbacks run on the frame thread when the main loop polls. Modes:
+// - ASYNC: results are posted as they finish;
+// - DETERMINISTIC: results are posted in submission order, and the main loop polls the queue with
+//   waitForExpected, so the poll at the start of frame N + 1 holds every decode submitted up to frame N and
+//   headless runs repeat frame for frame;
+// - MANUAL: nothing runs until a test calls CompleteNext, which decodes the oldest job and posts its result.
+
+#include "platform/graphics2d.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+constexpr int IMAGE_MAX_SIDE = 8192;
+// The largest stereo tile the site format allows.
+constexpr int64_t IMAGE_MAX_PIXELS = 8192LL * 4096;
+
+enum class ImageFormat { UNKNOWN, JPEG, PNG, GIF };
+
+[[nodiscard]] ImageFormat SniffImageFormat(std::span<const uint8_t> bytes);
+
+struct DecodedImage {
+    Bitmap bitmap;
+    std::string error;  // empty on success
+
+    [[nodiscard]] bool Ok() const { return error.empty() && !bitmap.Empty(); }
+};
+
+// Decodes on the calling thread (embedded pictures); logs a failure.
+[[nodiscard]] DecodedImage DecodeImage(std::span<const uint8_t> bytes);
+// The same without the log line (the worker pool logs on the frame thread; the fuzz target stays quiet).
+[[nodiscard]] DecodedImage DecodeImageQuietly(std::span<const uint8_t> bytes);
+
+enum class DecodeMode { ASYNC, DETERMINISTIC, MANUAL };
+
+class ImageDecoder {
+public:
+    using Done = std::function<void(DecodedImage&& result)>;
+
+    // Starts a decode; done runs on the frame thread at a later poll, with the picture or the reason (already
+    // logged). Call on the frame thread.
+    static void Submit(std::vector<uint8_t> bytes, Done done);
+
+    // Switching finishes the jobs under way first. Jobs waiting in manual mode are kept for the new mode.
+    static void SetMode(DecodeMode mode);
+    [[nodiscard]] static DecodeMode Mode();
+    // Workers of the pool; 0 restores the default, min(4, cores - 1) and at least 1.
+    static void SetWorkerCount(int count);
+    [[nodiscard]] static int WorkerCount();
+    [[nodiscard]] static int DefaultWorkerCount();
+
+    // Manual mode: decodes the oldest waiting job on the calling thread and posts its result. False when none
+    // waits.
+    static bool CompleteNext();
+    // Jobs submitted whose result has not been posted yet.
+    [[nodiscard]] static int Pending();
+
+    // Stops the workers; jobs not yet decoded are dropped without a callback.
+    static void Shutdown();
+    // Shutdown, then the default mode and worker count (tests).
+    static void Reset();
+};
+
+}  // namespace platform

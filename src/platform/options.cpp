@@ -1,0 +1,215 @@
+#include "platform/options.h"
+
+#include <functional>
+#include <map>
+
+#include "platform/strings.h"
+
+namespace platform {
+namespace {
+
+constexpr int MAX_STAGE_SIDE = 16384;
+
+std::optional<int> Side(std::string_view text) {
+    const auto value = ParseWholeNumber(text);
+    if (!value || *value < 1 || *value > MAX_STAGE_SIDE) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+// Gives the reason when the value is bad; empty when it was taken.
+using Taker = std::function<std::string(LaunchOptions&, const std::string&)>;
+
+std::string NotEmpty(const std::string& option, const std::string& value) {
+    return value.empty() ? option + " needs a value" : std::string();
+}
+
+const std::map<std::string, Taker, std::less<>>& ValueOptions() {
+    static const std::map<std::string, Taker, std::less<>> options = {
+        {"--size",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             const size_t x = v.find('x');
+             const auto w = x == std::string::npos ? std::nullopt : Side(std::string_view(v).substr(0, x));
+             const auto h = x == std::string::npos ? std::nullopt : Side(std::string_view(v).substr(x + 1));
+             if (!w || !h) return "--size must be WIDTHxHEIGHT, two whole numbers from 1 to 16384, not \"" + v + "\"";
+             o.width = *w;
+             o.height = *h;
+             return {};
+         }},
+        {"--frames",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             const auto n = ParseWholeNumber(v);
+             if (!n || *n < 1 || *n > 2147483647LL) return "--frames must be a whole number of 1 or more, not \"" + v + "\"";
+             o.frames = static_cast<int>(*n);
+             return {};
+         }},
+        {"--script",
+         [](LaunchOptions& o, const std::string& v) {
+             o.scriptFile = v;
+             return NotEmpty("--script", v);
+         }},
+        {"--dump",
+         [](LaunchOptions& o, const std::string& v) {
+             o.dumpDir = v;
+             return NotEmpty("--dump", v);
+         }},
+        {"--param",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             if (v.empty() || v.front() == '=') return "--param needs a non-empty NAME (NAME=VALUE or NAME)";
+             o.params.push_back(v);
+             return {};
+         }},
+        {"--data",
+         [](LaunchOptions& o, const std::string& v) {
+             o.dataDir = v;
+             return NotEmpty("--data", v);
+         }},
+        {"--storage",
+         [](LaunchOptions& o, const std::string& v) {
+             o.storageDir = v;
+             return NotEmpty("--storage", v);
+         }},
+        {"--card",
+         [](LaunchOptions& o, const std::string& v) {
+             o.cardDir = v;
+             return NotEmpty("--card", v);
+         }},
+        {"--system-lang",
+         [](LaunchOptions& o, const std::string& v) {
+             o.systemLang = std::string(Trim(v));
+             return NotEmpty("--system-lang", *o.systemLang);
+         }},
+        {"--os-name",
+         [](LaunchOptions& o, const std::string& v) {
+             o.osName = std::string(Trim(v));
+             return NotEmpty("--os-name", *o.osName);
+         }},
+        {"--dpi",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             const auto dpi = ParseFiniteNumber(Trim(v));
+             if (!dpi || *dpi <= 0) return "--dpi must be a positive number, not \"" + v + "\"";
+             o.dpi = *dpi;
+             return {};
+         }},
+        {"--content-hosts",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             std::vector<std::string> hosts;
+             size_t start = 0;
+             while (start <= v.size()) {
+                 size_t comma = v.find(',', start);
+                 if (comma == std::string::npos) comma = v.size();
+                 const std::string host = v.substr(start, comma - start);
+                 // A host is a name or address with an optional port: nothing that changes the URL's path.
+                 if (host.empty() || host.find_first_of("/?#@ \t\\") != std::string::npos) {
+                     return "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"" + v + "\"";
+                 }
+                 hosts.push_back(host);
+                 start = comma + 1;
+             }
+             if (hosts.size() > 3) return "--content-hosts takes at most three hosts";
+             o.contentHosts = hosts;
+             return {};
+         }},
+        {"--viewer",
+         [](LaunchOptions& o, const std::string& v) {
+             o.viewer = v;
+             return NotEmpty("--viewer", v);
+         }},
+    };
+    return options;
+}
+
+const std::map<std::string, std::function<void(LaunchOptions&)>, std::less<>>& FlagOptions() {
+    static const std::map<std::string, std::function<void(LaunchOptions&)>, std::less<>> flags = {
+        {"--headless", [](LaunchOptions& o) { o.headless = true; }},
+        {"--log", [](LaunchOptions& o) { o.log = true; }},
+        {"--no-gpu", [](LaunchOptions& o) { o.noGpu = true; }},
+        {"--vr", [](LaunchOptions& o) { o.vr = true; }},
+    };
+    return flags;
+}
+
+}  // namespace
+
+CommandLineParse ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLineParse parse;
+    LaunchOptions& o = parse.options;
+    bool positionalSeen = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            parse.help = true;
+            return parse;
+        }
+        if (arg.rfind("--", 0) == 0) {
+            const size_t equals = arg.find('=');
+            const std::string name = arg.substr(0, equals);
+            if (auto flag = FlagOptions().find(name); flag != FlagOptions().end()) {
+                if (equals != std::string::npos) {
+                    parse.error = name + " takes no value";
+                    return parse;
+                }
+                flag->second(o);
+                continue;
+            }
+            const auto option = ValueOptions().find(name);
+            if (option == ValueOptions().end()) {
+                parse.error = "unknown option " + name;
+                return parse;
+            }
+            std::string value;
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                parse.error = name + " needs a value";
+                return parse;
+            }
+            parse.error = option->second(o, value);
+            if (!parse.error.empty()) return parse;
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            parse.error = "unknown option " + arg;
+            return parse;
+        }
+        if (positionalSeen) {
+            parse.error = "only one invocation URL may be given, not also \"" + arg + "\"";
+            return parse;
+        }
+        positionalSeen = true;
+        o.invocationUrl = std::string(Trim(arg));
+    }
+    if (o.headless && o.frames == 0) parse.error = "--headless needs --frames N";
+    if (parse.error.empty() && !o.headless && (!o.scriptFile.empty() || !o.dumpDir.empty())) {
+        parse.error = "--script and --dump work only with --headless";
+    }
+    return parse;
+}
+
+std::string Usage() {
+    return R"(Usage: tessaric [OPTIONS] [tessaric://SITE_ID]
+
+Runs in a window unless --headless is given.
+  --headless              run without a window or display (needs --frames)
+  --size WxH              stage size in pixels, each side 1 to 16384 (default 1280x720)
+  --frames N              stop after N frames (N >= 1)
+  --script FILE           headless: feed the events of FILE ("FRAME COMMAND ARGS..." per line)
+  --dump DIR              headless: write the drawn frames into DIR as PNG files
+  --log                   write every log line to stderr
+  --param NAME[=VALUE]    a page parameter (repeatable; the last of a name wins)
+  --data DIR              the application folder (default: the executable's folder)
+  --storage DIR           the application storage (default: $XDG_DATA_HOME/tessaric)
+  --card DIR              a memory card folder
+  --system-lang CODE      the system language code (default: from LC_ALL, LC_MESSAGES, LANG)
+  --os-name NAME          the operating system's name (default: from uname)
+  --dpi N                 the screen density in pixels per inch (default: the display's; 96 headless)
+  --content-hosts H1[,H2[,H3]]  content servers (default: none)
+  --no-gpu                draw without the GPU
+  --vr                    start in VR
+  --viewer ID             the viewer to start VR with
+  --help                  show this text
+)";
+}
+
+}  // namespace platform

@@ -1,0 +1,435 @@
+#include "platform/stage.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/result_queue.h"
+#include "platform/script.h"
+#include "platform/sensors.h"
+#include "platform/strings.h"
+#include "platform/timers.h"
+
+namespace platform {
+namespace {
+
+template <typename Handler>
+struct ListenerList {
+    std::vector<std::pair<ListenerId, Handler>> items;
+
+    // Handlers may add or remove listeners while they run: walk a copy, skipping the removed ones.
+    template <typename... Args>
+    void Raise(const Args&... args) const {
+        const auto snapshot = items;
+        for (const auto& [id, handler] : snapshot) {
+            if (Contains(id) && handler) handler(args...);
+        }
+    }
+    [[nodiscard]] bool Contains(ListenerId id) const {
+        for (const auto& item : items) {
+            if (item.first == id) return true;
+        }
+        return false;
+    }
+    void Remove(ListenerId id) { std::erase_if(items, [id](const auto& item) { return item.first == id; }); }
+};
+
+using Simple = ListenerList<std::function<void()>>;
+
+struct StageState {
+    std::unique_ptr<StageImpl> impl;
+    int width = 0;
+    int height = 0;
+    double frameRate = Stage::NOMINAL_FRAME_RATE;
+    DisplayState displayState = DisplayState::Normal;
+    bool drawRequested = false;
+    bool exitRequested = false;
+    bool ended = false;
+    bool started = false;
+    int frameIndex = 0;
+    int framesRun = 0;
+    int drawEvents = 0;
+    ListenerId nextId = 1;
+    Simple start;
+    Simple simple[6];  // by StageEvent
+    ListenerList<std::function<void(DisplayState)>> displayStateListeners;
+    ListenerList<std::function<void(const PointerEvent&)>> pointer;
+    ListenerList<std::function<void(const WheelEvent&)>> wheel;
+    ListenerList<std::function<void(const KeyEvent&)>> keyDown;
+    ListenerList<std::function<void(const KeyEvent&)>> keyUp;
+    std::function<void(int)> afterDraw;
+};
+
+StageState& State() {
+    static StageState state;
+    return state;
+}
+
+Simple& Listeners(StageEvent event) { return State().simple[static_cast<int>(event)]; }
+
+template <typename List, typename Handler>
+ListenerId AddTo(List& list, Handler handler) {
+    const ListenerId id = State().nextId++;
+    list.items.emplace_back(id, std::move(handler));
+    return id;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return ToLowerAscii(a) == ToLowerAscii(b); }
+
+// The one code point of a UTF-8 text, or none when it holds more or less than one.
+std::optional<uint32_t> SingleCodePoint(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || text.size() != length) return std::nullopt;
+    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        code = (code << 6) | (next & 0x3F);
+    }
+    return code;
+}
+
+// A key of the script: a name of the key table, or one character.
+std::optional<KeyEvent> ScriptKey(std::string_view text) {
+    if (text.size() > 1) {
+        if (auto entry = KeyByName(text)) return KeyEvent{entry->code, entry->charCode};
+    }
+    const auto code = SingleCodePoint(text);
+    if (!code) return std::nullopt;
+    if (*code == '+') return KeyEvent{KEY_PLUS, '+'};
+    if (*code == '-') return KeyEvent{KEY_MINUS, '-'};
+    int keyCode = KEY_NONE;
+    if (*code >= 'a' && *code <= 'z') keyCode = static_cast<int>(*code - 'a' + 'A');
+    if ((*code >= 'A' && *code <= 'Z') || (*code >= '0' && *code <= '9')) keyCode = static_cast<int>(*code);
+    if (*code == ' ') keyCode = KEY_SPACE;
+    return KeyEvent{keyCode, *code};
+}
+
+std::optional<PointerPhase> Phase(std::string_view word) {
+    if (word == "down") return PointerPhase::Down;
+    if (word == "move") return PointerPhase::Move;
+    if (word == "up") return PointerPhase::Up;
+    return std::nullopt;
+}
+
+using Args = std::vector<std::string>;
+using Parsed = ScriptCommands::Parsed;
+
+std::optional<int> StageSide(std::string_view text) {
+    const auto value = ScriptCommands::Whole(text);
+    if (!value || *value < 1 || *value > 16384) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+}  // namespace
+
+std::optional<KeyEntry> KeyByName(std::string_view name) {
+    for (const KeyEntry& entry : KEY_TABLE) {
+        if (SameName(entry.name, name)) return entry;
+    }
+    return std::nullopt;
+}
+
+std::string FormatSummary(const RunSummary& summary) {
+    return "summary frames=" + std::to_string(summary.frames) + " draws=" + std::to_string(summary.drawEvents) +
+           " clock_ms=" + std::to_string(summary.clockMs) + " size=" + std::to_string(summary.width) + "x" +
+           std::to_string(summary.height);
+}
+
+void Stage::Install(std::unique_ptr<StageImpl> impl) {
+    auto& state = State();
+    state.impl = std::move(impl);
+    if (state.impl) {
+        state.width = state.impl->InitialWidth();
+        state.height = state.impl->InitialHeight();
+    }
+}
+
+StageImpl* Stage::Installed() { return State().impl.get(); }
+
+bool Stage::Headless() { return State().impl && State().impl->Headless(); }
+
+void Stage::Reset() {
+    // The implementation goes last, after the listeners that may refer to it.
+    auto impl = std::move(State().impl);
+    State() = StageState{};
+    impl.reset();
+}
+
+int Stage::Width() { return State().width; }
+
+int Stage::Height() { return State().height; }
+
+double Stage::FrameRate() { return State().frameRate; }
+
+void Stage::SetFrameRate(double framesPerSecond) {
+    if (std::isfinite(framesPerSecond) && framesPerSecond > 0) State().frameRate = framesPerSecond;
+}
+
+DisplayState Stage::GetDisplayState() { return State().displayState; }
+
+bool Stage::SetDisplayState(DisplayState displayState) {
+    auto& state = State();
+    if (!state.impl) return false;
+    if (displayState == state.displayState) return true;
+    return state.impl->RequestDisplayState(displayState);
+}
+
+void Stage::RequestDraw() { State().drawRequested = true; }
+
+void Stage::RequestExit() { State().exitRequested = true; }
+
+bool Stage::Ended() { return State().ended; }
+
+int Stage::FrameIndex() { return State().frameIndex; }
+
+ListenerId Stage::ListenStart(std::function<void()> handler) { return AddTo(State().start, std::move(handler)); }
+
+ListenerId Stage::Listen(StageEvent event, std::function<void()> handler) {
+    return AddTo(Listeners(event), std::move(handler));
+}
+
+ListenerId Stage::ListenDisplayState(std::function<void(DisplayState)> handler) {
+    return AddTo(State().displayStateListeners, std::move(handler));
+}
+
+ListenerId Stage::ListenPointer(std::function<void(const PointerEvent&)> handler) {
+    return AddTo(State().pointer, std::move(handler));
+}
+
+ListenerId Stage::ListenWheel(std::function<void(const WheelEvent&)> handler) {
+    return AddTo(State().wheel, std::move(handler));
+}
+
+ListenerId Stage::ListenKeyDown(std::function<void(const KeyEvent&)> handler) {
+    return AddTo(State().keyDown, std::move(handler));
+}
+
+ListenerId Stage::ListenKeyUp(std::function<void(const KeyEvent&)> handler) {
+    return AddTo(State().keyUp, std::move(handler));
+}
+
+void Stage::Unlisten(ListenerId id) {
+    auto& state = State();
+    state.start.Remove(id);
+    for (auto& list : state.simple) list.Remove(id);
+    state.displayStateListeners.Remove(id);
+    state.pointer.Remove(id);
+    state.wheel.Remove(id);
+    state.keyDown.Remove(id);
+    state.keyUp.Remove(id);
+}
+
+void Stage::DispatchPointer(const PointerEvent& event) { State().pointer.Raise(event); }
+
+void Stage::DispatchWheel(const WheelEvent& event) { State().wheel.Raise(event); }
+
+void Stage::DispatchKey(bool down, const KeyEvent& event) {
+    if (down) {
+        State().keyDown.Raise(event);
+    } else {
+        State().keyUp.Raise(event);
+    }
+}
+
+void Stage::DispatchActivate() { Listeners(StageEvent::Activate).Raise(); }
+
+void Stage::DispatchDeactivate() { Listeners(StageEvent::Deactivate).Raise(); }
+
+void Stage::DispatchExiting() {
+    if (State().ended) return;
+    Listeners(StageEvent::Exiting).Raise();
+    State().ended = true;
+}
+
+void Stage::DispatchResize(int width, int height) {
+    auto& state = State();
+    if (width == state.width && height == state.height) return;
+    state.width = width;
+    state.height = height;
+    Listeners(StageEvent::Resize).Raise();
+}
+
+void Stage::DispatchDisplayState(DisplayState displayState) {
+    auto& state = State();
+    if (displayState == state.displayState) return;
+    state.displayState = displayState;
+    state.displayStateListeners.Raise(displayState);
+}
+
+void Stage::SetAfterDraw(std::function<void(int frameIndex)> hook) { State().afterDraw = std::move(hook); }
+
+void Stage::Start() {
+    auto& state = State();
+    if (state.started) return;
+    state.started = true;
+    state.start.Raise();
+}
+
+bool Stage::Step() {
+    auto& state = State();
+    if (state.ended || !state.impl) return false;
+    Start();
+    const int frame = state.frameIndex;
+    state.impl->AwaitTick(frame, state.frameRate);
+    const int tickTime = Milliseconds();
+    state.impl->DeliverEvents(frame);
+    if (state.ended) return false;
+    Accelerometer::DeliverSamples();
+    Timers::FireDue(tickTime);
+    // Headless runs wait for the expected worker results, so that a run repeats exactly.
+    ResultQueue::Poll(state.impl->Headless());
+    state.drawRequested = false;
+    Listeners(StageEvent::EnterFrame).Raise();
+    ++state.framesRun;
+    if (state.drawRequested) {
+        state.drawRequested = false;
+        Listeners(StageEvent::Draw).Raise();
+        ++state.drawEvents;
+        if (state.afterDraw) state.afterDraw(frame);
+    }
+    ++state.frameIndex;
+    if (state.exitRequested) state.ended = true;
+    return !state.ended;
+}
+
+RunSummary Stage::Run(int frameLimit) {
+    Start();
+    while (frameLimit <= 0 || State().framesRun < frameLimit) {
+        if (!Step()) break;
+    }
+    return Summary();
+}
+
+RunSummary Stage::Summary() {
+    const auto& state = State();
+    return RunSummary{state.framesRun, state.drawEvents, Milliseconds(), state.width, state.height};
+}
+
+HeadlessStage::HeadlessStage(int stageWidth, int stageHeight) : width(stageWidth), height(stageHeight) {}
+
+void HeadlessStage::SetEvents(std::vector<Event> scriptEvents) {
+    events = std::move(scriptEvents);
+    nextEvent = 0;
+}
+
+void HeadlessStage::Resize(int newWidth, int newHeight) {
+    width = newWidth;
+    height = newHeight;
+    Stage::DispatchResize(newWidth, newHeight);
+}
+
+void HeadlessStage::AwaitTick(int frameIndex, double frameRate) {
+    if (frameIndex == 0) {
+        anchorMs = 0;
+        anchorRate = frameRate;
+        steps = 0;
+        return;
+    }
+    // A new rate starts a new run of steps from the exact time reached, so nothing is rounded on the way.
+    if (frameRate != anchorRate) {
+        anchorMs = ExactMs();
+        anchorRate = frameRate;
+        steps = 0;
+    }
+    ++steps;
+}
+
+double HeadlessStage::ExactMs() const {
+    if (anchorRate <= 0) return anchorMs;
+    return anchorMs + static_cast<double>(steps) * 1000.0 / anchorRate;
+}
+
+int HeadlessStage::NowMs() const {
+    // The sum is exact for rates that divide 1000 ms evenly; the small margin keeps a sum of thirds whole.
+    return static_cast<int>(std::floor(ExactMs() + 1e-6));
+}
+
+void HeadlessStage::DeliverEvents(int frameIndex) {
+    if (grantedState) {
+        const DisplayState granted = *grantedState;
+        grantedState.reset();
+        Stage::DispatchDisplayState(granted);
+    }
+    while (nextEvent < events.size() && events[nextEvent].frame <= frameIndex && !Stage::Ended()) {
+        const auto action = events[nextEvent++].action;
+        if (action) action();
+    }
+}
+
+bool HeadlessStage::RequestDisplayState(DisplayState displayState) {
+    if (displayState != DisplayState::Normal && !fullScreenAllowed) return false;
+    grantedState = displayState;
+    return true;
+}
+
+HeadlessStage* HeadlessStage::Current() { return dynamic_cast<HeadlessStage*>(Stage::Installed()); }
+
+void RegisterStageScriptCommands() {
+    ScriptCommands::Register("mouse", 3, 3, [](const Args& args) -> Parsed {
+        const auto phase = Phase(args[0]);
+        if (!phase) return ScriptCommands::Error("mouse takes down, move or up, not \"" + args[0] + "\"");
+        const auto x = ScriptCommands::Number(args[1]);
+        const auto y = ScriptCommands::Number(args[2]);
+        if (!x || !y) return ScriptCommands::Error("mouse needs two finite numbers X Y");
+        const PointerEvent event{*phase, *x, *y, false, 0};
+        return {[event] { Stage::DispatchPointer(event); }, {}};
+    });
+    ScriptCommands::Register("touch", 4, 4, [](const Args& args) -> Parsed {
+        const auto phase = Phase(args[0]);
+        if (!phase) return ScriptCommands::Error("touch takes down, move or up, not \"" + args[0] + "\"");
+        const auto id = ScriptCommands::Whole(args[1]);
+        const auto x = ScriptCommands::Number(args[2]);
+        const auto y = ScriptCommands::Number(args[3]);
+        if (!id || !x || !y) return ScriptCommands::Error("touch needs a whole ID and two finite numbers X Y");
+        const PointerEvent event{*phase, *x, *y, true, *id};
+        return {[event] { Stage::DispatchPointer(event); }, {}};
+    });
+    ScriptCommands::Register("wheel", 1, 1, [](const Args& args) -> Parsed {
+        const auto delta = ScriptCommands::Number(args[0]);
+        if (!delta) return ScriptCommands::Error("wheel needs a finite DELTA");
+        const double value = *delta;
+        return {[value] { Stage::DispatchWheel(WheelEvent{value, Stage::Width() / 2.0, Stage::Height() / 2.0}); },
+                {}};
+    });
+    ScriptCommands::Register("key", 2, 2, [](const Args& args) -> Parsed {
+        if (args[0] != "down" && args[0] != "up") {
+            return ScriptCommands::Error("key takes down or up, not \"" + args[0] + "\"");
+        }
+        const auto key = ScriptKey(args[1]);
+        if (!key) return ScriptCommands::Error("unknown key \"" + args[1] + "\"");
+        const bool down = args[0] == "down";
+        const KeyEvent event = *key;
+        return {[down, event] { Stage::DispatchKey(down, event); }, {}};
+    });
+    ScriptCommands::Register("resize", 2, 2, [](const Args& args) -> Parsed {
+        const auto w = StageSide(args[0]);
+        const auto h = StageSide(args[1]);
+        if (!w || !h) return ScriptCommands::Error("resize needs two whole numbers from 1 to 16384");
+        const int newWidth = *w;
+        const int newHeight = *h;
+        return {[newWidth, newHeight] {
+                    if (auto* stage = HeadlessStage::Current()) stage->Resize(newWidth, newHeight);
+                },
+                {}};
+    });
+    ScriptCommands::Register("focus", 1, 1, [](const Args& args) -> Parsed {
+        if (args[0] == "in") return {[] { Stage::DispatchActivate(); }, {}};
+        if (args[0] == "out") return {[] { Stage::DispatchDeactivate(); }, {}};
+        return ScriptCommands::Error("focus takes in or out, not \"" + args[0] + "\"");
+    });
+    ScriptCommands::Register("fullscreen", 1, 1, [](const Args& args) -> Parsed {
+        if (args[0] != "allow" && args[0] != "refuse") {
+            return ScriptCommands::Error("fullscreen takes allow or refuse, not \"" + args[0] + "\"");
+        }
+        const bool allow = args[0] == "allow";
+        return {[allow] {
+                    if (auto* stage = HeadlessStage::Current()) stage->AllowFullScreen(allow);
+                },
+                {}};
+    });
+    ScriptCommands::Register("quit", 0, 0, [](const Args&) -> Parsed { return {[] { Stage::DispatchExiting(); }, {}}; });
+}
+
+}  // namespace platform

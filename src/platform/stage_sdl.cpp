@@ -1,0 +1,238 @@
+// The window stage over SDL2: a resizable high-density window whose focus becomes activate and deactivate and
+// whose close becomes exiting. Mouse events that SDL makes from touches are dropped, so a touch counts once.
+// Between ticks the loop waits on SDL's queue until the next tick of the current rate, so a low rate never
+// delays a quit.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/stage.h"
+#include "platform/stage_sdl.h"
+#include "platform/system_info.h"
+
+namespace platform {
+namespace {
+
+int KeyCodeOf(const SDL_Keysym& key) {
+    const SDL_Keycode sym = key.sym;
+    switch (sym) {
+        case SDLK_ESCAPE: return KEY_ESCAPE;
+        case SDLK_AC_BACK: return KEY_BACK;
+        case SDLK_BACKSPACE: return KEY_BACKSPACE;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KEY_ENTER;
+        case SDLK_SPACE: return KEY_SPACE;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return KEY_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return KEY_CONTROL;
+        case SDLK_MENU:
+        case SDLK_APPLICATION: return KEY_MENU;
+        case SDLK_LEFT: return KEY_LEFT;
+        case SDLK_UP: return KEY_UP;
+        case SDLK_RIGHT: return KEY_RIGHT;
+        case SDLK_DOWN: return KEY_DOWN;
+        case SDLK_PAGEUP: return KEY_PAGE_UP;
+        case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS: return KEY_PLUS;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return KEY_MINUS;
+        case SDLK_KP_0: return KEY_NUMPAD_0;
+        default: break;
+    }
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return KEY_NUMPAD_0 + 1 + (sym - SDLK_KP_1);
+    if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9) return sym;
+    return KEY_NONE;
+}
+
+uint32_t CharCodeOf(const SDL_Keysym& key, int keyCode) {
+    for (const KeyEntry& entry : KEY_TABLE) {
+        if (entry.code == keyCode && entry.charCode != 0) return entry.charCode;
+    }
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z && (key.mod & KMOD_SHIFT) != 0) {
+        return static_cast<uint32_t>('A' + (key.sym - SDLK_a));
+    }
+    if (key.sym >= 32 && key.sym < 127) return static_cast<uint32_t>(key.sym);
+    return 0;
+}
+
+class SdlStage : public StageImpl {
+public:
+    explicit SdlStage(SDL_Window* sdlWindow) : window(sdlWindow), start(std::chrono::steady_clock::now()) {
+        SDL_GetWindowSizeInPixels(window, &width, &height);
+        PublishDisplay();
+    }
+    ~SdlStage() override {
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    SdlStage(const SdlStage&) = delete;
+    SdlStage& operator=(const SdlStage&) = delete;
+
+    [[nodiscard]] SDL_Window* Window() const { return window; }
+    bool Headless() const override { return false; }
+    int InitialWidth() const override { return width; }
+    int InitialHeight() const override { return height; }
+
+    int NowMs() const override { return static_cast<int>(std::floor(ElapsedMs())); }
+
+    void AwaitTick(int frameIndex, double frameRate) override {
+        if (frameIndex == 0) {
+            lastTick = ElapsedMs();
+            return;
+        }
+        const double period = 1000.0 / frameRate;
+        const double deadline = lastTick + period;
+        for (;;) {
+            const double now = ElapsedMs();
+            if (now >= deadline) break;
+            SDL_Event event;
+            const int timeout = std::max(1, static_cast<int>(std::ceil(deadline - now)));
+            if (SDL_WaitEventTimeout(&event, timeout) == 1) {
+                pending.push_back(event);
+                if (event.type == SDL_QUIT) break;
+            }
+        }
+        // A late frame starts the count again rather than hurrying to catch up.
+        const double now = ElapsedMs();
+        lastTick = now - deadline > period ? now : std::max(deadline, lastTick);
+    }
+
+    void DeliverEvents(int) override {
+        if (grantedState) {
+            const DisplayState granted = *grantedState;
+            grantedState.reset();
+            Stage::DispatchDisplayState(granted);
+        }
+        SDL_Event event;
+        while (SDL_PollEvent(&event) == 1) pending.push_back(event);
+        const auto events = std::move(pending);
+        pending.clear();
+        for (const SDL_Event& e : events) {
+            Translate(e);
+            if (Stage::Ended()) break;
+        }
+    }
+
+    bool RequestDisplayState(DisplayState displayState) override {
+        const Uint32 flags = displayState == DisplayState::Normal ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_SetWindowFullscreen(window, flags) != 0) return false;
+        grantedState = displayState;
+        return true;
+    }
+
+private:
+    double ElapsedMs() const {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    void PublishDisplay() {
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+        float dpi = 0;
+        if (SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || !(dpi > 0)) dpi = 96;
+        SDL_DisplayMode mode{};
+        if (SDL_GetCurrentDisplayMode(display, &mode) != 0) {
+            mode.w = width;
+            mode.h = height;
+        }
+        SystemInfo::SetDisplay(dpi, mode.w, mode.h);
+    }
+
+    // Window points to stage pixels.
+    double Scale() const {
+        int points = 0;
+        SDL_GetWindowSize(window, &points, nullptr);
+        return points > 0 ? static_cast<double>(width) / points : 1.0;
+    }
+
+    void Translate(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT: Stage::DispatchExiting(); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Stage::DispatchActivate();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Stage::DispatchDeactivate();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    SDL_GetWindowSizeInPixels(window, &width, &height);
+                    Stage::DispatchResize(width, height);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                Stage::DispatchPointer(PointerEvent{
+                    e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up,
+                    e.button.x * Scale(), e.button.y * Scale(), false, 0});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                Stage::DispatchPointer(
+                    PointerEvent{PointerPhase::Move, e.motion.x * Scale(), e.motion.y * Scale(), false, 0});
+                break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+                int x = 0;
+                int y = 0;
+                SDL_GetMouseState(&x, &y);
+                Stage::DispatchWheel(WheelEvent{sign * e.wheel.preciseY, x * Scale(), y * Scale()});
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const PointerPhase phase = e.type == SDL_FINGERDOWN   ? PointerPhase::Down
+                                           : e.type == SDL_FINGERUP ? PointerPhase::Up
+                                                                    : PointerPhase::Move;
+                Stage::DispatchPointer(PointerEvent{phase, e.tfinger.x * width, e.tfinger.y * height, true,
+                                                    static_cast<int64_t>(e.tfinger.fingerId)});
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const int keyCode = KeyCodeOf(e.key.keysym);
+                Stage::DispatchKey(e.type == SDL_KEYDOWN, KeyEvent{keyCode, CharCodeOf(e.key.keysym, keyCode)});
+                break;
+            }
+            default: break;
+        }
+    }
+
+    SDL_Window* window;
+    std::chrono::steady_clock::time_point start;
+    int width = 0;
+    int height = 0;
+    double lastTick = 0;
+    std::vector<SDL_Event> pending;
+    std::optional<DisplayState> grantedState;
+};
+
+}  // namespace
+
+SDL_Window* CurrentSdlWindow() {
+    const auto* stage = dynamic_cast<const SdlStage*>(Stage::Installed());
+    return stage != nullptr ? stage->Window() : nullptr;
+}
+
+WindowStageResult CreateWindowStage(int width, int height) {
+    WindowStageResult result;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        result.error = SDL_GetError();
+        return result;
+    }
+    SDL_Window* window = SDL_CreateWindow("Tessaric", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) {
+        result.error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return result;
+    }
+    result.stage = std::make_unique<SdlStage>(window);
+    return result;
+}
+
+}  // namespace platform
