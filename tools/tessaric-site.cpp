@@ -1,5 +1,5 @@
-// tessaric-site: packs panoramas into site folders of the app's data-file format, writes the demo content, and
-// makes broken variants of a site for tests.
+// tessaric-site: packs panoramas into site folders of the app's data-file format, writes the demo content,
+// and makes broken variants of a site for tests.
 //
 //   tessaric-site pack  --id ID --out DIR [site options]
 //   tessaric-site break VARIANT --id ID --out DIR [--file NAME --at N] [site options]
@@ -11,7 +11,8 @@
 //   --stereo-shift N --logo --sound --mask-below PITCH
 //   --input FILE [--input-right FILE] (equirectangular JPEG or PNG)  |  --flat (numbered flat-colour tiles)
 //   --catalogue FILE [--category C --country C --city C --parent SITE_ID]  (appends catalogue lines)
-//   --map-file FILE [--map-title T --hotspot TARGET,YAW,PITCH,ZOOM,ARRIVAL_YAW,ARRIVAL_PITCH,ARRIVAL_ZOOM,KEEP]
+//   --map-file FILE [--map-title T --hotspot
+//   TARGET,YAW,PITCH,ZOOM,ARRIVAL_YAW,ARRIVAL_PITCH,ARRIVAL_ZOOM,KEEP]
 
 #include <chrono>
 #include <cstdio>
@@ -102,18 +103,29 @@ std::optional<std::string> ReadOptions(Arguments& args, Command& command) {
         const std::string option = args.Next("");
         const auto integer = [&](int& target) {
             const std::optional<int> value = ToInt(args.Next(option));
-            if (!value) args.error = option + " needs a whole number";
-            else target = *value;
+            if (!value)
+                args.error = option + " needs a whole number";
+            else
+                target = *value;
         };
-        if (option == "--id") site.id = args.Next(option);
-        else if (option == "--out") command.out = args.Next(option);
-        else if (option == "--stereo") site.stereo = true;
-        else if (option == "--segments") integer(site.segments);
-        else if (option == "--tile-pixels") integer(site.tilePixels);
-        else if (option == "--levels") integer(site.levelCount);
-        else if (option == "--start-level") integer(site.startLevel);
-        else if (option == "--quality") integer(site.quality);
-        else if (option == "--titles") site.titles = args.Next(option);
+        if (option == "--id")
+            site.id = args.Next(option);
+        else if (option == "--out")
+            command.out = args.Next(option);
+        else if (option == "--stereo")
+            site.stereo = true;
+        else if (option == "--segments")
+            integer(site.segments);
+        else if (option == "--tile-pixels")
+            integer(site.tilePixels);
+        else if (option == "--levels")
+            integer(site.levelCount);
+        else if (option == "--start-level")
+            integer(site.startLevel);
+        else if (option == "--quality")
+            integer(site.quality);
+        else if (option == "--titles")
+            site.titles = args.Next(option);
         else if (option == "--start-view") {
             const std::vector<std::string> parts = SplitAt(args.Next(option), ',');
             std::vector<double> values;
@@ -124,34 +136,49 @@ std::optional<std::string> ReadOptions(Arguments& args, Command& command) {
             site.startYaw = values[0];
             site.startPitch = values[1];
             site.startFov = values[2];
-        } else if (option == "--map-name") site.mapName = args.Next(option);
+        } else if (option == "--map-name")
+            site.mapName = args.Next(option);
         else if (option == "--flag") {
             int flag = 0;
             integer(flag);
             site.extraFlags |= flag;
-        } else if (option == "--stereo-shift") integer(site.stereoShift);
-        else if (option == "--logo") site.logo = true;
-        else if (option == "--sound") site.sound = true;
+        } else if (option == "--stereo-shift")
+            integer(site.stereoShift);
+        else if (option == "--logo")
+            site.logo = true;
+        else if (option == "--sound")
+            site.sound = true;
         else if (option == "--mask-below") {
             const std::optional<double> pitch = ToNumber(args.Next(option));
             if (!pitch) return "--mask-below needs a pitch";
             site.maskBelowPitch = *pitch;
-        } else if (option == "--input") inputLeft = args.Next(option);
-        else if (option == "--input-right") inputRight = args.Next(option);
-        else if (option == "--flat") site.source = TileSource::Flat;
-        else if (option == "--file") command.breakFile = args.Next(option);
+        } else if (option == "--input")
+            inputLeft = args.Next(option);
+        else if (option == "--input-right")
+            inputRight = args.Next(option);
+        else if (option == "--flat")
+            site.source = TileSource::Flat;
+        else if (option == "--file")
+            command.breakFile = args.Next(option);
         else if (option == "--at") {
             int at = 0;
             integer(at);
             if (at < 0) return "--at needs a byte count";
             command.breakAt = static_cast<size_t>(at);
-        } else if (option == "--catalogue") command.catalogue = args.Next(option);
-        else if (option == "--category") command.line.category = args.Next(option);
-        else if (option == "--country") command.line.country = args.Next(option);
-        else if (option == "--city") command.line.city = args.Next(option);
-        else if (option == "--parent") command.line.parent = args.Next(option);
-        else if (option == "--map-file") command.mapFile = args.Next(option);
-        else if (option == "--map-title") command.map.title = args.Next(option);
+        } else if (option == "--catalogue")
+            command.catalogue = args.Next(option);
+        else if (option == "--category")
+            command.line.category = args.Next(option);
+        else if (option == "--country")
+            command.line.country = args.Next(option);
+        else if (option == "--city")
+            command.line.city = args.Next(option);
+        else if (option == "--parent")
+            command.line.parent = args.Next(option);
+        else if (option == "--map-file")
+            command.mapFile = args.Next(option);
+        else if (option == "--map-title")
+            command.map.title = args.Next(option);
         else if (option == "--hotspot") {
             const std::vector<std::string> parts = SplitAt(args.Next(option), ',');
             std::vector<double> values;
@@ -159,8 +186,8 @@ std::optional<std::string> ReadOptions(Arguments& args, Command& command) {
                 if (std::optional<double> v = ToNumber(parts[i])) values.push_back(*v);
             }
             if (parts.size() != 8 || values.size() != 7) return "--hotspot needs TARGET and 7 numbers";
-            command.map.hotspots.push_back({"", parts[0], values[0], values[1], values[2], values[3], values[4],
-                                            values[5], static_cast<int>(values[6])});
+            command.map.hotspots.push_back({"", parts[0], values[0], values[1], values[2], values[3],
+                                            values[4], values[5], static_cast<int>(values[6])});
         } else {
             return "unknown option " + option;
         }
@@ -222,7 +249,8 @@ std::optional<std::string> WriteExtras(const Command& command) {
         map.entries.push_back(entry);
         for (MapHotspot& hotspot : map.hotspots) hotspot.source = site.id;
         if (map.title.empty()) map.title = site.titles.empty() ? site.id : site.titles;
-        if (std::optional<std::string> error = SitePacker::WriteFile(command.mapFile, ContentFiles::FormatMapFile(map))) {
+        if (std::optional<std::string> error =
+                SitePacker::WriteFile(command.mapFile, ContentFiles::FormatMapFile(map))) {
             return error;
         }
     }
@@ -240,8 +268,8 @@ int PackOrBreak(Arguments& args, std::optional<BrokenVariant> variant) {
     PackResult packed = SitePacker::Pack(command.site);
     if (!packed.site) return Fail(packed.error);
     if (variant) {
-        if (std::optional<std::string> error = SitePacker::Break(*packed.site, *variant, command.breakFile,
-                                                                 command.breakAt)) {
+        if (std::optional<std::string> error =
+                SitePacker::Break(*packed.site, *variant, command.breakFile, command.breakAt)) {
             return Fail(*error);
         }
     }
@@ -255,8 +283,10 @@ int Demo(Arguments& args) {
     std::string out;
     while (args.More()) {
         const std::string option = args.Next("");
-        if (option == "--out") out = args.Next(option);
-        else return Fail("unknown option " + option);
+        if (option == "--out")
+            out = args.Next(option);
+        else
+            return Fail("unknown option " + option);
     }
     if (out.empty() || !args.error.empty()) return Fail("--out is missing");
     const auto start = std::chrono::steady_clock::now();
