@@ -8,10 +8,19 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARIC_TESTS
 cmake --build build/release -j "$(nproc)"
 app=build/release/app/tessaric
 headless=0
-for arg in "$@"; do [[ "$arg" == "--headless" ]] && headless=1; done
+suggested=(--headless)
+for arg in "$@"; do
+    if [[ "$arg" == "--headless" ]]; then headless=1; fi
+done
 if [[ $headless -eq 0 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    # The same run without a display: the given arguments, with a size and a frame count when they lack one.
+    [[ " $* " == *" --size "* ]] || suggested+=(--size 1280x720)
+    [[ " $* " == *" --frames "* ]] || suggested+=(--frames 120)
+    [[ $# -gt 0 ]] || suggested+=(--log)
     echo "No display. Run headless, for example:"
-    echo "  ./run.sh --headless --size 1280x720 --frames 120 --dump /tmp/tessaric-frames --log"
+    printf '  ./run.sh'
+    printf ' %q' "${suggested[@]}" "$@"
+    printf '\n'
     exit 0
 fi
 exec "$app" "$@"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Launcher.h"
 #include "platform/device_extension.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
@@ -21,14 +22,11 @@
 #include "platform/stage.h"
 #include "platform/system_info.h"
 
-#if __has_include("app/Launcher.h")
-#include "app/Launcher.h"
-#define TESSARIC_HAVE_LAUNCHER 1
-#endif
-
 namespace {
 
-void PrintError(const std::string& text) { std::fprintf(stderr, "tessaric: %s\n", text.c_str()); }
+void PrintError(const std::string& text) {
+    std::fprintf(stderr, "tessaric: %s\n", text.c_str());
+}
 
 int BadCommandLine(const std::string& reason) {
     PrintError(reason);
@@ -82,9 +80,7 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
 
     RunSummary summary;
     {
-#ifdef TESSARIC_HAVE_LAUNCHER
         Launcher launcher;
-#endif
         summary = Stage::Run(options.frames);
     }
     std::printf("%s\n", FormatSummary(summary).c_str());
@@ -119,7 +115,8 @@ int main(int argc, char** argv) {
         }
         script = std::move(loaded.events);
         if (const int past = EventsPastFrames(script, options.frames); past > 0) {
-            std::fprintf(stderr, "tessaric: warning: %s: %d line(s) for frames past the last frame (%d) never run\n",
+            std::fprintf(stderr,
+                         "tessaric: warning: %s: %d line(s) for frames past the last frame (%d) never run\n",
                          options.scriptFile.c_str(), past, options.frames - 1);
         }
     }

@@ -17,7 +17,9 @@ std::unique_ptr<DeviceExtension>& Extension() {
     return extension;
 }
 
-std::string Text(bool value) { return value ? "true" : "false"; }
+std::string Text(bool value) {
+    return value ? "true" : "false";
+}
 
 std::string ReadFact(const char* path) {
     const fs::ReadResult read = fs::ReadFile(std::filesystem::path(path));
@@ -106,13 +108,21 @@ bool ScriptableDeviceExtension::isCompassSupported() {
     return compassSupported;
 }
 
-void ScriptableDeviceExtension::_gyro_x_bias(double value) { Record("_gyro_x_bias", {ShortestNumber(value)}); }
+void ScriptableDeviceExtension::_gyro_x_bias(double value) {
+    Record("_gyro_x_bias", {ShortestNumber(value)});
+}
 
-void ScriptableDeviceExtension::_gyro_y_bias(double value) { Record("_gyro_y_bias", {ShortestNumber(value)}); }
+void ScriptableDeviceExtension::_gyro_y_bias(double value) {
+    Record("_gyro_y_bias", {ShortestNumber(value)});
+}
 
-void ScriptableDeviceExtension::_gyro_z_bias(double value) { Record("_gyro_z_bias", {ShortestNumber(value)}); }
+void ScriptableDeviceExtension::_gyro_z_bias(double value) {
+    Record("_gyro_z_bias", {ShortestNumber(value)});
+}
 
-void ScriptableDeviceExtension::updateGyroBias(bool value) { Record("updateGyroBias", {Text(value)}); }
+void ScriptableDeviceExtension::updateGyroBias(bool value) {
+    Record("updateGyroBias", {Text(value)});
+}
 
 void ScriptableDeviceExtension::InitOrientation(bool on, bool sleep, bool compass) {
     useCompass = compass;
@@ -147,16 +157,22 @@ void ScriptableDeviceExtension::SetScreenBrightness(int value) {
     Record("SetScreenBrightness", {std::to_string(value)});
 }
 
-void ScriptableDeviceExtension::StartFullscreenMode() { Record("StartFullscreenMode"); }
+void ScriptableDeviceExtension::StartFullscreenMode() {
+    Record("StartFullscreenMode");
+}
 
-void ScriptableDeviceExtension::StopFullscreenMode() { Record("StopFullscreenMode"); }
+void ScriptableDeviceExtension::StopFullscreenMode() {
+    Record("StopFullscreenMode");
+}
 
 std::optional<SystemInfoResult> ScriptableDeviceExtension::GetSystemInfo() {
     Record("GetSystemInfo");
     return systemInfo.Next();
 }
 
-void ScriptableDeviceExtension::GetExtWritePermission() { Record("GetExtWritePermission"); }
+void ScriptableDeviceExtension::GetExtWritePermission() {
+    Record("GetExtWritePermission");
+}
 
 int ScriptableDeviceExtension::GetCameraPermission() {
     Record("GetCameraPermission");
@@ -188,17 +204,29 @@ ScriptableDeviceExtension* ScriptableDeviceExtension::Current() {
 
 // ---- facade ----
 
-void Gyroscope::Install(std::unique_ptr<DeviceExtension> extension) { Extension() = std::move(extension); }
+void Gyroscope::Install(std::unique_ptr<DeviceExtension> extension) {
+    Extension() = std::move(extension);
+}
 
-DeviceExtension* Gyroscope::Installed() { return Extension().get(); }
+DeviceExtension* Gyroscope::Installed() {
+    return Extension().get();
+}
 
-void Gyroscope::Reset() { Extension().reset(); }
+void Gyroscope::Reset() {
+    Extension().reset();
+}
 
-bool Gyroscope::isOrientationSupported() { return Extension() && Extension()->isOrientationSupported(); }
+bool Gyroscope::isOrientationSupported() {
+    return Extension() && Extension()->isOrientationSupported();
+}
 
-bool Gyroscope::isGyroSupported() { return Extension() && Extension()->isGyroSupported(); }
+bool Gyroscope::isGyroSupported() {
+    return Extension() && Extension()->isGyroSupported();
+}
 
-bool Gyroscope::isCompassSupported() { return Extension() && Extension()->isCompassSupported(); }
+bool Gyroscope::isCompassSupported() {
+    return Extension() && Extension()->isCompassSupported();
+}
 
 void Gyroscope::_gyro_x_bias(double value) {
     if (Extension()) Extension()->_gyro_x_bias(value);
@@ -224,7 +252,9 @@ void Gyroscope::UpdateSpeedOrientation(bool on, bool sleep, bool useCompass) {
     if (Extension()) Extension()->UpdateSpeedOrientation(on, sleep, useCompass);
 }
 
-bool Gyroscope::_useCompass() { return Extension() && Extension()->_useCompass(); }
+bool Gyroscope::_useCompass() {
+    return Extension() && Extension()->_useCompass();
+}
 
 std::optional<EulerResult> Gyroscope::GetEuler() {
     return Extension() ? Extension()->GetEuler() : std::nullopt;
@@ -258,11 +288,17 @@ void Gyroscope::GetExtWritePermission() {
     if (Extension()) Extension()->GetExtWritePermission();
 }
 
-int Gyroscope::GetCameraPermission() { return Extension() ? Extension()->GetCameraPermission() : 0; }
+int Gyroscope::GetCameraPermission() {
+    return Extension() ? Extension()->GetCameraPermission() : 0;
+}
 
-std::string Gyroscope::CardboardViewer() { return Extension() ? Extension()->CardboardViewer() : ""; }
+std::string Gyroscope::CardboardViewer() {
+    return Extension() ? Extension()->CardboardViewer() : "";
+}
 
-std::string Gyroscope::GetViewerParams() { return Extension() ? Extension()->GetViewerParams() : ""; }
+std::string Gyroscope::GetViewerParams() {
+    return Extension() ? Extension()->GetViewerParams() : "";
+}
 
 void Gyroscope::SetViewerParams(const std::string& profileUrl) {
     if (Extension()) Extension()->SetViewerParams(profileUrl);
@@ -321,20 +357,23 @@ Parsed ParseExt(const Args& args) {
         const auto flag = values == 1 ? Flag(args[1]) : std::nullopt;
         if (!flag) return ScriptCommands::Error("ext " + name + " takes one of 0, 1, true, false");
         const bool on = *flag;
-        if (name == "vrservice") return {OnSystemInfo([on](SystemInfoResult& info) { info.vrServiceRunning = on; }), {}};
+        if (name == "vrservice")
+            return {OnSystemInfo([on](SystemInfoResult& info) { info.vrServiceRunning = on; }), {}};
         if (name == "orientation") return {OnScriptable([on](auto& e) { e.orientationSupported = on; }), {}};
         if (name == "gyro") return {OnScriptable([on](auto& e) { e.gyroSupported = on; }), {}};
         return {OnScriptable([on](auto& e) { e.compassSupported = on; }), {}};
     }
     if (name == "api") {
         const auto level = values == 1 ? ScriptCommands::Whole(args[1]) : std::nullopt;
-        if (!level || *level < 0 || *level > 1000) return ScriptCommands::Error("ext api takes one whole API level");
+        if (!level || *level < 0 || *level > 1000)
+            return ScriptCommands::Error("ext api takes one whole API level");
         const int api = static_cast<int>(*level);
         return {OnSystemInfo([api](SystemInfoResult& info) { info.androidOsVersion = api; }), {}};
     }
     if (name == "screen") {
         // XDPI YDPI WIDTH HEIGHT ROTATION [DEVICE NAME...]
-        if (values < 5) return ScriptCommands::Error("ext screen takes XDPI YDPI WIDTH HEIGHT ROTATION [NAME]");
+        if (values < 5)
+            return ScriptCommands::Error("ext screen takes XDPI YDPI WIDTH HEIGHT ROTATION [NAME]");
         const auto xdpi = ScriptCommands::Number(args[1]);
         const auto ydpi = ScriptCommands::Number(args[2]);
         const auto w = ScriptCommands::Whole(args[3]);
@@ -343,10 +382,15 @@ Parsed ParseExt(const Args& args) {
         if (!xdpi || !ydpi || !w || !h || !rotation || *xdpi <= 0 || *ydpi <= 0 || *w < 1 || *h < 1 ||
             *w > 65535 || *h > 65535 ||
             (*rotation != 0 && *rotation != 90 && *rotation != -90 && *rotation != 180)) {
-            return ScriptCommands::Error("ext screen needs positive densities and sizes and a rotation of "
-                                         "0, 90, -90 or 180");
+            return ScriptCommands::Error(
+                "ext screen needs positive densities and sizes and a rotation of "
+                "0, 90, -90 or 180");
         }
-        ScreenDimResult dim{*xdpi, *ydpi, static_cast<int>(*w), static_cast<int>(*h), Joined(args, 6),
+        ScreenDimResult dim{*xdpi,
+                            *ydpi,
+                            static_cast<int>(*w),
+                            static_cast<int>(*h),
+                            Joined(args, 6),
                             static_cast<int>(*rotation)};
         return {OnScriptable([dim](auto& e) { e.screenDim.Set(dim); }), {}};
     }
@@ -376,11 +420,14 @@ Parsed ParseExt(const Args& args) {
     if (name == "null") {
         // Makes a call answer null, as without the extension.
         const std::string call = values == 1 ? args[1] : std::string();
-        if (call == "GetSystemInfo") return {OnScriptable([](auto& e) { e.systemInfo.Set(std::nullopt); }), {}};
+        if (call == "GetSystemInfo")
+            return {OnScriptable([](auto& e) { e.systemInfo.Set(std::nullopt); }), {}};
         if (call == "GetScreenDim") return {OnScriptable([](auto& e) { e.screenDim.Set(std::nullopt); }), {}};
         if (call == "GetEuler") return {OnScriptable([](auto& e) { e.euler.Set(std::nullopt); }), {}};
-        if (call == "TessaricDaydream") return {OnScriptable([](auto& e) { e.daydream.Set(std::nullopt); }), {}};
-        return ScriptCommands::Error("ext null takes GetSystemInfo, GetScreenDim, GetEuler or TessaricDaydream");
+        if (call == "TessaricDaydream")
+            return {OnScriptable([](auto& e) { e.daydream.Set(std::nullopt); }), {}};
+        return ScriptCommands::Error(
+            "ext null takes GetSystemInfo, GetScreenDim, GetEuler or TessaricDaydream");
     }
     return ScriptCommands::Error("unknown extension answer \"" + name + "\"");
 }

@@ -26,7 +26,9 @@ Roots& State() {
     return roots;
 }
 
-size_t Slot(Root root) { return static_cast<size_t>(root); }
+size_t Slot(Root root) {
+    return static_cast<size_t>(root);
+}
 
 // An XDG variable counts only when it holds an absolute path.
 std::optional<stdfs::path> AbsoluteEnv(const char* name) {
@@ -79,8 +81,7 @@ std::optional<std::string> ConfigureRoots(const RootOptions& options) {
     Roots& roots = State();
     const auto home = Home();
     auto place = [&](Root root, const char* what, const char* optionName, const std::string& option,
-                     const char* variable, const char* homeRelative)
-        -> std::optional<std::string> {
+                     const char* variable, const char* homeRelative) -> std::optional<std::string> {
         if (!option.empty()) {
             roots.paths[Slot(root)] = Absolute(option);
         } else if (auto fromEnv = AbsoluteEnv(variable)) {
@@ -102,8 +103,8 @@ std::optional<std::string> ConfigureRoots(const RootOptions& options) {
     }
     roots.present[Slot(Root::App)] = true;
 
-    if (auto error = place(Root::Storage, "application storage", "--storage", options.storageDir, "XDG_DATA_HOME",
-                           ".local/share")) {
+    if (auto error = place(Root::Storage, "application storage", "--storage", options.storageDir,
+                           "XDG_DATA_HOME", ".local/share")) {
         return error;
     }
     if (auto error = place(Root::Cache, "cache", "", "", "XDG_CACHE_HOME", ".cache")) return error;
@@ -119,11 +120,17 @@ std::optional<std::string> ConfigureRoots(const RootOptions& options) {
     return std::nullopt;
 }
 
-void ResetRoots() { State() = Roots{}; }
+void ResetRoots() {
+    State() = Roots{};
+}
 
-bool HasRoot(Root root) { return State().present[Slot(root)]; }
+bool HasRoot(Root root) {
+    return State().present[Slot(root)];
+}
 
-stdfs::path RootPath(Root root) { return HasRoot(root) ? State().paths[Slot(root)] : stdfs::path(); }
+stdfs::path RootPath(Root root) {
+    return HasRoot(root) ? State().paths[Slot(root)] : stdfs::path();
+}
 
 bool IsSafeRelativePath(std::string_view relative) {
     if (relative.empty() || relative.front() == '/') return false;

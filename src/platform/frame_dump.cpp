@@ -66,8 +66,12 @@ void FrameDump::AfterDraw(int frameIndex) {
     ++state.written;
 }
 
-int FrameDump::FramesWritten() { return State().written; }
+int FrameDump::FramesWritten() {
+    return State().written;
+}
 
-void FrameDump::Reset() { State() = DumpState{}; }
+void FrameDump::Reset() {
+    State() = DumpState{};
+}
 
 }  // namespace platform

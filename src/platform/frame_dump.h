@@ -1,7 +1,7 @@
 #pragma once
 // Frame dumps of a headless run (--dump DIR): after each draw event the stage hands the frame over, and the
-// frame read back from the GPU is written as a PNG file "frame-NNNNNN.png". The GPU layer installs the read-back;
-// until it does, the dump says once on stderr that it cannot dump frames, and the run goes on.
+// frame read back from the GPU is written as a PNG file "frame-NNNNNN.png". The GPU layer installs the
+// read-back; until it does, the dump says once on stderr that it cannot dump frames, and the run goes on.
 
 #include <functional>
 #include <optional>

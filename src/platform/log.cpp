@@ -108,10 +108,18 @@ std::string EscapeForLog(std::string_view text) {
             continue;
         }
         switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\\': out += "\\\\"; break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
             default:
                 // Other control characters and bytes that are not UTF-8 are shown by their value.
                 if (c < 0x20 || c >= 0x7F) {
@@ -136,11 +144,13 @@ void Log(std::string_view line, std::string_view detail) noexcept {
         if (state.keep) {
             platform::Keep(std::string(line));
             const auto starts = platform::CodePointStarts(line);
-            if (starts.size() > 33) platform::Keep("..." + std::string(line.substr(starts[starts.size() - 30])));
+            if (starts.size() > 33)
+                platform::Keep("..." + std::string(line.substr(starts[starts.size() - 30])));
         }
         if (state.toStderr) {
             std::string text = platform::EscapeForLog(line);
-            if (!detail.empty()) text += " " + platform::EscapeForLog(detail);
+            // A line that ends in its prefix's blank ("...; ") takes the detail right after it.
+            if (!detail.empty()) text += (line.ends_with(' ') ? "" : " ") + platform::EscapeForLog(detail);
             text += "\n";
             std::fwrite(text.data(), 1, text.size(), stderr);
         }

@@ -30,7 +30,8 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
              const size_t x = v.find('x');
              const auto w = x == std::string::npos ? std::nullopt : Side(std::string_view(v).substr(0, x));
              const auto h = x == std::string::npos ? std::nullopt : Side(std::string_view(v).substr(x + 1));
-             if (!w || !h) return "--size must be WIDTHxHEIGHT, two whole numbers from 1 to 16384, not \"" + v + "\"";
+             if (!w || !h)
+                 return "--size must be WIDTHxHEIGHT, two whole numbers from 1 to 16384, not \"" + v + "\"";
              o.width = *w;
              o.height = *h;
              return {};
@@ -38,7 +39,8 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
         {"--frames",
          [](LaunchOptions& o, const std::string& v) -> std::string {
              const auto n = ParseWholeNumber(v);
-             if (!n || *n < 1 || *n > 2147483647LL) return "--frames must be a whole number of 1 or more, not \"" + v + "\"";
+             if (!n || *n < 1 || *n > 2147483647LL)
+                 return "--frames must be a whole number of 1 or more, not \"" + v + "\"";
              o.frames = static_cast<int>(*n);
              return {};
          }},
@@ -100,7 +102,8 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
                  const std::string host = v.substr(start, comma - start);
                  // A host is a name or address with an optional port: nothing that changes the URL's path.
                  if (host.empty() || host.find_first_of("/?#@ \t\\") != std::string::npos) {
-                     return "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"" + v + "\"";
+                     return "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"" +
+                            v + "\"";
                  }
                  hosts.push_back(host);
                  start = comma + 1;

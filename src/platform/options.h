@@ -1,7 +1,7 @@
 #pragma once
 // The command line of tessaric and the options record the system reads (content hosts, the no-GPU display, a
-// VR start with a viewer) for the services that later use them. Parsing checks every value; a bad command line
-// gives the reason, which the program prints with the usage before exiting with status 2.
+// VR start with a viewer) for the services that later use them. Parsing checks every value; a bad command
+// line gives the reason, which the program prints with the usage before exiting with status 2.
 
 #include <optional>
 #include <string>

@@ -16,7 +16,9 @@ void PageParams::Set(std::string_view name, std::string_view value) {
     state.values.insert_or_assign(std::string(name), std::string(value));
 }
 
-bool PageParams::Has(std::string_view name) { return state.values.find(name) != state.values.end(); }
+bool PageParams::Has(std::string_view name) {
+    return state.values.find(name) != state.values.end();
+}
 
 std::optional<std::string> PageParams::Get(std::string_view name) {
     const auto it = state.values.find(name);
@@ -24,6 +26,8 @@ std::optional<std::string> PageParams::Get(std::string_view name) {
     return it->second;
 }
 
-bool PageParams::Any() { return !state.values.empty(); }
+bool PageParams::Any() {
+    return !state.values.empty();
+}
 
 }  // namespace platform

@@ -31,17 +31,26 @@ void ScriptCommands::Register(std::string name, int minArgs, int maxArgs, Parser
     Registry().insert_or_assign(std::move(name), Command{minArgs, maxArgs, std::move(parser)});
 }
 
-bool ScriptCommands::Known(std::string_view name) { return Registry().find(name) != Registry().end(); }
+bool ScriptCommands::Known(std::string_view name) {
+    return Registry().find(name) != Registry().end();
+}
 
-void ScriptCommands::Reset() { Registry().clear(); }
+void ScriptCommands::Reset() {
+    Registry().clear();
+}
 
-std::optional<double> ScriptCommands::Number(std::string_view text) { return ParseFiniteNumber(text); }
+std::optional<double> ScriptCommands::Number(std::string_view text) {
+    return ParseFiniteNumber(text);
+}
 
-std::optional<long long> ScriptCommands::Whole(std::string_view text) { return ParseWholeNumber(text); }
+std::optional<long long> ScriptCommands::Whole(std::string_view text) {
+    return ParseWholeNumber(text);
+}
 
 ScriptParse ParseScript(std::string_view fileName, std::string_view text) {
     ScriptParse result;
     const std::string where(fileName);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
     int lineNumber = 0;
     int lastFrame = SCRIPT_INIT_FRAME;
     size_t start = 0;

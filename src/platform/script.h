@@ -1,8 +1,8 @@
 #pragma once
-// The headless script: a UTF-8 file with one event per line, "FRAME COMMAND ARGS...". FRAME is a frame number,
-// never decreasing through the file, or "init" (applied before start-up). "#" starts a comment; blank lines are
-// ignored. Each platform service registers its own commands here, so a new service adds commands without
-// touching the parser. A bad line is reported as "FILE:LINE: reason" and nothing runs.
+// The headless script: a UTF-8 file with one event per line, "FRAME COMMAND ARGS...". FRAME is a frame
+// number, never decreasing through the file, or "init" (applied before start-up). "#" starts a comment; blank
+// lines are ignored. Each platform service registers its own commands here, so a new service adds commands
+// without touching the parser. A bad line is reported as "FILE:LINE: reason" and nothing runs.
 
 #include <functional>
 #include <optional>

@@ -21,9 +21,13 @@ SensorState& State() {
 
 Accelerometer::Accelerometer() = default;
 
-Accelerometer::~Accelerometer() { StopListening(); }
+Accelerometer::~Accelerometer() {
+    StopListening();
+}
 
-bool Accelerometer::isSupported() { return State().source && State().source->Supported(); }
+bool Accelerometer::isSupported() {
+    return State().source && State().source->Supported();
+}
 
 void Accelerometer::SetRequestedUpdateInterval(int ms) {
     if (State().source) State().source->SetRequestedUpdateInterval(ms);
@@ -40,9 +44,13 @@ void Accelerometer::StopListening() {
     std::erase(State().listening, this);
 }
 
-void Accelerometer::Install(std::unique_ptr<AccelerometerSource> source) { State().source = std::move(source); }
+void Accelerometer::Install(std::unique_ptr<AccelerometerSource> source) {
+    State().source = std::move(source);
+}
 
-AccelerometerSource* Accelerometer::Installed() { return State().source.get(); }
+AccelerometerSource* Accelerometer::Installed() {
+    return State().source.get();
+}
 
 void Accelerometer::DeliverSamples() {
     auto& state = State();
@@ -53,7 +61,8 @@ void Accelerometer::DeliverSamples() {
         // A listener may stop listening (or stop another) while the samples go out.
         const auto listening = state.listening;
         for (Accelerometer* accelerometer : listening) {
-            if (std::find(state.listening.begin(), state.listening.end(), accelerometer) == state.listening.end()) {
+            if (std::find(state.listening.begin(), state.listening.end(), accelerometer) ==
+                state.listening.end()) {
                 continue;
             }
             if (accelerometer->listener) accelerometer->listener(sample);

@@ -1,11 +1,11 @@
 #pragma once
-// The accelerometer, as the head tracker uses it: whether there is one, create it, ask for an update interval,
-// listen to its samples and stop listening. Samples give x, y, z in g along the device axes (x toward the right
-// edge, y toward the top edge, z out of the screen; +1 on the axis that points up at rest) and arrive on the
-// frame thread between frames, in the loop's event phase.
+// The accelerometer, as the head tracker uses it: whether there is one, create it, ask for an update
+// interval, listen to its samples and stop listening. Samples give x, y, z in g along the device axes (x
+// toward the right edge, y toward the top edge, z out of the screen; +1 on the axis that points up at rest)
+// and arrive on the frame thread between frames, in the loop's event phase.
 //
-// Sources: SDL's sensor API on the desktop when it finds an accelerometer (m/s² turned into g), else none; the
-// scriptable source, fed by tests and the script's "acc" command. With nothing installed there is none.
+// Sources: SDL's sensor API on the desktop when it finds an accelerometer (m/s² turned into g), else none;
+// the scriptable source, fed by tests and the script's "acc" command. With nothing installed there is none.
 
 #include <deque>
 #include <functional>

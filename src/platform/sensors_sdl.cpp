@@ -1,5 +1,5 @@
-// The desktop accelerometer over SDL's sensor API: the first sensor of the accelerometer kind, its readings in
-// m/s² turned into g. Without one the source reports no support.
+// The desktop accelerometer over SDL's sensor API: the first sensor of the accelerometer kind, its readings
+// in m/s² turned into g. Without one the source reports no support.
 #include "platform/sensors.h"
 
 #include <SDL.h>
@@ -21,6 +21,8 @@ public:
     ~SdlAccelerometer() override {
         if (sensor != nullptr) SDL_SensorClose(sensor);
         if (initialised) SDL_QuitSubSystem(SDL_INIT_SENSOR);
+        // The last SDL user shuts SDL down, so nothing of it outlives the run.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
     SdlAccelerometer(const SdlAccelerometer&) = delete;
     SdlAccelerometer& operator=(const SdlAccelerometer&) = delete;
@@ -45,6 +47,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AccelerometerSource> CreateSdlAccelerometer() { return std::make_unique<SdlAccelerometer>(); }
+std::unique_ptr<AccelerometerSource> CreateSdlAccelerometer() {
+    return std::make_unique<SdlAccelerometer>();
+}
 
 }  // namespace platform

@@ -30,7 +30,9 @@ struct ListenerList {
         }
         return false;
     }
-    void Remove(ListenerId id) { std::erase_if(items, [id](const auto& item) { return item.first == id; }); }
+    void Remove(ListenerId id) {
+        std::erase_if(items, [id](const auto& item) { return item.first == id; });
+    }
 };
 
 using Simple = ListenerList<std::function<void()>>;
@@ -64,7 +66,9 @@ StageState& State() {
     return state;
 }
 
-Simple& Listeners(StageEvent event) { return State().simple[static_cast<int>(event)]; }
+Simple& Listeners(StageEvent event) {
+    return State().simple[static_cast<int>(event)];
+}
 
 template <typename List, typename Handler>
 ListenerId AddTo(List& list, Handler handler) {
@@ -73,13 +77,19 @@ ListenerId AddTo(List& list, Handler handler) {
     return id;
 }
 
-bool SameName(std::string_view a, std::string_view b) { return ToLowerAscii(a) == ToLowerAscii(b); }
+bool SameName(std::string_view a, std::string_view b) {
+    return ToLowerAscii(a) == ToLowerAscii(b);
+}
 
 // The one code point of a UTF-8 text, or none when it holds more or less than one.
 std::optional<uint32_t> SingleCodePoint(std::string_view text) {
     if (text.empty()) return std::nullopt;
     const auto lead = static_cast<unsigned char>(text[0]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    size_t length = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xE  ? 3
+                    : (lead >> 3) == 0x1E ? 4
+                                          : 0;
     if (length == 0 || text.size() != length) return std::nullopt;
     uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
     for (size_t i = 1; i < length; ++i) {
@@ -132,9 +142,9 @@ std::optional<KeyEntry> KeyByName(std::string_view name) {
 }
 
 std::string FormatSummary(const RunSummary& summary) {
-    return "summary frames=" + std::to_string(summary.frames) + " draws=" + std::to_string(summary.drawEvents) +
-           " clock_ms=" + std::to_string(summary.clockMs) + " size=" + std::to_string(summary.width) + "x" +
-           std::to_string(summary.height);
+    return "summary frames=" + std::to_string(summary.frames) +
+           " draws=" + std::to_string(summary.drawEvents) + " clock_ms=" + std::to_string(summary.clockMs) +
+           " size=" + std::to_string(summary.width) + "x" + std::to_string(summary.height);
 }
 
 void Stage::Install(std::unique_ptr<StageImpl> impl) {
@@ -146,9 +156,13 @@ void Stage::Install(std::unique_ptr<StageImpl> impl) {
     }
 }
 
-StageImpl* Stage::Installed() { return State().impl.get(); }
+StageImpl* Stage::Installed() {
+    return State().impl.get();
+}
 
-bool Stage::Headless() { return State().impl && State().impl->Headless(); }
+bool Stage::Headless() {
+    return State().impl && State().impl->Headless();
+}
 
 void Stage::Reset() {
     // The implementation goes last, after the listeners that may refer to it.
@@ -157,17 +171,25 @@ void Stage::Reset() {
     impl.reset();
 }
 
-int Stage::Width() { return State().width; }
+int Stage::Width() {
+    return State().width;
+}
 
-int Stage::Height() { return State().height; }
+int Stage::Height() {
+    return State().height;
+}
 
-double Stage::FrameRate() { return State().frameRate; }
+double Stage::FrameRate() {
+    return State().frameRate;
+}
 
 void Stage::SetFrameRate(double framesPerSecond) {
     if (std::isfinite(framesPerSecond) && framesPerSecond > 0) State().frameRate = framesPerSecond;
 }
 
-DisplayState Stage::GetDisplayState() { return State().displayState; }
+DisplayState Stage::GetDisplayState() {
+    return State().displayState;
+}
 
 bool Stage::SetDisplayState(DisplayState displayState) {
     auto& state = State();
@@ -176,15 +198,25 @@ bool Stage::SetDisplayState(DisplayState displayState) {
     return state.impl->RequestDisplayState(displayState);
 }
 
-void Stage::RequestDraw() { State().drawRequested = true; }
+void Stage::RequestDraw() {
+    State().drawRequested = true;
+}
 
-void Stage::RequestExit() { State().exitRequested = true; }
+void Stage::RequestExit() {
+    State().exitRequested = true;
+}
 
-bool Stage::Ended() { return State().ended; }
+bool Stage::Ended() {
+    return State().ended;
+}
 
-int Stage::FrameIndex() { return State().frameIndex; }
+int Stage::FrameIndex() {
+    return State().frameIndex;
+}
 
-ListenerId Stage::ListenStart(std::function<void()> handler) { return AddTo(State().start, std::move(handler)); }
+ListenerId Stage::ListenStart(std::function<void()> handler) {
+    return AddTo(State().start, std::move(handler));
+}
 
 ListenerId Stage::Listen(StageEvent event, std::function<void()> handler) {
     return AddTo(Listeners(event), std::move(handler));
@@ -221,9 +253,13 @@ void Stage::Unlisten(ListenerId id) {
     state.keyUp.Remove(id);
 }
 
-void Stage::DispatchPointer(const PointerEvent& event) { State().pointer.Raise(event); }
+void Stage::DispatchPointer(const PointerEvent& event) {
+    State().pointer.Raise(event);
+}
 
-void Stage::DispatchWheel(const WheelEvent& event) { State().wheel.Raise(event); }
+void Stage::DispatchWheel(const WheelEvent& event) {
+    State().wheel.Raise(event);
+}
 
 void Stage::DispatchKey(bool down, const KeyEvent& event) {
     if (down) {
@@ -233,9 +269,13 @@ void Stage::DispatchKey(bool down, const KeyEvent& event) {
     }
 }
 
-void Stage::DispatchActivate() { Listeners(StageEvent::Activate).Raise(); }
+void Stage::DispatchActivate() {
+    Listeners(StageEvent::Activate).Raise();
+}
 
-void Stage::DispatchDeactivate() { Listeners(StageEvent::Deactivate).Raise(); }
+void Stage::DispatchDeactivate() {
+    Listeners(StageEvent::Deactivate).Raise();
+}
 
 void Stage::DispatchExiting() {
     if (State().ended) return;
@@ -258,7 +298,9 @@ void Stage::DispatchDisplayState(DisplayState displayState) {
     state.displayStateListeners.Raise(displayState);
 }
 
-void Stage::SetAfterDraw(std::function<void(int frameIndex)> hook) { State().afterDraw = std::move(hook); }
+void Stage::SetAfterDraw(std::function<void(int frameIndex)> hook) {
+    State().afterDraw = std::move(hook);
+}
 
 void Stage::Start() {
     auto& state = State();
@@ -364,7 +406,9 @@ bool HeadlessStage::RequestDisplayState(DisplayState displayState) {
     return true;
 }
 
-HeadlessStage* HeadlessStage::Current() { return dynamic_cast<HeadlessStage*>(Stage::Installed()); }
+HeadlessStage* HeadlessStage::Current() {
+    return dynamic_cast<HeadlessStage*>(Stage::Installed());
+}
 
 void RegisterStageScriptCommands() {
     ScriptCommands::Register("mouse", 3, 3, [](const Args& args) -> Parsed {
@@ -382,7 +426,8 @@ void RegisterStageScriptCommands() {
         const auto id = ScriptCommands::Whole(args[1]);
         const auto x = ScriptCommands::Number(args[2]);
         const auto y = ScriptCommands::Number(args[3]);
-        if (!id || !x || !y) return ScriptCommands::Error("touch needs a whole ID and two finite numbers X Y");
+        if (!id || !x || !y)
+            return ScriptCommands::Error("touch needs a whole ID and two finite numbers X Y");
         const PointerEvent event{*phase, *x, *y, true, *id};
         return {[event] { Stage::DispatchPointer(event); }, {}};
     });
@@ -390,7 +435,9 @@ void RegisterStageScriptCommands() {
         const auto delta = ScriptCommands::Number(args[0]);
         if (!delta) return ScriptCommands::Error("wheel needs a finite DELTA");
         const double value = *delta;
-        return {[value] { Stage::DispatchWheel(WheelEvent{value, Stage::Width() / 2.0, Stage::Height() / 2.0}); },
+        return {[value] {
+                    Stage::DispatchWheel(WheelEvent{value, Stage::Width() / 2.0, Stage::Height() / 2.0});
+                },
                 {}};
     });
     ScriptCommands::Register("key", 2, 2, [](const Args& args) -> Parsed {
@@ -429,7 +476,9 @@ void RegisterStageScriptCommands() {
                 },
                 {}};
     });
-    ScriptCommands::Register("quit", 0, 0, [](const Args&) -> Parsed { return {[] { Stage::DispatchExiting(); }, {}}; });
+    ScriptCommands::Register("quit", 0, 0, [](const Args&) -> Parsed {
+        return {[] { Stage::DispatchExiting(); }, {}};
+    });
 }
 
 }  // namespace platform

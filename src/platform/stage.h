@@ -1,12 +1,13 @@
 #pragma once
 // The display stage: the surface the program draws on and the source of its frame, draw, input and lifecycle
-// events. One implementation is installed per run: a resizable high-density SDL2 window, or the headless stage
-// with its virtual clock that scripts and tests drive. The system talks only to the static `Stage` facade:
-// it listens to the events, reads the size, sets the frame rate, asks for a draw event and for display states.
+// events. One implementation is installed per run: a resizable high-density SDL2 window, or the headless
+// stage with its virtual clock that scripts and tests drive. The system talks only to the static `Stage`
+// facade: it listens to the events, reads the size, sets the frame rate, asks for a draw event and for
+// display states.
 //
 // One loop turn, in this order: read the tick time; deliver the due events (the window's queue, or the
-// script's lines for this frame in file order) and sensor samples; fire due timers; hand over results queued by
-// platform workers; raise the per-frame event; raise the draw event when a per-frame step asked for it.
+// script's lines for this frame in file order) and sensor samples; fire due timers; hand over results queued
+// by platform workers; raise the per-frame event; raise the draw event when a per-frame step asked for it.
 // Exiting (the window closed, or the script's `quit`) is raised in the event phase and ends the loop there.
 
 #include <cstdint>
@@ -49,15 +50,32 @@ struct KeyEntry {
 };
 
 inline constexpr KeyEntry KEY_TABLE[] = {
-    {KEY_ESCAPE, "Escape", 27},      {KEY_BACK, "Back", 0},          {KEY_BACKSPACE, "Backspace", 8},
-    {KEY_ENTER, "Enter", 13},        {KEY_SPACE, "Space", 32},       {KEY_SHIFT, "Shift", 0},
-    {KEY_CONTROL, "Control", 0},     {KEY_MENU, "Menu", 0},          {KEY_LEFT, "Left", 0},
-    {KEY_UP, "Up", 0},               {KEY_RIGHT, "Right", 0},        {KEY_DOWN, "Down", 0},
-    {KEY_PAGE_UP, "PageUp", 0},      {KEY_PAGE_DOWN, "PageDown", 0}, {KEY_NUMPAD_0, "Numpad0", '0'},
-    {KEY_NUMPAD_0 + 1, "Numpad1", '1'}, {KEY_NUMPAD_0 + 2, "Numpad2", '2'}, {KEY_NUMPAD_0 + 3, "Numpad3", '3'},
-    {KEY_NUMPAD_0 + 4, "Numpad4", '4'}, {KEY_NUMPAD_0 + 5, "Numpad5", '5'}, {KEY_NUMPAD_0 + 6, "Numpad6", '6'},
-    {KEY_NUMPAD_0 + 7, "Numpad7", '7'}, {KEY_NUMPAD_0 + 8, "Numpad8", '8'}, {KEY_NUMPAD_0 + 9, "Numpad9", '9'},
-    {KEY_PLUS, "Plus", '+'},         {KEY_MINUS, "Minus", '-'},
+    {KEY_ESCAPE, "Escape", 27},
+    {KEY_BACK, "Back", 0},
+    {KEY_BACKSPACE, "Backspace", 8},
+    {KEY_ENTER, "Enter", 13},
+    {KEY_SPACE, "Space", 32},
+    {KEY_SHIFT, "Shift", 0},
+    {KEY_CONTROL, "Control", 0},
+    {KEY_MENU, "Menu", 0},
+    {KEY_LEFT, "Left", 0},
+    {KEY_UP, "Up", 0},
+    {KEY_RIGHT, "Right", 0},
+    {KEY_DOWN, "Down", 0},
+    {KEY_PAGE_UP, "PageUp", 0},
+    {KEY_PAGE_DOWN, "PageDown", 0},
+    {KEY_NUMPAD_0, "Numpad0", '0'},
+    {KEY_NUMPAD_0 + 1, "Numpad1", '1'},
+    {KEY_NUMPAD_0 + 2, "Numpad2", '2'},
+    {KEY_NUMPAD_0 + 3, "Numpad3", '3'},
+    {KEY_NUMPAD_0 + 4, "Numpad4", '4'},
+    {KEY_NUMPAD_0 + 5, "Numpad5", '5'},
+    {KEY_NUMPAD_0 + 6, "Numpad6", '6'},
+    {KEY_NUMPAD_0 + 7, "Numpad7", '7'},
+    {KEY_NUMPAD_0 + 8, "Numpad8", '8'},
+    {KEY_NUMPAD_0 + 9, "Numpad9", '9'},
+    {KEY_PLUS, "Plus", '+'},
+    {KEY_MINUS, "Minus", '-'},
 };
 
 // The table entry of a key name (case-insensitive), or none.
@@ -90,13 +108,15 @@ class StageImpl {
 public:
     virtual ~StageImpl() = default;
     [[nodiscard]] virtual bool Headless() const = 0;
-    // Waits for (window) or moves to (headless) the tick of frameIndex at the given rate; frame 0 starts at once.
+    // Waits for (window) or moves to (headless) the tick of frameIndex at the given rate; frame 0 starts at
+    // once.
     virtual void AwaitTick(int frameIndex, double frameRate) = 0;
     // Milliseconds since the run began, cut to whole ones.
     [[nodiscard]] virtual int NowMs() const = 0;
     // Hands the events due for this frame to the Stage's Dispatch functions.
     virtual void DeliverEvents(int frameIndex) = 0;
-    // Asks for a display state; false when it is refused. A granted change is reported in the next event phase.
+    // Asks for a display state; false when it is refused. A granted change is reported in the next event
+    // phase.
     [[nodiscard]] virtual bool RequestDisplayState(DisplayState state) = 0;
     // The display's size in pixels when the stage starts.
     [[nodiscard]] virtual int InitialWidth() const = 0;
@@ -180,7 +200,8 @@ public:
 };
 
 // The headless stage: no window and no SDL video. Frames are numbered from 0 and frame 0 runs at 0 ms; each
-// later frame moves the clock on by 1000 / the current rate ms, summed without drift and read cut to whole ms.
+// later frame moves the clock on by 1000 / the current rate ms, summed without drift and read cut to whole
+// ms.
 class HeadlessStage : public StageImpl {
 public:
     // An event of the script: run in the event phase of its frame, in the order given.

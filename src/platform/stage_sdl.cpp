@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "platform/stage.h"
 #include "platform/stage_sdl.h"
@@ -18,31 +20,49 @@ namespace {
 int KeyCodeOf(const SDL_Keysym& key) {
     const SDL_Keycode sym = key.sym;
     switch (sym) {
-        case SDLK_ESCAPE: return KEY_ESCAPE;
-        case SDLK_AC_BACK: return KEY_BACK;
-        case SDLK_BACKSPACE: return KEY_BACKSPACE;
+        case SDLK_ESCAPE:
+            return KEY_ESCAPE;
+        case SDLK_AC_BACK:
+            return KEY_BACK;
+        case SDLK_BACKSPACE:
+            return KEY_BACKSPACE;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KEY_ENTER;
-        case SDLK_SPACE: return KEY_SPACE;
+        case SDLK_KP_ENTER:
+            return KEY_ENTER;
+        case SDLK_SPACE:
+            return KEY_SPACE;
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return KEY_SHIFT;
+        case SDLK_RSHIFT:
+            return KEY_SHIFT;
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return KEY_CONTROL;
+        case SDLK_RCTRL:
+            return KEY_CONTROL;
         case SDLK_MENU:
-        case SDLK_APPLICATION: return KEY_MENU;
-        case SDLK_LEFT: return KEY_LEFT;
-        case SDLK_UP: return KEY_UP;
-        case SDLK_RIGHT: return KEY_RIGHT;
-        case SDLK_DOWN: return KEY_DOWN;
-        case SDLK_PAGEUP: return KEY_PAGE_UP;
-        case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
+        case SDLK_APPLICATION:
+            return KEY_MENU;
+        case SDLK_LEFT:
+            return KEY_LEFT;
+        case SDLK_UP:
+            return KEY_UP;
+        case SDLK_RIGHT:
+            return KEY_RIGHT;
+        case SDLK_DOWN:
+            return KEY_DOWN;
+        case SDLK_PAGEUP:
+            return KEY_PAGE_UP;
+        case SDLK_PAGEDOWN:
+            return KEY_PAGE_DOWN;
         case SDLK_PLUS:
         case SDLK_EQUALS:
-        case SDLK_KP_PLUS: return KEY_PLUS;
+        case SDLK_KP_PLUS:
+            return KEY_PLUS;
         case SDLK_MINUS:
-        case SDLK_KP_MINUS: return KEY_MINUS;
-        case SDLK_KP_0: return KEY_NUMPAD_0;
-        default: break;
+        case SDLK_KP_MINUS:
+            return KEY_MINUS;
+        case SDLK_KP_0:
+            return KEY_NUMPAD_0;
+        default:
+            break;
     }
     if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return KEY_NUMPAD_0 + 1 + (sym - SDLK_KP_1);
     if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
@@ -70,6 +90,8 @@ public:
     ~SdlStage() override {
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // The last SDL user shuts SDL down, so nothing of it outlives the run.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
     SdlStage(const SdlStage&) = delete;
     SdlStage& operator=(const SdlStage&) = delete;
@@ -152,7 +174,9 @@ private:
 
     void Translate(const SDL_Event& e) {
         switch (e.type) {
-            case SDL_QUIT: Stage::DispatchExiting(); break;
+            case SDL_QUIT:
+                Stage::DispatchExiting();
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Stage::DispatchActivate();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Stage::DispatchDeactivate();
@@ -164,9 +188,9 @@ private:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                Stage::DispatchPointer(PointerEvent{
-                    e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up,
-                    e.button.x * Scale(), e.button.y * Scale(), false, 0});
+                Stage::DispatchPointer(
+                    PointerEvent{e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up,
+                                 e.button.x * Scale(), e.button.y * Scale(), false, 0});
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -185,7 +209,7 @@ private:
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                const PointerPhase phase = e.type == SDL_FINGERDOWN   ? PointerPhase::Down
+                const PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::Down
                                            : e.type == SDL_FINGERUP ? PointerPhase::Up
                                                                     : PointerPhase::Move;
                 Stage::DispatchPointer(PointerEvent{phase, e.tfinger.x * width, e.tfinger.y * height, true,
@@ -195,10 +219,12 @@ private:
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const int keyCode = KeyCodeOf(e.key.keysym);
-                Stage::DispatchKey(e.type == SDL_KEYDOWN, KeyEvent{keyCode, CharCodeOf(e.key.keysym, keyCode)});
+                Stage::DispatchKey(e.type == SDL_KEYDOWN,
+                                   KeyEvent{keyCode, CharCodeOf(e.key.keysym, keyCode)});
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -224,8 +250,17 @@ WindowStageResult CreateWindowStage(int width, int height) {
         result.error = SDL_GetError();
         return result;
     }
-    SDL_Window* window = SDL_CreateWindow("Tessaric", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // SDL falls back to drivers that show nothing; a window run wants a real display unless asked otherwise.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (chosen == nullptr || chosen[0] == '\0')) {
+        result.error = "no display found (DISPLAY and WAYLAND_DISPLAY are not usable)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+        return result;
+    }
+    SDL_Window* window = SDL_CreateWindow("Tessaric", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                          height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {
         result.error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

@@ -43,11 +43,17 @@ double SystemInfo::ScreenDpi() {
     return state.hasDisplay ? state.displayDpi : HEADLESS_DPI;
 }
 
-int SystemInfo::ScreenResolutionX() { return state.hasDisplay ? state.displayWidth : Stage::Width(); }
+int SystemInfo::ScreenResolutionX() {
+    return state.hasDisplay ? state.displayWidth : Stage::Width();
+}
 
-int SystemInfo::ScreenResolutionY() { return state.hasDisplay ? state.displayHeight : Stage::Height(); }
+int SystemInfo::ScreenResolutionY() {
+    return state.hasDisplay ? state.displayHeight : Stage::Height();
+}
 
-std::string SystemInfo::AppVersion() { return TESSARIC_VERSION; }
+std::string SystemInfo::AppVersion() {
+    return TESSARIC_VERSION;
+}
 
 void SystemInfo::Override(std::optional<std::string> language, std::optional<std::string> osName,
                           std::optional<double> dpi) {

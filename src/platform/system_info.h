@@ -1,8 +1,8 @@
 #pragma once
 // System information: the UI language code, the operating system's name, the screen density and resolution,
-// and the app version. The language comes from the locale variables, the OS name from uname, the display facts
-// from the window stage (a headless run answers 96 dpi and the stage size). `--system-lang`, `--os-name` and
-// `--dpi` override them for tests.
+// and the app version. The language comes from the locale variables, the OS name from uname, the display
+// facts from the window stage (a headless run answers 96 dpi and the stage size). `--system-lang`,
+// `--os-name` and `--dpi` override them for tests.
 
 #include <optional>
 #include <string>
@@ -30,7 +30,8 @@ public:
     // "C", "POSIX" or no value give "en".
     [[nodiscard]] static std::string LanguageCode();
     // The same rule over given values (null or "" = not set).
-    [[nodiscard]] static std::string LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang);
+    [[nodiscard]] static std::string LanguageFromLocale(const char* lcAll, const char* lcMessages,
+                                                        const char* lang);
     // "Linux" from uname, unless overridden.
     [[nodiscard]] static std::string OsName();
     // Pixels per inch of the display; 96 headless.

@@ -56,9 +56,13 @@ int Milliseconds() {
     return SteadyMilliseconds();
 }
 
-void SetTestClock(int ms) { State().testClock = ms; }
+void SetTestClock(int ms) {
+    State().testClock = ms;
+}
 
-void ClearTestClock() { State().testClock.reset(); }
+void ClearTestClock() {
+    State().testClock.reset();
+}
 
 TimerId Timers::SetTimeout(int delayMs, std::function<void()> callback) {
     return Add(delayMs, 0, std::move(callback));

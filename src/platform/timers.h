@@ -1,8 +1,9 @@
 #pragma once
-// The millisecond clock and the timers of the program. The clock counts whole milliseconds since the run began:
-// the steady clock in a window run, the virtual clock of the headless stage in a headless run. One-shot and
-// repeating timers are fired by the main loop on the frame thread, between the delivery of input events and the
-// per-frame event, in the order they fall due; a repeating timer fires at most once per loop turn.
+// The millisecond clock and the timers of the program. The clock counts whole milliseconds since the run
+// began: the steady clock in a window run, the virtual clock of the headless stage in a headless run.
+// One-shot and repeating timers are fired by the main loop on the frame thread, between the delivery of input
+// events and the per-frame event, in the order they fall due; a repeating timer fires at most once per loop
+// turn.
 
 #include <functional>
 #include <optional>

@@ -250,4 +250,8 @@ public:
     static void UpdateCamera(double fov, double yaw, double pitch, double roll);
     static void DropEyeViews();
     static void StepTransition();
+    // The UI rotation's turn to a device angle; true when this call swapped the UI frame's width and height.
+    static bool AnimateRotation(double deviceAngle);
+    // A transition snapshot exists or a redraw is asked for.
+    [[nodiscard]] static bool IsAnimating();
 };

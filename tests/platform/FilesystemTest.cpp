@@ -1,42 +1,214 @@
-#include "platform/filesystem.h"
+#include "PlatformFixture.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = platform::fs;
+namespace stdfs = std::filesystem;
 
-TEST(FilesystemTest, PathGuard) {
+// Sets or unsets environment variables for one test and puts them back afterwards.
+class ScopedEnv {
+public:
+    void Set(const char* name, const char* value) {
+        if (!saved.count(name)) {
+            const char* old = std::getenv(name);
+            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, value] : saved) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved;
+};
+
+class FilesystemTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        dir =
+            stdfs::temp_directory_path() / ("tessaric-fs-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        stdfs::remove_all(dir);
+        stdfs::create_directories(dir);
+    }
+    void TearDown() override {
+        stdfs::remove_all(dir);
+        PlatformTest::TearDown();
+    }
+    stdfs::path dir;
+};
+
+TEST_F(FilesystemTest, PathGuard) {
     struct Case {
         const char* path;
         bool safe;
     };
     const Case cases[] = {
-        {"localUrls", true},        {"360_T1/1000.dat", true}, {"360_T1/", true},
-        {"", false},                {"/etc/passwd", false},    {"../x", false},
-        {"a/../../x", false},       {"a//b", false},           {"..", false},
-        {"a/..", false},            {"./a", true},             {"tn/360_A.jpg", true},
+        {"localUrls", true},    {"360_T1/1000.dat", true}, {"360_T1/", true},    {"", false},
+        {"/etc/passwd", false}, {"../x", false},           {"a/../../x", false}, {"a//b", false},
+        {"..", false},          {"a/..", false},           {"./a", true},        {"tn/360_A.jpg", true},
+        {"/", false},           {"a/../b", false},         {"...", true},
     };
     for (const auto& c : cases) EXPECT_EQ(fs::IsSafeRelativePath(c.path), c.safe) << c.path;
     EXPECT_FALSE(fs::IsSafeRelativePath(std::string_view("a\0b", 3)));
 }
 
-TEST(FilesystemTest, FailedWriteKeepsOldFile) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("fs-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+TEST_F(FilesystemTest, RefusedPathIsLoggedAndNothingIsTouched) {
+    fs::RootOptions options;
+    options.storageDir = (dir / "storage").string();
+    options.dataDir = dir.string();
+    ScopedEnv env;
+    env.Set("HOME", dir.c_str());
+    ASSERT_FALSE(fs::ConfigureRoots(options));
+    platform::SetLogKeep(true);
+    const auto write = fs::WriteFile(fs::Root::Storage, "../escaped.txt", "x");
+    EXPECT_EQ(write.error, fs::IoError::Refused);
+    EXPECT_FALSE(stdfs::exists(dir / "escaped.txt"));
+    EXPECT_FALSE(stdfs::exists(dir / "storage"));
+    EXPECT_EQ(platform::LogEntries().front(), "Refused path outside storage; ../escaped.txt");
+    EXPECT_EQ(fs::ReadFile(fs::Root::Storage, "/etc/hostname").error, fs::IoError::Refused);
+    // The application folder is never written.
+    EXPECT_EQ(fs::WriteFile(fs::Root::App, "x.txt", "x").error, fs::IoError::Refused);
+    EXPECT_FALSE(stdfs::exists(dir / "x.txt"));
+    // A root is created when it is first written.
+    ASSERT_TRUE(fs::WriteFile(fs::Root::Storage, "a/b.txt", "hello").Ok());
+    EXPECT_EQ(fs::ReadFile(fs::Root::Storage, "a/b.txt").bytes, "hello");
+}
+
+TEST_F(FilesystemTest, RootsFromVariablesAndOptions) {
+    const std::string home = (dir / "home").string();
+    const std::string xdgData = (dir / "xdg-data").string();
+    const std::string xdgCache = (dir / "xdg-cache").string();
+    struct Case {
+        const char* name;
+        const char* home;
+        const char* dataHome;
+        const char* cacheHome;
+        const char* documents;
+        const char* storageOption;
+        const char* cardOption;
+        std::string storage;
+        std::string cache;
+        std::string documentsRoot;
+    };
+    const std::string h = home;
+    const Case cases[] = {
+        {"home only", home.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, h + "/.local/share/tessaric",
+         h + "/.cache/tessaric", h + "/Documents/tessaric"},
+        {"xdg", home.c_str(), xdgData.c_str(), xdgCache.c_str(), "/docs", nullptr, nullptr,
+         xdgData + "/tessaric", xdgCache + "/tessaric", "/docs/tessaric"},
+        {"relative xdg ignored", home.c_str(), "rel/data", "", "docs", nullptr, nullptr,
+         h + "/.local/share/tessaric", h + "/.cache/tessaric", h + "/Documents/tessaric"},
+        {"storage option", home.c_str(), xdgData.c_str(), nullptr, nullptr, "/srv/store", "/media/card",
+         "/srv/store", h + "/.cache/tessaric", h + "/Documents/tessaric"},
+        {"no home, all variables", nullptr, xdgData.c_str(), xdgCache.c_str(), "/docs", nullptr, nullptr,
+         xdgData + "/tessaric", xdgCache + "/tessaric", "/docs/tessaric"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv env;
+        env.Set("HOME", c.home);
+        env.Set("XDG_DATA_HOME", c.dataHome);
+        env.Set("XDG_CACHE_HOME", c.cacheHome);
+        env.Set("XDG_DOCUMENTS_DIR", c.documents);
+        fs::RootOptions options;
+        options.executableDir = "/opt/tessaric";
+        if (c.storageOption) options.storageDir = c.storageOption;
+        if (c.cardOption) options.cardDir = c.cardOption;
+        ASSERT_FALSE(fs::ConfigureRoots(options)) << c.name;
+        EXPECT_EQ(fs::RootPath(fs::Root::App), "/opt/tessaric") << c.name;
+        EXPECT_EQ(fs::RootPath(fs::Root::Storage), c.storage) << c.name;
+        EXPECT_EQ(fs::RootPath(fs::Root::Cache), c.cache) << c.name;
+        EXPECT_EQ(fs::RootPath(fs::Root::Documents), c.documentsRoot) << c.name;
+        EXPECT_EQ(fs::RootPath(fs::Root::Device), stdfs::path(c.storage) / "device") << c.name;
+        EXPECT_EQ(fs::HasRoot(fs::Root::Card), c.cardOption != nullptr) << c.name;
+        if (c.cardOption) {
+            EXPECT_EQ(fs::RootPath(fs::Root::Card), c.cardOption) << c.name;
+        }
+    }
+}
+
+TEST_F(FilesystemTest, NoPlaceForAWritableRootIsAnError) {
+    struct Case {
+        const char* dataHome;
+        const char* cacheHome;
+        const char* storageOption;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {nullptr, "/c", nullptr, "--storage"},      {"relative", "/c", nullptr, "XDG_DATA_HOME"},
+        {"/d", nullptr, nullptr, "XDG_CACHE_HOME"}, {nullptr, nullptr, "/s", "XDG_CACHE_HOME"},
+        {"/d", "/c", nullptr, "XDG_DOCUMENTS_DIR"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv env;
+        env.Set("HOME", nullptr);
+        env.Set("XDG_DATA_HOME", c.dataHome);
+        env.Set("XDG_CACHE_HOME", c.cacheHome);
+        env.Set("XDG_DOCUMENTS_DIR", nullptr);
+        fs::RootOptions options;
+        if (c.storageOption) options.storageDir = c.storageOption;
+        const auto error = fs::ConfigureRoots(options);
+        ASSERT_TRUE(error) << c.mentions;
+        EXPECT_NE(error->find(c.mentions), std::string::npos) << *error;
+    }
+}
+
+TEST_F(FilesystemTest, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
     const auto file = dir / "keep.txt";
     ASSERT_TRUE(fs::WriteFile(file, "old").Ok());
     // A target that is a folder cannot be replaced: the write fails and leaves no temporary file.
     const auto blocked = dir / "blocked";
-    std::filesystem::create_directories(blocked / "inner");
+    stdfs::create_directories(blocked / "inner");
     EXPECT_FALSE(fs::WriteFile(blocked, "new").Ok());
+    // A folder that cannot be written: the old file stays as it was.
+    const auto locked = dir / "locked";
+    stdfs::create_directories(locked);
+    ASSERT_TRUE(fs::WriteFile(locked / "settings", "old settings").Ok());
+    stdfs::permissions(locked, stdfs::perms::owner_read | stdfs::perms::owner_exec);
+    const bool isRoot = ::geteuid() == 0;  // root writes anyway
+    if (!isRoot) {
+        const auto write = fs::WriteFile(locked / "settings", "new settings");
+        EXPECT_FALSE(write.Ok());
+        EXPECT_EQ(write.error, fs::IoError::Other);
+        EXPECT_FALSE(write.message.empty());
+    }
+    stdfs::permissions(locked, stdfs::perms::owner_all);
+    if (!isRoot) {
+        EXPECT_EQ(fs::ReadFile(locked / "settings").bytes, "old settings");
+    }
     EXPECT_EQ(fs::ReadFile(file).bytes, "old");
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++entries;
-    EXPECT_EQ(entries, 2);
-    std::filesystem::remove_all(dir);
+    for ([[maybe_unused]] const auto& entry : stdfs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 3);
+    int lockedEntries = 0;
+    for ([[maybe_unused]] const auto& entry : stdfs::directory_iterator(locked)) ++lockedEntries;
+    EXPECT_EQ(lockedEntries, 1);
+    EXPECT_EQ(fs::ReadFile(dir / "missing").error, fs::IoError::NotFound);
+}
+
+TEST_F(FilesystemTest, ReplacesWholeFile) {
+    const auto file = dir / "sub" / "f.dat";
+    ASSERT_TRUE(fs::WriteFile(file, std::string(100000, 'x')).Ok());
+    ASSERT_TRUE(fs::WriteFile(file, "short").Ok());
+    EXPECT_EQ(fs::ReadFile(file).bytes, "short");
 }
 
 }  // namespace

@@ -1,0 +1,451 @@
+#pragma once
+// The main application object: exactly one exists per run, made by the launcher. Its shell half brings the
+// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge and
+// the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also holds the
+// program-wide state that other components read and write directly: the shell's class-wide fields in `shell`,
+// the site visit's in `visit`; per-object fields are members.
+//
+// Bodies: start-up, the frame loop, the draw event and the tile pump are in PanoramaViewer.cpp and
+// PanoramaViewerFrame.cpp. The operations of later work (lifecycle, page bridge, opening a site, view motion,
+// input, toolbar, batch download, VR overlay, start screens) are declared here with neutral bodies in
+// PanoramaViewer<Concern>.cpp; the site visit's in src/streaming/.
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/DesktopContextMenu.h"
+#include "app/ShellRecords.h"
+#include "app/TouchGestureTracker.h"
+#include "app/UserTexts.h"
+#include "content/DownloadState.h"
+#include "menu/MenuScreen.h"
+#include "platform/graphics2d.h"
+#include "platform/stage.h"
+#include "render/FrameClock.h"
+#include "ui/MessageDialog.h"
+#include "ui/TooltipButton.h"
+#include "viewer/HeadTracker.h"
+
+class GpuSprite;
+class Launcher;
+class LensFlare;
+class PanoramaTile;
+namespace platform {
+class SoundChannel;
+}
+
+// A processed pointer position: view x, view y, clock ms and the frame clock's frame counter.
+struct PointerSample {
+    double x = 0;
+    double y = 0;
+    int ms = 0;
+    int frame = 0;
+};
+
+class PanoramaViewer {
+public:
+    using SpritePtr = std::shared_ptr<GpuSprite>;
+    using TileList = std::vector<std::shared_ptr<PanoramaTile>>;
+
+    static constexpr double FOV_DEFAULT = 72;
+    static constexpr std::string_view CAMERA_MODE_HEAD = "cameraMode";
+    static constexpr std::string_view CAMERA_MODE_NONE = "none";
+    // Gaze-pointer modes of the VR overlay.
+    static constexpr std::string_view GYRO_CAL_MODE = "gyroCalibrate";
+    static constexpr std::string_view BULLSEYE_MODE = "bullseye";
+    static constexpr std::string_view DOT_MODE = "dot";
+    static constexpr std::string_view CALB_MODE = "calibrationMode";
+    // Head-bend hints of the input dispatch.
+    static constexpr std::string_view SHOW_HEAD_BEND_LEFT = "HBL";
+    static constexpr std::string_view SHOW_HEAD_BEND_RIGHT = "HBR";
+    static constexpr double HOTSPOT_MIN_ALPHA = 0.2;
+
+    // What the app's start hands the menu: the memory-card folder and the content URL templates.
+    static constexpr std::string_view MEMORY_CARD_FOLDER = "file:///mnt/extSdCard/Tessaric/";
+    static constexpr std::string_view SERVER_URL = "http://<SERVER>/";
+    static constexpr std::string_view GSERVER_URL = "http://<GSERVER>/";
+    // The scheme of an invocation URL.
+    static constexpr std::string_view INVOCATION_SCHEME = "tessaric://";
+    // The phone's own VR view needs this Android API level.
+    static constexpr int DAYDREAM_MIN_API = 24;
+    // Quiet frames after which the heartbeat raises the redraw flag (one frame in 31).
+    static constexpr int QUIET_FRAME_LIMIT = 30;
+    // Head movement, in degrees, that switches to head control; pitch below which it does not.
+    static constexpr double HEAD_MOVE_SWITCH = 20;
+    static constexpr double HEAD_MOVE_MIN_PITCH = -50;
+    // The load indicator's box colour while it shows an error.
+    static constexpr int ERROR_INDICATOR_COLOR = 0xFF0000;
+
+    // Class-wide fields of the shell half.
+    struct ShellState {
+        Launcher* rootSprite = nullptr;  // the launcher; carries the context menu
+        std::unique_ptr<HeadTracker> headTracker;
+        bool gpuActive = false;  // the GPU renderer is attached and in use
+        std::unique_ptr<MenuScreen> menu;  // none in the web embedding and the direct start
+        bool inMenu = false;
+        std::optional<std::string> pendingSiteUrl;
+        std::unique_ptr<MessageDialog> activeDialog;  // the viewer's dialog slot
+        bool showDebugOverlay = false;
+        std::string cameraMode{CAMERA_MODE_NONE};
+        double viewFov = 0;
+        double viewYaw = 0;
+        double viewPitch = 0;
+        double roll = 0;
+        double uiRotation = 0;  // 0, 90, -90 or 180
+        bool sleepMode = false;
+        bool pointerDown = false;
+        std::string transitionState{TransitionState::IDLE};
+        bool showHotspots = true;      // settings key SHOW_HOTSPOTS
+        bool showSunflare = true;      // settings key SHOW_SUNFLARE
+        bool limitToLevel1 = false;    // settings key LIMIT_TO_LEVEL1
+        bool lockScreenRotate = false;  // settings key LOCK_SCREEN_ROTATE
+        int cameraPermission = -1;
+        int lastHeadMoveTime = 0;
+        double toolbarIdleLevel = 0.5;
+        double vrButtonLevel = 0.5;
+        double twinButtonZoomFactor = 1.3;
+        bool gyroCalibrationRequested = false;
+        bool gazeTargetsBlocked = false;
+        SpritePtr gazePointer;
+        SpritePtr vrExitButton;
+        SpritePtr vrPreviousButton;
+        SpritePtr vrNextButton;
+        double lastUiRotation = 0;  // uiRotation at the end of the previous panorama frame
+        double headRefPitch = std::numeric_limits<double>::quiet_NaN();
+        double headRefRoll = std::numeric_limits<double>::quiet_NaN();
+        double headRefHeading = std::numeric_limits<double>::quiet_NaN();
+        // The GPU failure message; its text field on the stage comes with the 2D display.
+        std::optional<std::string> displayErrorText;
+        SpritePtr overlayTextView;  // debug overlay or VR viewer-value editor text
+        SpritePtr headBendHint;     // the VR head-bend hint view
+        double vrZoom = 0;          // 0..1, 1 = full
+        void Reset();
+    };
+
+    // Class-wide fields of the site-visit half.
+    struct VisitState {
+        int bytesDownloaded = 0;
+        int bytesCopied = 0;
+        double groupBytes = 0;  // bytes and sites of a whole batch download
+        int groupFiles = 0;
+        SpritePtr loadIndicator;
+        bool loadIndicatorRebuild = false;
+        int loadIndicatorHideTime = 0;
+        int hotspotCount = 0;
+        std::vector<SpritePtr> hotspotSprites;
+        std::optional<std::vector<Hotspot>> siteHotspots;
+        std::optional<std::vector<Hotspot>> mapHotspots;
+        std::vector<PanoramaEntry> mapSites;
+        int mapSiteCount = 0;
+        int hoveredHotspot = -1;
+        int hotspotRevealTime = 0;  // ms; 0 none
+        double hotspotAlpha = 0;
+        bool vrViewChanged = false;
+        bool vrSiteButtonsHidden = false;
+        bool stereoPanorama = false;
+        SpritePtr stereoBadge;
+        std::shared_ptr<LensFlare> sunFlare;
+        int wholeLevelCount = 3;  // levels fetched as whole-level files
+        std::optional<std::string> panoId;
+        double pendingArrivalYaw = 0;
+        double pendingArrivalPitch = 0;
+        double pendingArrivalFov = 0;
+        void Reset();
+    };
+
+    static ShellState shell;
+    static VisitState visit;
+    // Resets both halves' class-wide fields (tests).
+    static void Reset();
+
+    // Stores the root, waits for the stage's start (Init runs then) and becomes the root's viewer.
+    explicit PanoramaViewer(Launcher* root);
+    ~PanoramaViewer();
+    PanoramaViewer(const PanoramaViewer&) = delete;
+    PanoramaViewer& operator=(const PanoramaViewer&) = delete;
+
+    // ---- Start-up ----------------------------------------------------------------------------------------
+    bool gpuInterfacePresent = false;
+    bool embeddedInPage = false;  // page parameter "bwin"
+    bool wantGpu = true;
+    bool mapMode = false;  // page parameter "map"
+    bool showMapPage = false;
+    bool pageBridgeAllowed = true;  // false with page parameter "nojava"
+    bool startedInMenu = false;
+    double nominalFrameRate = 60;
+    bool fovBreathingOn = true;
+    bool showIndicatorOnRequest = false;
+    bool oneDecodePerFrame = false;
+    std::optional<platform::Bitmap> backgroundPicture;  // page parameter "bgr"
+    std::unique_ptr<DesktopContextMenu> desktopContextMenu;
+    std::optional<FrameClock> frameClock;
+    TouchGestureTracker touchTracker;
+    ScreenProjector screenProjector;
+
+    // The start-up sequence; runs once, when the stage starts.
+    void Init();
+    // The "bgr" picture arrived.
+    void OnBackgroundLoaded(platform::Bitmap picture);
+    // The site folder URL that a page parameter "dir" names, or none when it is not a valid one.
+    [[nodiscard]] static std::optional<std::string> SiteUrlFromDir(std::string_view dir);
+    // The site folder URL that an invocation URL names, or none ("" or an invalid text).
+    [[nodiscard]] static std::optional<std::string> SiteUrlFromInvocation(std::string_view text);
+
+    // ---- Frame loop and draw event -------------------------------------------------------------------------
+    int lastStageWidth = 0;
+    int lastStageHeight = 0;
+    int quietFrames = 0;
+    bool forceLayout = false;
+    int vrErrorSince = 0;
+    int vrErrorHold = 3000;
+    bool indicatorDialogOpen = false;
+
+    // The view chain: wanted, smoothed, drawn (the drawn ones are class-wide).
+    double fovTarget = 0;
+    double fovSmoothed = 0;
+    double yawTarget = 0;
+    double yawSmoothed = 0;
+    double pitchTarget = 0;
+    double pitchSmoothed = 0;
+    double fovBreath = 0;
+    double breathBaseFov = FOV_DEFAULT;
+
+    void OnEnterFrame();
+    void Render();
+    void PumpTiles();
+
+    // ---- VR overlay --------------------------------------------------------------------------------------
+    static void SetCameraMode(std::string_view mode, bool remember = false);
+    void UpdateVrPointer();
+    void PlaceVrPointer();
+    void RemoveVrPointer();
+    void RemoveVrButtons();
+    void HideVrButtons();
+    void MoveVrButtons(double yaw);
+    void DimVrButtons();
+    void UpdateSunFlare();
+    static void RemoveHotspotSprites();
+    [[nodiscard]] static bool IsVrSceneReady();
+    void UpdateOverlayText();
+    void RemoveStereoBadge();
+    void ToggleInfoOverlay();
+
+    // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
+    void OnActivate();
+    void OnDeactivate();
+    void OnExiting();
+    // False while the orientation is not decided yet.
+    bool LockOrientation();
+    // The hand-off to the phone's VR view and the background watch, first in every frame step.
+    void StepPhoneVrView();
+    // The content rotation following the device.
+    void StepUiRotation();
+
+    // ---- Page bridge, display modes and full screen --------------------------------------------------------
+    std::unique_ptr<TooltipButton> closeButton;
+    [[nodiscard]] static bool PageBridgeAvailable();
+    // Hands a script text to the page.
+    void CallPage(const std::string& script);
+    void OfferPageCallbacks();
+    void OnSendToPlume(const std::string& url, bool onlyRemember);
+    void OnSetSpotBackgroundCoord(int x, int y, int width, int height, bool hideButton);
+    void EnterFullscreen();
+    void OnEnterFullscreen();
+    void ToggleFullscreen();
+    void LeaveFullscreen();
+    void OnCloseButton();
+    void OnSoundButton();
+    void MakeCloseButton();
+    void HideCloseButton();
+    void OnFullScreenEvent(platform::DisplayState state);
+
+    // ---- Opening a site and the renderer choice -------------------------------------------------------------
+    double minFov = 26.99;
+    void OpenSite(const std::string& url);
+    void ResetLevels(int firstFullLevel);
+    void BuildTileGrid();
+    void ComputeMinFov();
+    void SetTileState(int level, int index, int state);
+    void SelectHotspots();
+    void RemoveOrHideHotspots(bool remove);
+    void InitGpuRenderer();
+    void SetUpRenderer();
+    void SetUpDisplayListRenderer();
+
+    // ---- Flat view motion and the hotspot flight ------------------------------------------------------------
+    // The flat view step of every panorama frame outside VR.
+    void FlatViewStep(bool resized);
+    void SmoothFov(double k, bool both = true);
+
+    // ---- Input ---------------------------------------------------------------------------------------------
+    std::optional<PointerSample> currentPointer;
+    void OnPointerDown(double x, double y);
+    void OnPointerUp(double x, double y);
+    void QueuePointerMove(double x, double y);
+    void ProcessInput();
+    void OnPress(double x, double y, double rawX, double rawY);
+    void OnPointerMoveFrame(double x, double y, double rawX, double rawY);
+    void OnRelease(double x, double y, double rawX, double rawY);
+    void OnPointerLeave();
+    void OnPinch(double a0x, double a0y, double b0x, double b0y, double ax, double ay, double bx, double by);
+    void OnKeyDown(const platform::KeyEvent& event);
+    void OnKeyUp(const platform::KeyEvent& event);
+    void OnMouseWheel(const platform::WheelEvent& event);
+    void StartDrag(double x, double y);
+    void Drag(double x, double y);
+    void OpenPreviousSite();
+    void OpenNextSite();
+
+    // ---- Toolbar fade, opening from the menu and VR sleep -----------------------------------------------------
+    void UpdateToolbarFade(bool resized);
+    void OpenSiteFromMenu(const std::string& url);
+    void EnterSleep();
+    void LeaveSleep();
+
+    // ---- Stored-site deletion and the batch download ----------------------------------------------------------
+    void DeleteDownloadedFiles();
+    void DeleteSiteFolder(const std::string& cacheDir);
+    // False once the batch is over.
+    bool BatchDownloadStep();
+    // The system idle mode: kept awake during a batch download, normal otherwise.
+    void SetSystemIdleMode(bool keepAwake);
+
+    // ---- Start screens and site overlays ----------------------------------------------------------------------
+    SpritePtr startOverlayView;
+    double titleShowTime = 0;
+    double logoShowTime = 0;
+    void DrawMapPage(bool rebuild);
+    void DrawStartOverlay();
+    void BuildTitleBar();
+    [[nodiscard]] bool HasTitleBar();
+    bool AnimateTitleBar();
+    void RemoveTitleBar();
+    void SetStartLogo(const platform::Bitmap& picture);
+    void ScaleStartLogo();
+    void ShowStartLogo();
+    void HideStartLogo();
+    void RemoveStartLogo();
+    void SetStereoBadge(const platform::Bitmap& picture);
+
+    // ---- Site visit ------------------------------------------------------------------------------------------
+    std::optional<std::string> siteUrl;  // the open site's folder URL
+    std::optional<std::string> siteLocalDir;
+    std::optional<std::string> siteTitle;
+    int sessionId = 0;
+    int shownLevel = 0;  // resolution level drawn
+    int fileStartLevel = 0;
+    int currentLevel = 0;
+    int targetLevel = 0;
+    std::shared_ptr<TileList> currentLevelTiles;  // none while no level is being filled
+    int levelCount = 4;
+    int level0Width = 1536;
+    int startWidth = 0;
+    int maxWidth = 0;
+    double segmentAngle = 0;
+    double tileDepth = 0;
+    std::vector<std::shared_ptr<TileList>> levels;  // the tile table; empty while there is none
+    std::vector<LevelLoadStats> levelStats;
+    std::vector<bool> levelBuilt;
+    std::vector<bool> levelSkipped;
+    bool decodeImmediately = false;
+    int requestsInFlight = 0;
+    int levelFilesInFlight = 0;
+    bool holdLevelRequest = false;
+    int tilesWanted = 0;
+    int missingVisibleTiles = -1;
+    std::string siteStreamState{DownloadState::IDLE};
+    int loadErrorTime = 0;
+    int bytesLocal = 0;
+    int filesLocal = 0;
+    int filesDownloaded = 0;
+    bool deleteOnBack = false;
+    std::optional<LoadIndicatorState> drawnIndicatorState;
+    int toolbarBuiltLevel = -1;
+    std::optional<platform::Bitmap> viewMask;
+    std::shared_ptr<platform::SoundChannel> soundChannel;
+    bool soundPaused = false;
+    std::unique_ptr<TooltipButton> soundButton;  // the flat site-sound button
+    std::optional<platform::Bitmap> stereoBadgeColor;
+    std::optional<platform::Bitmap> stereoBadgeAlpha;
+    bool stereoBadgeFlag = false;
+    bool motionLock = false;
+    std::optional<std::string> mapName;
+    std::optional<std::string> mapTitle;
+    int mapThumbWidth = 0;
+    int mapTitleSize = 0;
+    bool keepFovOnArrival = false;
+    bool tapMaySelectHotspot = false;
+    int jumpStartTime = 0;
+    double jumpDuration = 0;
+    double jumpFromYaw = 0;
+    double jumpFromPitch = 0;
+    double jumpFromFov = 0;
+    double jumpToYaw = 0;
+    double jumpToPitch = 0;
+    double jumpToFov = 0;
+    std::optional<std::string> jumpTargetPanoId;
+
+    void RequestLevelFile(int level);
+    // The site-data stream's progress handler.
+    void OnSiteStreamData();
+    void Reset(bool keepBytes);
+    void UpdateLevelForFov(double fov, double breath, double fovTarget);
+    // One scheduling step of the current level; true when it started a decode.
+    bool ScheduleTiles(const std::shared_ptr<TileList>& tiles);
+    // 1 when it asked for a tile file, else 0.
+    int RequestNextTile();
+    [[nodiscard]] bool HasMissingVisibleTile(double fov);
+    void UpdateLoadIndicator(bool relayout);
+    void RemoveLoadIndicator();
+    void SendUsageStatistics();
+    void ReopenSite();
+    void CloseSite(bool afterBatch = false);
+    // The back action; true when the menu went back.
+    bool GoBack(bool keepSelection = false, bool afterBatch = false);
+    void RebuildToolbar(int level, bool reselect = false);
+    [[nodiscard]] bool IsFullScreen();
+    void SetDisplayState(platform::DisplayState state);
+    void ParseMapFile(const std::string& text);
+    void AnimateHotspots(bool prebuildOnly = false);
+    void UpdateHotspots(int ringFrame, bool pick, bool onRelease);
+    void StartHotspotJump();
+    void ToggleSound();
+    void RestartSound();
+    void ShowSoundButton();
+    void HideSoundButton();
+    [[nodiscard]] bool IsPointerOnSoundButton();
+    void ShowPanCursor();
+    void HidePanCursor();
+    [[nodiscard]] bool IsPanCursorShown();
+    [[nodiscard]] bool HasPanCursor();
+    void MovePanCursor(double x, double y);
+    void RotatePanCursor(double degrees);
+    void ScalePanCursor(double factor);
+    void SetPanCursorAlpha(double alpha);
+    void ZoomVrButton(bool on);
+    [[nodiscard]] static std::string ParentDir(std::string_view url);
+    void UpdateMapPageHover();
+    void OnMapEntryClick();
+    void OnTileDecoded(int level, int index, int session);
+    void ReadImagePair(const std::string& bytes, int level, int item);
+    void LoadViewMask(const std::string& bytes);
+    [[nodiscard]] static platform::Bitmap CombineAlpha(const platform::Bitmap& image, const platform::Bitmap& mask);
+    void UpdateStereoBadge();
+    // Starts loading the "bgr" picture; OnBackgroundLoaded follows when it has arrived.
+    void LoadBackgroundPicture(const std::string& url);
+
+private:
+    void StepRollAndHeadControl();
+    void StepDialogResult(bool resized);
+    void StepVrErrorHold();
+    void StepResizedPanorama();
+    void ShowDisplayError(const std::string& errorText);
+    void DisposeActiveDialog();
+
+    std::vector<platform::ListenerId> listeners;
+};

@@ -1,0 +1,3 @@
+#include "content/ContentDownload.h"
+
+ContentDownload::State ContentDownload::state;

@@ -1,0 +1,46 @@
+#pragma once
+// One download of one content file from storage or a content server, with server fail-over; its bytes reach the
+// owner while they arrive, and it reports through its own event source ("progress", "complete", "copied",
+// "error"). The static part holds the content folder, the host lists, the base URLs, the marker lists and the
+// no-space flag. The downloads themselves come with the content-download work.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class DownloadEvents;
+
+class ContentDownload {
+public:
+    static constexpr std::string_view MOBILE_FOLDER = "plume-mobile/";  // the content folder on the servers
+    static constexpr std::string_view EVENT_ERROR = "error";
+    static constexpr std::string_view EVENT_PROGRESS = "progress";
+    static constexpr std::string_view EVENT_COMPLETE = "complete";
+    static constexpr std::string_view EVENT_COPIED = "copied";
+    static constexpr double SERVER_TIMEOUT = 10;
+    static constexpr double LAST_SERVER_TIMEOUT = 3600;
+
+    struct State {
+        bool noSpaceLeft = false;     // a file did not fit, or a write failed for lack of space
+        bool preloadHandled = false;  // no download calls the page's "PreloadURL"
+        std::vector<std::string> newSiteMarkers;
+        std::vector<std::string> presentSiteMarkers;
+        std::vector<std::string> serverHosts;
+        std::vector<std::string> gserverHosts;
+        int serverIndex = 0;
+        int gserverIndex = 0;
+        std::string baseUrl;
+        std::optional<std::string> altBaseUrl;
+        void Reset() { *this = State{}; }
+    };
+    static State state;
+    static void Reset() { state.Reset(); }
+
+    // The event source of this download; listeners reach the download through its `download`.
+    std::shared_ptr<DownloadEvents> events;
+    int sessionId = 0;
+    int level = 0;
+    int index = -1;
+};

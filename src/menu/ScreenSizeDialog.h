@@ -1,0 +1,16 @@
+#pragma once
+// The screen-size calibration page: rulers or a bank card drawn at the size the current density gives, which the
+// user matches to the real thing. It comes with the calibration work; until then it takes no input.
+
+#include <optional>
+#include <string>
+
+#include "platform/stage.h"
+
+class ScreenSizeDialog {
+public:
+    std::optional<std::string> result;  // OK or CANCEL once answered
+
+    // True when the key answered the dialog.
+    bool OnKeyUp(const platform::KeyEvent& event);
+};

@@ -1,0 +1,25 @@
+#include "menu/SettingsScreen.h"
+
+#include "ui/MessageDialog.h"
+
+SettingsScreen::State SettingsScreen::state;
+
+void SettingsScreen::State::Reset() { activeDialog.reset(); }
+
+SettingsScreen::SettingsScreen(MenuScreen* owner) : menu(owner) {}
+
+// Neutral bodies until the settings screen is built.
+
+bool SettingsScreen::SetVrMode(bool) { return false; }
+
+bool SettingsScreen::ShowSensorHint() { return false; }
+
+bool SettingsScreen::OnDialogClosed() { return false; }
+
+void SettingsScreen::StartViewerParamAdjust() {}
+
+void SettingsScreen::ActivateItem() {}
+
+void SettingsScreen::BuildSettingsPage() {}
+
+bool SettingsScreen::IsSettingsPageShown() { return false; }

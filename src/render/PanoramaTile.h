@@ -1,0 +1,66 @@
+#pragma once
+// The site visit's record of one tile of one level of the panorama pyramid: where it sits (on the sphere and on
+// the display-list fallback's 3D plane), whether the scheduler wants it, its request and load state, and its
+// bytes and decoded picture. The site visit makes one per tile and level when it lays a level out and keeps them
+// in tile-index order; the renderer reads the placement, the scheduler and the visibility test the state.
+
+#include "platform/graphics2d.h"
+
+#include <array>
+#include <limits>
+#include <optional>
+#include <string>
+
+class PanoramaTile {
+public:
+    // The display-list fallback's sprite of the tile: an empty container until the fallback fills it.
+    struct Sprite {
+        platform::Bitmap bitmap;
+        double x = 0, y = 0, z = 0;
+        double scale = 1;
+        double rotationX = 0, rotationY = 0;
+        bool visible = false;
+    };
+
+    // d is the distance the axis was scaled by; the axis carries it, so it is not kept.
+    PanoramaTile(double pointX, double pointY, double pointZ, double projectionScale, double axisX, double axisY,
+                 double axisZ, double d, double tilePitch, double tileYaw, double pitch, double yaw,
+                 double borderPixels, double uvInset, int width, bool wanted,
+                 const std::array<double, 12>& vertexPositions);
+
+    double pointX;
+    double pointY;
+    double pointZ;
+    double projectionScale;
+    double tilePitch;
+    double tileYaw;
+    double axisX;
+    double axisY;
+    double axisZ;
+    double pitch;
+    double yaw;
+    double borderPixels;
+    double uvInset;
+    int width;
+    bool wanted;
+    std::array<double, 12> vertexPositions;
+
+    double distanceKey = 0;
+    double screenDistance = 0;
+    bool shown = false;
+    bool bytesReceived = false;
+    bool requestFailed = false;
+    int placeholderState = 0;
+    bool busy = false;
+    bool decodePending = false;
+    int downloadState = 0;
+    bool visible = false;
+    std::optional<platform::Bitmap> tileBitmap;
+    std::optional<std::string> imageBytes;
+    int localBytes = 0;
+    int downloadedBytes = 0;
+    Sprite sprite;
+
+    // The key of a tile that is not wanted on screen: it sorts after every wanted one.
+    static constexpr double UNWANTED_DISTANCE_KEY = std::numeric_limits<double>::max();
+};

@@ -1,0 +1,88 @@
+// The site visit of the viewer: level files and the data stream, tile scheduling and requests, the load
+// indicator, leaving a site, hotspots, sound, the pan cursor, the map page's entries, logos, masks and the
+// stereo badge. Neutral bodies until the site visit is built.
+#include "app/PanoramaViewer.h"
+
+void PanoramaViewer::RequestLevelFile(int) {}
+
+void PanoramaViewer::OnSiteStreamData() {}
+
+void PanoramaViewer::Reset(bool) {}
+
+void PanoramaViewer::UpdateLevelForFov(double, double, double) {}
+
+bool PanoramaViewer::ScheduleTiles(const std::shared_ptr<TileList>&) { return false; }
+
+int PanoramaViewer::RequestNextTile() { return 0; }
+
+bool PanoramaViewer::HasMissingVisibleTile(double) { return false; }
+
+void PanoramaViewer::UpdateLoadIndicator(bool) {}
+
+void PanoramaViewer::RemoveLoadIndicator() {}
+
+void PanoramaViewer::SendUsageStatistics() {}
+
+void PanoramaViewer::ReopenSite() {}
+
+void PanoramaViewer::CloseSite(bool) {}
+
+bool PanoramaViewer::GoBack(bool, bool) { return false; }
+
+void PanoramaViewer::RebuildToolbar(int, bool) {}
+
+bool PanoramaViewer::IsFullScreen() { return false; }
+
+void PanoramaViewer::SetDisplayState(platform::DisplayState) {}
+
+void PanoramaViewer::ParseMapFile(const std::string&) {}
+
+void PanoramaViewer::AnimateHotspots(bool) {}
+
+void PanoramaViewer::UpdateHotspots(int, bool, bool) {}
+
+void PanoramaViewer::StartHotspotJump() {}
+
+void PanoramaViewer::ToggleSound() {}
+
+void PanoramaViewer::RestartSound() {}
+
+void PanoramaViewer::ShowSoundButton() {}
+
+void PanoramaViewer::HideSoundButton() {}
+
+bool PanoramaViewer::IsPointerOnSoundButton() { return false; }
+
+void PanoramaViewer::ShowPanCursor() {}
+
+void PanoramaViewer::HidePanCursor() {}
+
+bool PanoramaViewer::IsPanCursorShown() { return false; }
+
+bool PanoramaViewer::HasPanCursor() { return false; }
+
+void PanoramaViewer::MovePanCursor(double, double) {}
+
+void PanoramaViewer::RotatePanCursor(double) {}
+
+void PanoramaViewer::ScalePanCursor(double) {}
+
+void PanoramaViewer::SetPanCursorAlpha(double) {}
+
+void PanoramaViewer::ZoomVrButton(bool) {}
+
+std::string PanoramaViewer::ParentDir(std::string_view) { return {}; }
+
+void PanoramaViewer::UpdateMapPageHover() {}
+
+void PanoramaViewer::OnMapEntryClick() {}
+
+void PanoramaViewer::OnTileDecoded(int, int, int) {}
+
+void PanoramaViewer::ReadImagePair(const std::string&, int, int) {}
+
+void PanoramaViewer::LoadViewMask(const std::string&) {}
+
+platform::Bitmap PanoramaViewer::CombineAlpha(const platform::Bitmap&, const platform::Bitmap&) { return {}; }
+
+void PanoramaViewer::UpdateStereoBadge() {}

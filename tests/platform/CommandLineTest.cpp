@@ -1,0 +1,125 @@
+#include "PlatformFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+using Args = std::vector<std::string>;
+
+class CommandLineTest : public PlatformTest {};
+
+TEST_F(CommandLineTest, GoodCommandLines) {
+    const CommandLineParse all = ParseCommandLine({"--headless",
+                                                   "--size",
+                                                   "320x200",
+                                                   "--frames",
+                                                   "5",
+                                                   "--script",
+                                                   "s.txt",
+                                                   "--dump",
+                                                   "/tmp/d",
+                                                   "--log",
+                                                   "--param",
+                                                   "dir=demo/360_T1/",
+                                                   "--param",
+                                                   "deb",
+                                                   "--param=lang=tr",
+                                                   "--data",
+                                                   "/opt/app",
+                                                   "--storage",
+                                                   "/s",
+                                                   "--card",
+                                                   "/card",
+                                                   "--system-lang",
+                                                   " tr ",
+                                                   "--os-name",
+                                                   "Windows 10",
+                                                   "--dpi",
+                                                   "320",
+                                                   "--content-hosts",
+                                                   "127.0.0.1:8080,localhost",
+                                                   "--no-gpu",
+                                                   "--vr",
+                                                   "--viewer",
+                                                   "VIEWER_CARDBOARD",
+                                                   "tessaric://T1"});
+    ASSERT_TRUE(all.Ok()) << all.error;
+    const LaunchOptions& o = all.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.width, 320);
+    EXPECT_EQ(o.height, 200);
+    EXPECT_EQ(o.frames, 5);
+    EXPECT_EQ(o.scriptFile, "s.txt");
+    EXPECT_EQ(o.dumpDir, "/tmp/d");
+    EXPECT_TRUE(o.log);
+    EXPECT_EQ(o.params, (Args{"dir=demo/360_T1/", "deb", "lang=tr"}));
+    EXPECT_EQ(o.dataDir, "/opt/app");
+    EXPECT_EQ(o.storageDir, "/s");
+    EXPECT_EQ(o.cardDir, "/card");
+    EXPECT_EQ(o.systemLang, "tr");
+    EXPECT_EQ(o.osName, "Windows 10");
+    EXPECT_EQ(o.dpi, 320);
+    EXPECT_EQ(o.contentHosts, (Args{"127.0.0.1:8080", "localhost"}));
+    EXPECT_TRUE(o.noGpu);
+    EXPECT_TRUE(o.vr);
+    EXPECT_EQ(o.viewer, "VIEWER_CARDBOARD");
+    EXPECT_EQ(o.invocationUrl, "tessaric://T1");
+
+    const CommandLineParse window = ParseCommandLine({});
+    ASSERT_TRUE(window.Ok());
+    EXPECT_FALSE(window.options.headless);
+    EXPECT_EQ(window.options.frames, 0);
+    EXPECT_EQ(window.options.width, 1280);
+    EXPECT_EQ(window.options.height, 720);
+    EXPECT_TRUE(ParseCommandLine({"--help"}).help);
+}
+
+TEST_F(CommandLineTest, BadCommandLinesGiveTheirReason) {
+    struct Case {
+        Args args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"-x"}, "unknown option -x"},
+        {{"--headless"}, "--headless needs --frames N"},
+        {{"--headless", "--size", "100x100"}, "--headless needs --frames N"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "0"}, "--frames must be a whole number of 1 or more, not \"0\""},
+        {{"--frames", "-3"}, "--frames must be a whole number of 1 or more, not \"-3\""},
+        {{"--frames", "2.5"}, "--frames must be a whole number of 1 or more, not \"2.5\""},
+        {{"--frames", "99999999999"}, "--frames must be a whole number of 1 or more, not \"99999999999\""},
+        {{"--size", "100"}, "--size must be WIDTHxHEIGHT, two whole numbers from 1 to 16384, not \"100\""},
+        {{"--size", "0x10"}, "--size must be WIDTHxHEIGHT, two whole numbers from 1 to 16384, not \"0x10\""},
+        {{"--size", "16385x10"},
+         "--size must be WIDTHxHEIGHT, two whole numbers from 1 to 16384, not \"16385x10\""},
+        {{"--size", "10x10x10"},
+         "--size must be WIDTHxHEIGHT, two whole numbers from 1 to 16384, not \"10x10x10\""},
+        {{"--size", "x10"}, "--size must be WIDTHxHEIGHT, two whole numbers from 1 to 16384, not \"x10\""},
+        {{"--param", ""}, "--param needs a non-empty NAME (NAME=VALUE or NAME)"},
+        {{"--param", "=value"}, "--param needs a non-empty NAME (NAME=VALUE or NAME)"},
+        {{"--dpi", "0"}, "--dpi must be a positive number, not \"0\""},
+        {{"--dpi", "-96"}, "--dpi must be a positive number, not \"-96\""},
+        {{"--dpi", "inf"}, "--dpi must be a positive number, not \"inf\""},
+        {{"--dpi", "abc"}, "--dpi must be a positive number, not \"abc\""},
+        {{"tessaric://A", "tessaric://B"}, "only one invocation URL may be given, not also \"tessaric://B\""},
+        {{"--log=yes"}, "--log takes no value"},
+        {{"--script", "s.txt"}, "--script and --dump work only with --headless"},
+        {{"--content-hosts", "a,b,c,d"}, "--content-hosts takes at most three hosts"},
+        {{"--content-hosts", "a/b"},
+         "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"a/b\""},
+        {{"--content-hosts", "a,,b"},
+         "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"a,,b\""},
+        {{"--storage", ""}, "--storage needs a value"},
+        {{"--system-lang", "  "}, "--system-lang needs a value"},
+    };
+    for (const Case& c : cases) {
+        const CommandLineParse parse = ParseCommandLine(c.args);
+        EXPECT_FALSE(parse.Ok()) << c.reason;
+        EXPECT_EQ(parse.error, c.reason);
+    }
+}
+
+}  // namespace

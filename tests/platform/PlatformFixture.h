@@ -1,0 +1,41 @@
+#pragma once
+// Resets every class-wide state of the platform layer that the platform tests touch, before and after each
+// test.
+
+#include <gtest/gtest.h>
+
+#include "platform/device_extension.h"
+#include "platform/filesystem.h"
+#include "platform/frame_dump.h"
+#include "platform/log.h"
+#include "platform/options.h"
+#include "platform/page_params.h"
+#include "platform/result_queue.h"
+#include "platform/script.h"
+#include "platform/sensors.h"
+#include "platform/stage.h"
+#include "platform/system_info.h"
+#include "platform/timers.h"
+
+inline void ResetPlatform() {
+    platform::Stage::Reset();
+    platform::Timers::Reset();
+    platform::Accelerometer::Reset();
+    platform::Gyroscope::Reset();
+    platform::PageParams::Reset();
+    platform::SystemInfo::Reset();
+    platform::ResultQueue::Reset();
+    platform::FrameDump::Reset();
+    platform::Options::Reset();
+    platform::ScriptCommands::Reset();
+    platform::fs::ResetRoots();
+    platform::SetLogKeep(false);
+    platform::SetLogToStderr(false);
+    platform::ClearLog();
+}
+
+class PlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetPlatform(); }
+    void TearDown() override { ResetPlatform(); }
+};
