@@ -1,9 +1,11 @@
 #include "streaming/SiteFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -219,12 +221,16 @@ int SiteFormat::FirstFullLevel(int startLevel, int levelCount, bool limitToLevel
 }
 
 int SiteFormat::WholeLevelCount(int level0Width, int fileStartLevel) {
-    int count = fileStartLevel + 1;
+    int64_t count = static_cast<int64_t>(fileStartLevel) + 1;
     // A width below 1 would never reach the bound; the header guards keep it positive, this keeps the loop
     // finite.
-    if (level0Width < 1) return count;
-    while (static_cast<double>(level0Width) * std::exp2(count) < 9000.0) ++count;
-    return count;
+    if (level0Width >= 1) {
+        while (count < 64 &&
+               static_cast<double>(level0Width) * std::exp2(static_cast<double>(count)) < 9000.0) {
+            ++count;
+        }
+    }
+    return static_cast<int>(std::min<int64_t>(count, std::numeric_limits<int>::max()));
 }
 
 // --- Scrambling ---

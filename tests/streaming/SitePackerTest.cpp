@@ -16,6 +16,9 @@
 #include <cmath>
 #include <functional>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -404,4 +407,30 @@ TEST(SitePackerTest, DemoSitesHaveTheirShapes) {
     const MapFile map = DemoContent::GroupMap();
     EXPECT_EQ(map.entries.size(), 3u);
     EXPECT_EQ(map.hotspots.size(), 4u);
+}
+
+TEST(SitePackerTest, TheBuildInstallsTheDemoContent) {
+    const std::filesystem::path data = std::filesystem::path(TESSARIC_APP_DIR) / "data";
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string catalogue;
+    for (const CatalogueLine& line : DemoContent::Catalogue())
+        catalogue += *ContentFiles::FormatCatalogueLine(line) + "\n";
+    EXPECT_EQ(read(data / "all.dat"), catalogue);
+    EXPECT_EQ(read(data / "map" / "DEMO_GROUP.dat"), ContentFiles::FormatMapFile(DemoContent::GroupMap()));
+
+    // One of the group's sites, file for file as the tool makes it now.
+    const PackedSite site = PackOrFail(DemoContent::Sites()[2]);
+    const std::filesystem::path folder = data / "demo" / site.folder;
+    size_t installed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        installed += entry.is_regular_file();
+    EXPECT_EQ(installed, site.files.size());
+    for (const auto& [name, bytes] : site.files) EXPECT_EQ(read(folder / name), bytes) << name;
+    EXPECT_EQ(read(data / "demo" / site.thumbnailName), site.thumbnail);
+    for (const char* other : {"360_DEMO_MONO", "360_DEMO_PAIR_STEREO", "360_DEMO_B", "360_DEMO_C"}) {
+        EXPECT_TRUE(std::filesystem::exists(data / "demo" / other / "1000.dat")) << other;
+    }
 }
