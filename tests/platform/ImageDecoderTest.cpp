@@ -19,7 +19,7 @@ using platform::ImageDecoder;
 using platform::ResultQueue;
 
 std::vector<uint8_t> Seed(const std::string& name) {
-    std::ifstream in(std::string(TESSARIC_TESTS_DIR) + "/fuzz/seeds/image_decoder/" + name, std::ios::binary);
+    std::ifstream in(std::string(TESSARIC_TESTS_DIR) + "/fuzz/image_decoder_seeds/" + name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -1,4 +1,4 @@
-// libFuzzer target: the asset package reader on arbitrary file contents. Seeds: seeds/assets/ (packages made
+// libFuzzer target: the asset package reader on arbitrary file contents. Seeds: assets_seeds/ (packages made
 // by asset-pack).
 #include "AssetsFuzzInput.h"
 

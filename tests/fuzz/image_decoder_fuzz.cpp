@@ -1,6 +1,6 @@
 // libFuzzer target of the image decoder's entry: format sniffing, header checks, size limits and decoding of
-// JPEG, PNG and GIF bytes. Seeds: tests/fuzz/seeds/image_decoder/. The gcc build replays the seeds through
-// this same function (tests/platform/ImageDecoderSeedsTest.cpp).
+// JPEG, PNG and GIF bytes. Seeds: tests/fuzz/image_decoder_seeds/. The gcc build replays the seeds through
+// this same function (fuzz_replay.image_decoder).
 #include "platform/image_decoder.h"
 
 #include <cstddef>
