@@ -83,15 +83,6 @@ std::filesystem::path LocalFolderBase() {
     return std::filesystem::current_path(error);
 }
 
-// The memory-card folder handed to the menu: the card root's file URL when a card is given.
-std::string MemoryCardFolder() {
-    using platform::fs::Root;
-    if (!platform::fs::HasRoot(Root::Card)) return std::string(PanoramaViewer::MEMORY_CARD_FOLDER);
-    std::string url = "file://" + platform::fs::RootPath(Root::Card).generic_string();
-    if (!url.ends_with('/')) url += '/';
-    return url;
-}
-
 bool IsLoadableUrl(std::string_view url) {
     return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://") ||
            StartsWithNoCase(url, "file://");
@@ -109,6 +100,14 @@ PanoramaViewer::~PanoramaViewer() {
     if (shell.rootSprite != nullptr && shell.rootSprite->contextMenu == desktopContextMenu.get()) {
         shell.rootSprite->contextMenu = nullptr;
     }
+}
+
+std::string PanoramaViewer::MemoryCardFolder() {
+    using platform::fs::Root;
+    if (!platform::fs::HasRoot(Root::Card)) return std::string(MEMORY_CARD_FOLDER);
+    std::string url = "file://" + platform::fs::RootPath(Root::Card).generic_string();
+    if (!url.ends_with('/')) url += '/';
+    return url;
 }
 
 std::optional<std::string> PanoramaViewer::SiteUrlFromInvocation(std::string_view text) {

@@ -10,7 +10,6 @@
 // input, toolbar, batch download, VR overlay, start screens) are declared here with neutral bodies in
 // PanoramaViewer<Concern>.cpp; the site visit's in src/streaming/.
 
-#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -191,6 +190,8 @@ public:
     void Init();
     // The "bgr" picture arrived.
     void OnBackgroundLoaded(platform::Bitmap picture);
+    // The memory-card folder handed to the menu: the card root's file URL with --card, else the phone's.
+    [[nodiscard]] static std::string MemoryCardFolder();
     // The site folder URL that a page parameter "dir" names, or none when it is not a valid one.
     [[nodiscard]] static std::optional<std::string> SiteUrlFromDir(std::string_view dir);
     // The site folder URL that an invocation URL names, or none ("" or an invalid text).

@@ -23,6 +23,22 @@ std::string NotEmpty(const std::string& option, const std::string& value) {
     return value.empty() ? option + " needs a value" : std::string();
 }
 
+// An option whose value is a non-empty text (a file or folder, a viewer id).
+Taker TextOption(const char* option, std::string LaunchOptions::*member) {
+    return [option, member](LaunchOptions& o, const std::string& v) {
+        o.*member = v;
+        return NotEmpty(option, v);
+    };
+}
+
+// A desktop fact given for tests: trimmed, and not empty.
+Taker FactOption(const char* option, std::optional<std::string> LaunchOptions::*member) {
+    return [option, member](LaunchOptions& o, const std::string& v) {
+        o.*member = std::string(Trim(v));
+        return NotEmpty(option, *(o.*member));
+    };
+}
+
 const std::map<std::string, Taker, std::less<>>& ValueOptions() {
     static const std::map<std::string, Taker, std::less<>> options = {
         {"--size",
@@ -44,47 +60,19 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
              o.frames = static_cast<int>(*n);
              return {};
          }},
-        {"--script",
-         [](LaunchOptions& o, const std::string& v) {
-             o.scriptFile = v;
-             return NotEmpty("--script", v);
-         }},
-        {"--dump",
-         [](LaunchOptions& o, const std::string& v) {
-             o.dumpDir = v;
-             return NotEmpty("--dump", v);
-         }},
+        {"--script", TextOption("--script", &LaunchOptions::scriptFile)},
+        {"--dump", TextOption("--dump", &LaunchOptions::dumpDir)},
         {"--param",
          [](LaunchOptions& o, const std::string& v) -> std::string {
              if (v.empty() || v.front() == '=') return "--param needs a non-empty NAME (NAME=VALUE or NAME)";
              o.params.push_back(v);
              return {};
          }},
-        {"--data",
-         [](LaunchOptions& o, const std::string& v) {
-             o.dataDir = v;
-             return NotEmpty("--data", v);
-         }},
-        {"--storage",
-         [](LaunchOptions& o, const std::string& v) {
-             o.storageDir = v;
-             return NotEmpty("--storage", v);
-         }},
-        {"--card",
-         [](LaunchOptions& o, const std::string& v) {
-             o.cardDir = v;
-             return NotEmpty("--card", v);
-         }},
-        {"--system-lang",
-         [](LaunchOptions& o, const std::string& v) {
-             o.systemLang = std::string(Trim(v));
-             return NotEmpty("--system-lang", *o.systemLang);
-         }},
-        {"--os-name",
-         [](LaunchOptions& o, const std::string& v) {
-             o.osName = std::string(Trim(v));
-             return NotEmpty("--os-name", *o.osName);
-         }},
+        {"--data", TextOption("--data", &LaunchOptions::dataDir)},
+        {"--storage", TextOption("--storage", &LaunchOptions::storageDir)},
+        {"--card", TextOption("--card", &LaunchOptions::cardDir)},
+        {"--system-lang", FactOption("--system-lang", &LaunchOptions::systemLang)},
+        {"--os-name", FactOption("--os-name", &LaunchOptions::osName)},
         {"--dpi",
          [](LaunchOptions& o, const std::string& v) -> std::string {
              const auto dpi = ParseFiniteNumber(Trim(v));
@@ -112,11 +100,7 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
              o.contentHosts = hosts;
              return {};
          }},
-        {"--viewer",
-         [](LaunchOptions& o, const std::string& v) {
-             o.viewer = v;
-             return NotEmpty("--viewer", v);
-         }},
+        {"--viewer", TextOption("--viewer", &LaunchOptions::viewer)},
     };
     return options;
 }

@@ -25,7 +25,7 @@ MessageDialog::MessageDialog(double panelAlpha_, std::string message_, bool noOk
     Layout();
 }
 
-MessageDialog::~MessageDialog() { Dispose(); }
+MessageDialog::~MessageDialog() = default;
 
 // Neutral bodies until the message dialog is built.
 

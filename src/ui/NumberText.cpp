@@ -10,8 +10,7 @@ namespace {
 constexpr double TWO_POW_32 = 4294967296.0;
 
 // Length of the script-number blank (white space or line terminator) at the start of text, 0 if none.
-std::size_t BlankLength(std::string_view text)
-{
+std::size_t BlankLength(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
@@ -22,9 +21,9 @@ std::size_t BlankLength(std::string_view text)
     static constexpr std::string_view WIDE_BLANKS[] = {
         "\xC2\xA0",      // no-break space
         "\xE1\x9A\x80",  // ogham space mark
-        "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-        "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
-        "\xE2\x80\xA8", "\xE2\x80\xA9",  // line and paragraph separators
+        "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
+        "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89",
+        "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",  // line and paragraph separators
         "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
         "\xEF\xBB\xBF",  // zero-width no-break space
     };
@@ -36,8 +35,7 @@ std::size_t BlankLength(std::string_view text)
     return 0;
 }
 
-std::size_t TrailingBlankLength(std::string_view text)
-{
+std::size_t TrailingBlankLength(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
@@ -51,8 +49,7 @@ std::size_t TrailingBlankLength(std::string_view text)
     return 0;
 }
 
-std::string_view TrimBlanks(std::string_view text)
-{
+std::string_view TrimBlanks(std::string_view text) {
     for (std::size_t n = BlankLength(text); n > 0; n = BlankLength(text)) {
         text.remove_prefix(n);
     }
@@ -62,12 +59,13 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Checks the unsigned decimal form digits [. digits] [(e|E) [sign] digits], with at least one digit in the
 // mantissa, and estimates the decimal magnitude, for telling an overflow from an underflow.
-bool ScanDecimal(std::string_view text, long long& magnitude)
-{
+bool ScanDecimal(std::string_view text, long long& magnitude) {
     std::size_t i = 0;
     long long intDigits = 0;
     long long leadingFractionZeros = 0;
@@ -126,8 +124,7 @@ bool ScanDecimal(std::string_view text, long long& magnitude)
 
 }  // namespace
 
-std::string NumberText::Format(double x)
-{
+std::string NumberText::Format(double x) {
     if (std::isnan(x)) {
         return "NaN";
     }
@@ -139,7 +136,8 @@ std::string NumberText::Format(double x)
     }
     // The shortest round-trip digits, then the script's choice of notation.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
     const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t ePos = scientific.find('e');
     std::string digits;
@@ -178,8 +176,7 @@ std::string NumberText::Format(double x)
     return text;
 }
 
-double NumberText::Parse(std::string_view text)
-{
+double NumberText::Parse(std::string_view text) {
     constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
     text = TrimBlanks(text);
     if (text.empty()) {
@@ -198,7 +195,8 @@ double NumberText::Parse(std::string_view text)
         return NOT_A_NUMBER;
     }
     double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    const auto result =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
@@ -207,8 +205,7 @@ double NumberText::Parse(std::string_view text)
     return negative ? -value : value;
 }
 
-std::int32_t NumberText::ToInt(double x)
-{
+std::int32_t NumberText::ToInt(double x) {
     if (!std::isfinite(x)) {
         return 0;
     }
@@ -220,8 +217,7 @@ std::int32_t NumberText::ToInt(double x)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(wrapped));
 }
 
-double NumberText::RoundHalfUp(double x, int decimals)
-{
+double NumberText::RoundHalfUp(double x, int decimals) {
     if (!std::isfinite(x)) {
         return x;
     }

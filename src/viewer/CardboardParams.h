@@ -87,7 +87,8 @@ struct CardboardParamsState : ViewerProfileEnums {
 class CardboardParams : public ViewerProfileEnums {
 public:
     // A profile URL is this prefix, on the outside viewer-configuration service, and the base64url text.
-    static constexpr std::string_view PROFILE_URL_PREFIX = "http://profiles.tessaric.invalid/cardboard/cfg?p=";
+    static constexpr std::string_view PROFILE_URL_PREFIX =
+        "http://profiles.tessaric.invalid/cardboard/cfg?p=";
 
     static inline CardboardParamsState state;
 

@@ -1,8 +1,8 @@
 #pragma once
 // The one holder of everything the system knows about the head-mounted viewer: the table of viewer ids and
-// presets, the optical parameters of the selected viewer, the custom viewer and its settings block, the per-eye
-// VR layout, the radial lens polynomial with its inverse, and the 22-number lens constant block that the
-// renderer uploads. Pure logic with class-wide state: what it needs of the renderer comes in through
+// presets, the optical parameters of the selected viewer, the custom viewer and its settings block, the
+// per-eye VR layout, the radial lens polynomial with its inverse, and the 22-number lens constant block that
+// the renderer uploads. Pure logic with class-wide state: what it needs of the renderer comes in through
 // `rendererFacts`, and its calls out (the menu's viewer list, the renderer's transient views) go through
 // `calls`, so tests can fill the one and observe the other.
 
@@ -17,17 +17,17 @@
 
 // What the layout takes from the renderer and the shell; the renderer keeps it filled.
 struct ViewerRendererFacts {
-    double screenDpi = 0;       // the result of GetScreenDpi, pixels per inch
-    int screenWidth = 0;        // screen size in pixels
+    double screenDpi = 0;  // the result of GetScreenDpi, pixels per inch
+    int screenWidth = 0;   // screen size in pixels
     int screenHeight = 0;
-    double viewWidth = 0;       // the renderer's view width in pixels
-    bool viewRotated = false;   // the VR view is turned by 90 degrees
-    double screenDiagonal = 0;  // inches
-    int maxTextureSize = 2048;  // largest texture side the GPU allows
+    double viewWidth = 0;           // the renderer's view width in pixels
+    bool viewRotated = false;       // the VR view is turned by 90 degrees
+    double screenDiagonal = 0;      // inches
+    int maxTextureSize = 2048;      // largest texture side the GPU allows
     bool showDebugOverlay = false;  // the shell's developer mode: value texts show more decimals
 };
 
-// Calls into components that own what they rebuild; empty entries do nothing.
+// Calls into components that own what they rebuild. An empty entry calls the owner; tests set them to watch.
 struct ViewerOutgoingCalls {
     std::function<void(bool)> rebuildViewerItems;  // the menu's RebuildViewerItems
     std::function<void()> dropTransientViews;      // the renderer's DropTransientViews
@@ -95,6 +95,18 @@ struct ViewerConfigConstants : ViewerProfileEnums {
     static constexpr std::string_view VIEWER_DEFAULT = "default";
     static constexpr std::string_view VIEWER_CUSTOM_SAVED = "saved";
 
+    // The ids that carry a preset.
+    static constexpr std::array<std::string_view, 36> PRESET_VIEWER_IDS = {
+        VIEWER_CARDBOARD,   VIEWER_CARDBOARD_EPATH, VIEWER_VIEW_MASTER,    VIEWER_DAYDREAM_2017,
+        VIEWER_DAYDREAM,    VIEWER_CARDBOARD_V2,    VIEWER_GEAR_VR,        VIEWER_GEAR_VR_2016,
+        VIEWER_DSCVR,       VIEWER_FOCALMAX,        VIEWER_SMARTVR,        VIEWER_SHINECON,
+        VIEWER_VR_BOX,      VIEWER_VIRTUAL_VIZOR,   VIEWER_VRIZZMO_REVOLT, VIEWER_MOJING_S1,
+        VIEWER_STIMULI_2VR, VIEWER_VRONE_PLUS,      VIEWER_BOBO_VR_Z4,     VIEWER_BOBO_VR_Z5,
+        VIEWER_MERGE,       VIEWER_GO4D_C1,         VIEWER_WEARALITY,      VIEWER_VR_MINI,
+        VIEWER_VR_FOLD,     VIEWER_HOMIDO,          VIEWER_STORM,          VIEWER_HOMIDO_MINI,
+        VIEWER_LEAP,        VIEWER_SMALL_MOJING,    VIEWER_ANT_VR,         VIEWER_DIVE,
+        VIEWER_COLOR_CROSS, VIEWER_NIBIRU,          VIEWER_GEEACH,         VIEWER_RITECH_3D};
+
     // Parameter keys: each is its own name and serves as menu item id, settings key and `adjustedParameter`.
     static constexpr std::string_view VIEWER_CHOOSE = "VIEWER_CHOOSE";
     static constexpr std::string_view VIEWER_SCREEN_SIZE = "VIEWER_SCREEN_SIZE";
@@ -134,7 +146,7 @@ struct ViewerConfigConstants : ViewerProfileEnums {
     static constexpr double SPLIT_GAP = 0.001;
     static constexpr double SPLIT_LINE_WIDTH = 0.001;
     static constexpr double EDGE_OFFSET = 0.004;
-    static constexpr double LENS_VIEW_FACTOR = 1.84;       // lens view height per screen-to-lens distance
+    static constexpr double LENS_VIEW_FACTOR = 1.84;  // lens view height per screen-to-lens distance
     static constexpr double MIN_LENS_SEPARATION_PX = 100;
     static constexpr double VIGNETTE_FEATHER = 0.01;
     static constexpr double eyeWidthFraction = 0.5;
@@ -150,13 +162,29 @@ struct ViewerConfigConstants : ViewerProfileEnums {
     static constexpr int VR_BRIGHTNESS_NORMAL = -100;
 
     // The settings-block keys in the order the settings reader tries them; the list lines come after.
-    static constexpr std::array<std::string_view, 23> SETTINGS_BLOCK_READ_KEYS = {
-        "VIEWER_EYES", "VIEWER_EYE_SEPARATION", "VIEWER_LENS_SEPARATION", "VIEWER_DISTORT",
-        "VIEWER_DISTORT_2", "VIEWER_DISTORT_3", "NODAL_TO_LENS", "VIWER_DISTORTION_SCALER",
-        "VIEWER_CHROMA_BLUE", "VIEWER_CHROMA_RED", "VIEWER_SCREEN_TO_LENS", "VIEWER_VERT_CENTER",
-        "VIEWER_POSITIONING", "VIEWER_VERT_CENTER_MAX", "VIEWER_VIEW_WIDTH_MAX", "VIEWER_VIEW_HEIGHT_MAX",
-        "VIEWER_RADIUS", "VIEWER_CIRCULAR_VIGNETTE", "VIEWER_STEREO_VIGNETTE", "VIEWER_NO_VIGNETTE_MAX",
-        "VIEWER_SHOW_SPLIT", "VIEWER_SHOW_SPLIT_LINE", "VIEWER"};
+    static constexpr std::array<std::string_view, 23> SETTINGS_BLOCK_READ_KEYS = {"VIEWER_EYES",
+                                                                                  "VIEWER_EYE_SEPARATION",
+                                                                                  "VIEWER_LENS_SEPARATION",
+                                                                                  "VIEWER_DISTORT",
+                                                                                  "VIEWER_DISTORT_2",
+                                                                                  "VIEWER_DISTORT_3",
+                                                                                  "NODAL_TO_LENS",
+                                                                                  "VIWER_DISTORTION_SCALER",
+                                                                                  "VIEWER_CHROMA_BLUE",
+                                                                                  "VIEWER_CHROMA_RED",
+                                                                                  "VIEWER_SCREEN_TO_LENS",
+                                                                                  "VIEWER_VERT_CENTER",
+                                                                                  "VIEWER_POSITIONING",
+                                                                                  "VIEWER_VERT_CENTER_MAX",
+                                                                                  "VIEWER_VIEW_WIDTH_MAX",
+                                                                                  "VIEWER_VIEW_HEIGHT_MAX",
+                                                                                  "VIEWER_RADIUS",
+                                                                                  "VIEWER_CIRCULAR_VIGNETTE",
+                                                                                  "VIEWER_STEREO_VIGNETTE",
+                                                                                  "VIEWER_NO_VIGNETTE_MAX",
+                                                                                  "VIEWER_SHOW_SPLIT",
+                                                                                  "VIEWER_SHOW_SPLIT_LINE",
+                                                                                  "VIEWER"};
 };
 
 // The class-wide fields of ViewerConfig, in one struct so that tests can reset them.
@@ -502,7 +530,8 @@ public:
     [[nodiscard]] static std::optional<std::string> ViewerModelName(std::string_view id);
     [[nodiscard]] static std::optional<std::string> ViewerVendorName(std::string_view id);
     // Translated: empty for an unknown key; untranslated: none for an unknown key.
-    [[nodiscard]] static std::optional<std::string> ParameterLabel(std::string_view key, bool translate = true);
+    [[nodiscard]] static std::optional<std::string> ParameterLabel(std::string_view key,
+                                                                   bool translate = true);
     [[nodiscard]] static std::optional<std::string> ParameterValueText(std::string_view key);
 
     // Layout and lens model.
@@ -511,6 +540,8 @@ public:
     [[nodiscard]] static double DistortionFactor(double q);
     [[nodiscard]] static double DistortRadius(double r);
     [[nodiscard]] static double UndistortRadius(double r);
+    // The same, reporting the secant steps it made.
+    [[nodiscard]] static double UndistortRadius(double r, int& steps);
     [[nodiscard]] static bool HasLensRadius();
     static void ComputeShaderConstants();
     static void ClearDistortion();
@@ -518,8 +549,8 @@ public:
     [[nodiscard]] static double EffectiveDistortionScale();
 
     // Settings block. The reader calls BeginSettingsBlock before the first line, ApplySettingsBlockLine with
-    // each recognised key of SETTINGS_BLOCK_READ_KEYS and the line's value text, and FinishSettingsBlock after
-    // the last line when the file exists.
+    // each recognised key of SETTINGS_BLOCK_READ_KEYS and the line's value text, and FinishSettingsBlock
+    // after the last line when the file exists.
     [[nodiscard]] static std::string CustomViewerSettingsText();
     static void BeginSettingsBlock();
     // False when the key is not a block key.
@@ -534,4 +565,8 @@ public:
     static void RestoreParams();
     static void RestoreDistortionSnapshot();
     static void ApplyDistortionListEntry();
+
+private:
+    // The menu's RebuildViewerItems(false), through `calls` when a test watches it.
+    static void RebuildViewerItems();
 };

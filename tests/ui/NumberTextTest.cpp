@@ -14,8 +14,7 @@ namespace {
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 
-TEST(NumberTextTest, FormatsAsScriptNumbers)
-{
+TEST(NumberTextTest, FormatsAsScriptNumbers) {
     struct Case {
         double value;
         const char* text;
@@ -55,8 +54,7 @@ TEST(NumberTextTest, FormatsAsScriptNumbers)
     }
 }
 
-TEST(NumberTextTest, ParsesDecimalTexts)
-{
+TEST(NumberTextTest, ParsesDecimalTexts) {
     struct Case {
         const char* text;
         double value;  // NaN expected where NaN
@@ -66,7 +64,9 @@ TEST(NumberTextTest, ParsesDecimalTexts)
         {"   ", 0},
         {" 0.06 ", 0.06},
         {"\t-1\n", -1},
-        {"\xC2\xA0" "5\xE2\x80\xA8", 5},
+        {"\xC2\xA0"
+         "5\xE2\x80\xA8",
+         5},
         {"+2", 2},
         {"-0", -0.0},
         {".5", 0.5},
@@ -108,14 +108,19 @@ TEST(NumberTextTest, ParsesDecimalTexts)
     }
 }
 
-TEST(NumberTextTest, RoundTripsEveryDoubleBitForBit)
-{
+TEST(NumberTextTest, RoundTripsEveryDoubleBitForBit) {
     std::mt19937_64 random(20240601);
-    std::vector<double> values = {
-        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
-        std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-        std::nextafter(std::numeric_limits<double>::min(), 0.0), 1e-6, std::nextafter(1e-6, 0.0), 1e21,
-        std::nextafter(1e21, 0.0), INF, -INF};
+    std::vector<double> values = {std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(),
+                                  std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                                  1e-6,
+                                  std::nextafter(1e-6, 0.0),
+                                  1e21,
+                                  std::nextafter(1e21, 0.0),
+                                  INF,
+                                  -INF};
     std::uniform_real_distribution<double> plainExponent(-6, 21);
     for (int i = 0; i < 200000; ++i) {
         values.push_back(std::bit_cast<double>(random()));
@@ -137,8 +142,7 @@ TEST(NumberTextTest, RoundTripsEveryDoubleBitForBit)
     }
 }
 
-TEST(NumberTextTest, IntStoreDropsTheFractionAndWraps)
-{
+TEST(NumberTextTest, IntStoreDropsTheFractionAndWraps) {
     struct Case {
         double value;
         std::int32_t expected;
@@ -166,24 +170,15 @@ TEST(NumberTextTest, IntStoreDropsTheFractionAndWraps)
     }
 }
 
-TEST(NumberTextTest, RoundsHalfUp)
-{
+TEST(NumberTextTest, RoundsHalfUp) {
     struct Case {
         double value;
         int decimals;
         double expected;
     };
     const Case cases[] = {
-        {2.5, 0, 3},
-        {-2.5, 0, -2},
-        {-2.6, 0, -3},
-        {0.125, 2, 0.13},
-        {-0.125, 2, -0.12},
-        {0.7, 1, 0.7},
-        {60.0, 0, 60},
-        {1.23456, 3, 1.235},
-        {-7.5, 0, -7},
-        {1e300, 2, 1e300},
+        {2.5, 0, 3},   {-2.5, 0, -2}, {-2.6, 0, -3},       {0.125, 2, 0.13}, {-0.125, 2, -0.12},
+        {0.7, 1, 0.7}, {60.0, 0, 60}, {1.23456, 3, 1.235}, {-7.5, 0, -7},    {1e300, 2, 1e300},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(NumberText::RoundHalfUp(c.value, c.decimals), c.expected)
