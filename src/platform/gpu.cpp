@@ -36,6 +36,18 @@ int ProfileRequiredSide(GpuProfile profile) {
     return 0;
 }
 
+std::string TextureSizeRefusal(int width, int height, GpuProfile profile, int limit) {
+    if (width < 1 || height < 1 || width > limit || height > limit) {
+        return "Texture size " + std::to_string(width) + " x " + std::to_string(height) +
+               " is outside 1 to " + std::to_string(limit) + " of the " + ProfileName(profile) + " profile";
+    }
+    const auto powerOfTwo = [](int n) { return (n & (n - 1)) == 0; };
+    if (profile == GpuProfile::Constrained && (!powerOfTwo(width) || !powerOfTwo(height))) {
+        return "The constrained profile takes power-of-two textures only";
+    }
+    return {};
+}
+
 void GpuStage::PostCreated(std::shared_ptr<GpuContext> context) {
     std::weak_ptr<bool> token = alive;
     ResultQueue::ExpectResult();

@@ -60,6 +60,8 @@ constexpr const char* GPU_DISPOSED = "Disposed";
 [[nodiscard]] int ProfileTextureLimit(GpuProfile profile);
 // The side the driver must allow for a request of the profile not to fail at once.
 [[nodiscard]] int ProfileRequiredSide(GpuProfile profile);
+// Why a context of the profile with this largest side refuses a texture of the size; empty when it takes it.
+[[nodiscard]] std::string TextureSizeRefusal(int width, int height, GpuProfile profile, int limit);
 [[nodiscard]] const char* ProfileName(GpuProfile profile);
 
 class GpuContext;

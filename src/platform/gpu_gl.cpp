@@ -33,10 +33,6 @@ class GlContext;
 // The context made current last; GL calls go to it.
 GlContext* currentContext = nullptr;
 
-bool IsPowerOfTwo(int n) {
-    return n > 0 && (n & (n - 1)) == 0;
-}
-
 GLenum ToGl(GpuBlend factor) {
     switch (factor) {
         case GpuBlend::Zero:
@@ -266,15 +262,9 @@ public:
     GpuCreated<TextureHandle> CreateTexture(int width, int height, GpuTextureFormat format,
                                             bool renderTarget) override {
         if (!Ready()) return {{}, "The context is lost"};
-        const int limit = MaxTextureSize();
-        if (width < 1 || height < 1 || width > limit || height > limit) {
-            return {{},
-                    "Texture size " + std::to_string(width) + " x " + std::to_string(height) +
-                        " is outside 1 to " + std::to_string(limit) + " of the " + ProfileName(profile) +
-                        " profile"};
-        }
-        if (profile == GpuProfile::Constrained && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))) {
-            return {{}, "The constrained profile takes power-of-two textures only"};
+        if (std::string refusal = TextureSizeRefusal(width, height, profile, MaxTextureSize());
+            !refusal.empty()) {
+            return {{}, std::move(refusal)};
         }
         GlTexture texture;
         texture.width = width;

@@ -108,12 +108,9 @@ GpuCreated<TextureHandle> RecordingGpuContext::CreateTexture(int width, int heig
                                                              bool renderTarget) {
     if (!Live("createTexture")) return {{}, "The context is lost"};
     if (refuseTextures) return {{}, "Texture refused"};
-    const int limit = MaxTextureSize();
-    if (width < 1 || height < 1 || width > limit || height > limit) {
-        return {{},
-                "Texture size " + std::to_string(width) + " x " + std::to_string(height) +
-                    " is outside 1 to " + std::to_string(limit) + " of the " + ProfileName(profile) +
-                    " profile"};
+    if (std::string refusal = TextureSizeRefusal(width, height, profile, MaxTextureSize());
+        !refusal.empty()) {
+        return {{}, std::move(refusal)};
     }
     const uint32_t id = ++lastId;
     textures[id] = GpuTextureRecord{width, height, format, renderTarget};

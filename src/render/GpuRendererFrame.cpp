@@ -36,7 +36,9 @@ void Unregister(const GpuTexturePtr& texture) {
     textures.erase(std::remove(textures.begin(), textures.end(), texture), textures.end());
 }
 
-bool MenuBelowMainLevel() { return PanoramaViewer::shell.menu && MenuScreen::state.shownLevel > 0; }
+bool MenuBelowMainLevel() {
+    return PanoramaViewer::shell.menu && MenuScreen::state.shownLevel > 0;
+}
 
 void LogDrawFailure(const platform::GpuStatus& status) {
     if (!status.Ok()) Log("theContext3D.drawTriangles() - ", status.error);

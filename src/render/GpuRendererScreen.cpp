@@ -62,7 +62,9 @@ void UpdateRendererFacts() {
     facts.screenDiagonal = GpuRenderer::screenDiagonal;
 }
 
-bool HeadDrivesCamera() { return PanoramaViewer::shell.cameraMode == PanoramaViewer::CAMERA_MODE_HEAD; }
+bool HeadDrivesCamera() {
+    return PanoramaViewer::shell.cameraMode == PanoramaViewer::CAMERA_MODE_HEAD;
+}
 
 }  // namespace
 

@@ -72,8 +72,8 @@ std::string WriteFailedFrame(const platform::Bitmap& frame, const std::string& n
     const std::filesystem::path path = std::filesystem::current_path() / "failed-frames" / (name + ".png");
     const auto png = platform::EncodePng(frame);
     if (!png) return {};
-    const auto written =
-        platform::fs::WriteFile(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+    const auto written = platform::fs::WriteFile(
+        path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
     if (!written.Ok()) return {};
     std::fprintf(stderr, "frame written to %s\n", path.c_str());
     return path.string();
