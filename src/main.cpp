@@ -12,9 +12,11 @@
 
 #include "app/Launcher.h"
 #include "platform/device_extension.h"
+#include "platform/file_read_async.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
 #include "platform/gpu.h"
+#include "platform/image_decoder.h"
 #include "platform/log.h"
 #include "platform/options.h"
 #include "platform/page_params.h"
@@ -59,6 +61,8 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
         }
         stage->SetEvents(std::move(frameEvents));
         Stage::Install(std::move(stage));
+        // Each turn then hands over every decode submitted before it, so headless runs repeat frame for frame.
+        ImageDecoder::SetMode(DecodeMode::DETERMINISTIC);
         Gyroscope::Install(std::make_unique<ScriptableDeviceExtension>(options.invocationUrl, false));
         auto accelerometer = std::make_unique<ScriptableAccelerometer>();
         accelerometer->supported = false;  // until the script's first "acc"
@@ -89,6 +93,8 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     std::printf("%s\n", FormatSummary(summary).c_str());
     std::fflush(stdout);
     RemoveGpuStages();
+    ImageDecoder::Shutdown();
+    fs::FinishAsyncReads();
     Stage::Reset();
     Accelerometer::Reset();
     Gyroscope::Reset();
