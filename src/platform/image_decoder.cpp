@@ -215,6 +215,7 @@ struct Job {
     ImageDecoder::Done done;
     bool expected = false;
     std::shared_ptr<OrderSlot> slot;
+    int generation = ImageDecoder::NO_GENERATION;
 };
 
 struct DecoderState {
@@ -229,6 +230,7 @@ struct DecoderState {
     int pending = 0;
     int workerCount = 0;
     DecodeMode mode = DecodeMode::ASYNC;
+    int generation = ImageDecoder::NO_GENERATION;
 
     DecoderState() {
         // The result queue must outlive the pool, which posts until its workers are joined.
@@ -261,7 +263,7 @@ int EffectiveWorkers(const DecoderState& state) {
 // Under the state's lock: the result goes to the queue, in submission order in the deterministic mode.
 void Deliver(DecoderState& state, Job& job, DecodedImage&& result) {
     std::function<void()> deliver = [done = std::move(job.done), image = std::move(result)]() mutable {
-        if (!image.Ok()) Log("ImageDecoder: " + image.error);
+        if (!image.Ok() && !image.skipped) Log("ImageDecoder: " + image.error);
         if (done) done(std::move(image));
     };
     if (!job.slot) {
@@ -278,9 +280,20 @@ void Deliver(DecoderState& state, Job& job, DecodedImage&& result) {
     }
 }
 
+// Under the lock: a job whose generation has ended is not decoded.
+bool Outdated(const DecoderState& state, const Job& job) {
+    return job.generation != ImageDecoder::NO_GENERATION && job.generation < state.generation;
+}
+
+DecodedImage DecodeJob(const Job& job, bool outdated) {
+    if (outdated) return {Bitmap(), "skipped: generation " + std::to_string(job.generation) + " ended", true};
+    return DecodeImageQuietly(job.bytes);
+}
+
 void WorkerLoop(DecoderState& state) {
     for (;;) {
         Job job;
+        bool outdated = false;
         {
             std::unique_lock<std::mutex> lock(state.mutex);
             // Idle workers of an earlier mode leave the manual mode's jobs alone.
@@ -291,8 +304,9 @@ void WorkerLoop(DecoderState& state) {
             job = std::move(state.jobs.front());
             state.jobs.pop_front();
             ++state.running;
+            outdated = Outdated(state, job);
         }
-        DecodedImage result = DecodeImageQuietly(job.bytes);
+        DecodedImage result = DecodeJob(job, outdated);
         std::lock_guard<std::mutex> guard(state.mutex);
         --state.running;
         Deliver(state, job, std::move(result));
@@ -363,15 +377,27 @@ DecodedImage DecodeImage(std::span<const uint8_t> bytes) {
     return result;
 }
 
-void ImageDecoder::Submit(std::vector<uint8_t> bytes, Done done) {
+void ImageDecoder::Submit(std::vector<uint8_t> bytes, Done done, int generation) {
     auto& state = State();
     std::lock_guard<std::mutex> guard(state.mutex);
-    Job job{std::move(bytes), std::move(done), false, nullptr};
+    Job job{std::move(bytes), std::move(done), false, nullptr, generation};
     Prepare(state, job);
     state.jobs.push_back(std::move(job));
     ++state.pending;
     StartWorkers(state);
     state.wake.notify_one();
+}
+
+void ImageDecoder::SetGeneration(int generation) {
+    auto& state = State();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    state.generation = std::max(state.generation, generation);
+}
+
+int ImageDecoder::Generation() {
+    auto& state = State();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    return state.generation;
 }
 
 void ImageDecoder::SetMode(DecodeMode mode) {
@@ -413,14 +439,16 @@ int ImageDecoder::DefaultWorkerCount() {
 bool ImageDecoder::CompleteNext() {
     auto& state = State();
     Job job;
+    bool outdated = false;
     {
         std::lock_guard<std::mutex> guard(state.mutex);
         if (state.mode != DecodeMode::MANUAL || state.jobs.empty()) return false;
         job = std::move(state.jobs.front());
         state.jobs.pop_front();
+        outdated = Outdated(state, job);
     }
     ResultQueue::ExpectResult();
-    DecodedImage result = DecodeImageQuietly(job.bytes);
+    DecodedImage result = DecodeJob(job, outdated);
     std::lock_guard<std::mutex> guard(state.mutex);
     Deliver(state, job, std::move(result));
     return true;
@@ -452,6 +480,7 @@ void ImageDecoder::Reset() {
     std::lock_guard<std::mutex> guard(state.mutex);
     state.mode = DecodeMode::ASYNC;
     state.workerCount = 0;
+    state.generation = NO_GENERATION;
 }
 
 }  // namespace platform

@@ -11,6 +11,9 @@
 //   waitForExpected, so the poll at the start of frame N + 1 holds every decode submitted up to frame N and
 //   headless runs repeat frame for frame;
 // - MANUAL: nothing runs until a test calls CompleteNext, which decodes the oldest job and posts its result.
+//
+// A job may carry a generation (a site visit's number). Once a newer generation is announced, the jobs of
+// older ones are skipped before they decode: their result comes back with `skipped` set, unlogged.
 
 #include "platform/graphics2d.h"
 
@@ -33,6 +36,7 @@ enum class ImageFormat { UNKNOWN, JPEG, PNG, GIF };
 struct DecodedImage {
     Bitmap bitmap;
     std::string error;  // empty on success
+    bool skipped = false;  // its generation had ended before it decoded
 
     [[nodiscard]] bool Ok() const { return error.empty() && !bitmap.Empty(); }
 };
@@ -47,10 +51,15 @@ enum class DecodeMode { ASYNC, DETERMINISTIC, MANUAL };
 class ImageDecoder {
 public:
     using Done = std::function<void(DecodedImage&& result)>;
+    static constexpr int NO_GENERATION = -1;
 
     // Starts a decode; done runs on the frame thread at a later poll, with the picture or the reason (already
-    // logged). Call on the frame thread.
-    static void Submit(std::vector<uint8_t> bytes, Done done);
+    // logged). Call on the frame thread. A job of a generation (0 or above) is skipped when a newer one has
+    // been announced before it decodes.
+    static void Submit(std::vector<uint8_t> bytes, Done done, int generation = NO_GENERATION);
+    // Announces a generation; generations only rise, so an older number changes nothing.
+    static void SetGeneration(int generation);
+    [[nodiscard]] static int Generation();
 
     // Switching finishes the jobs under way first. Jobs waiting in manual mode are kept for the new mode.
     static void SetMode(DecodeMode mode);

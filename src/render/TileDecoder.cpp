@@ -24,5 +24,6 @@ void TileDecoder::DecodeBytes(std::string_view bytes) {
                                            Error error = decoder.onError;
                                            if (error) error(decoder, result.error);
                                        }
-                                   });
+                                   },
+                                   sessionId);
 }

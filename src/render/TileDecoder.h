@@ -4,7 +4,8 @@
 // a logo's colour and alpha pictures) and the panorama visit it was started for, so that the creator can drop
 // results of a visit that has ended. The picture is decoded whole when it loads, not at its first draw.
 // The completion and error callbacks run on the frame thread; a result that arrives after the decoder was
-// destroyed is dropped.
+// destroyed is dropped. The visit number is the decode's generation: once a newer visit is announced to the
+// decoding service, a decode of an older one is skipped before it runs and reports an error.
 
 #include "platform/graphics2d.h"
 

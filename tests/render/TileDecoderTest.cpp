@@ -2,6 +2,7 @@
 
 #include "platform/image_decoder.h"
 #include "platform/image_encoder.h"
+#include "platform/log.h"
 #include "platform/result_queue.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,32 @@ TEST_F(TileDecoderTest, ResultsForADestroyedDecoderAreDropped) {
     CompleteAll();
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(self, nullptr);
+}
+
+TEST_F(TileDecoderTest, DecodesOfAnEndedVisitAreSkippedBeforeTheyRun) {
+    std::vector<std::string> reports;
+    const auto complete = [&](TileDecoder& decoder, platform::Bitmap&) {
+        reports.push_back("ok " + std::to_string(decoder.sessionId));
+    };
+    const auto error = [&](TileDecoder& decoder, const std::string&) {
+        reports.push_back("error " + std::to_string(decoder.sessionId));
+    };
+    TileDecoder old(0, 1, 4);
+    TileDecoder current(0, 1, 5);
+    for (TileDecoder* decoder : {&old, &current}) {
+        decoder->onComplete = complete;
+        decoder->onError = error;
+        decoder->DecodeBytes(JpegOf(16, 16));
+    }
+    platform::SetLogKeep(true);
+    platform::ClearLog();
+    platform::ImageDecoder::SetGeneration(5);
+    platform::ImageDecoder::SetGeneration(3);  // generations only rise
+    EXPECT_EQ(platform::ImageDecoder::Generation(), 5);
+    CompleteAll();
+    EXPECT_EQ(reports, (std::vector<std::string>{"error 4", "ok 5"}));
+    EXPECT_TRUE(platform::LogEntries().empty());  // a skipped decode is no failure worth a line
+    platform::SetLogKeep(false);
 }
 
 }  // namespace
