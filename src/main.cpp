@@ -82,6 +82,8 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     {
         Launcher launcher;
         summary = Stage::Run(options.frames);
+        // Running out of frames closes the app as its window would: the app gets its exiting event.
+        Stage::DispatchExiting();
     }
     std::printf("%s\n", FormatSummary(summary).c_str());
     std::fflush(stdout);

@@ -88,6 +88,16 @@ bool IsLoadableUrl(std::string_view url) {
            StartsWithNoCase(url, "file://");
 }
 
+// The data half of the menu's second frame, until the menu's frame step takes these calls over: the settings
+// file, the catalogue with the installed demo sites as its local content base, every content URL, and the
+// settings file written when its stored-site list changed.
+void LoadCatalogueData(Catalogue& catalogue) {
+    Catalogue::ReadSettingsFile();
+    catalogue.Load(nullptr, Catalogue::CATALOGUE_FILE, Localizer::state.language, Catalogue::InstalledContentBase());
+    (void)catalogue.ResolveRemaining();
+    Catalogue::WriteSettingsFile();
+}
+
 }  // namespace
 
 PanoramaViewer::PanoramaViewer(Launcher* root) {
@@ -212,6 +222,7 @@ void PanoramaViewer::Init() {
         fovBreathingOn = false;
         const std::string folder(ContentDownload::MOBILE_FOLDER);
         s.menu->SetBaseUrls(MemoryCardFolder(), std::string(SERVER_URL) + folder, std::string(GSERVER_URL) + folder);
+        LoadCatalogueData(*MenuScreen::state.catalogue);
         s.inMenu = true;
         startedInMenu = true;
     }
