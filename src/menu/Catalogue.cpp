@@ -60,8 +60,10 @@ bool IsValidId(std::string_view id) {
     });
 }
 
-void LogSkipped(int lineNumber, std::string_view reason) {
-    Log("Catalogue: line " + NumberText::Format(lineNumber) + " skipped; ", reason);
+void LogSkipped(int lineNumber, std::string_view reason, std::string_view detail = {}) {
+    const std::string line = "Catalogue: line " + NumberText::Format(lineNumber) + " skipped, " + std::string(reason);
+    if (detail.empty()) return Log(line);
+    Log(line + "; ", detail);
 }
 
 // The folder key of a content URL: its last path segment.
@@ -181,8 +183,8 @@ void Catalogue::ReadRecord(int lineNumber, std::string_view line) {
         f8(fields[7]);
     std::string f9(fields.size() > 8 ? fields[8] : std::string_view());
     if (const size_t cr = f9.find('\r'); cr != std::string::npos) f9.erase(cr, 1);
-    if (!IsValidId(f4)) return LogSkipped(lineNumber, "bad id " + f4);
-    if (!f3.empty() && !IsValidId(f3)) return LogSkipped(lineNumber, "bad parent id " + f3);
+    if (!IsValidId(f4)) return LogSkipped(lineNumber, "bad id", f4);
+    if (!f3.empty() && !IsValidId(f3)) return LogSkipped(lineNumber, "bad parent id", f3);
 
     MenuItem*& category = categoriesByKey[f1];
     if (category == nullptr) {
@@ -217,7 +219,7 @@ void Catalogue::ReadRecord(int lineNumber, std::string_view line) {
     }
 
     const auto parentEntry = sitesById.find(f3);
-    if (parentEntry == sitesById.end()) return LogSkipped(lineNumber, "unknown parent site " + f3);
+    if (parentEntry == sitesById.end()) return LogSkipped(lineNumber, "unknown parent site", f3);
     MenuItem& parent = *parentEntry->second;
     std::string subTitle = f8;
     if (subTitle == ";;") {
