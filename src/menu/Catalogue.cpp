@@ -179,35 +179,36 @@ void Catalogue::ReadLines(std::string_view text) {
 void Catalogue::ReadRecord(int lineNumber, std::string_view line) {
     const std::vector<std::string_view> fields = Split(line, ':');
     if (fields.size() < 8) return LogSkipped(lineNumber, "fewer than eight fields");
-    const std::string f1(fields[0]), f3(fields[2]), f4(fields[3]), f5(fields[4]), f6(fields[5]), f7(fields[6]),
-        f8(fields[7]);
+    const std::string_view f1 = fields[0], f3 = fields[2], f4 = fields[3], f5 = fields[4], f6 = fields[5],
+                           f7 = fields[6], f8 = fields[7];
     std::string f9(fields.size() > 8 ? fields[8] : std::string_view());
     if (const size_t cr = f9.find('\r'); cr != std::string::npos) f9.erase(cr, 1);
     if (!IsValidId(f4)) return LogSkipped(lineNumber, "bad id", f4);
     if (!f3.empty() && !IsValidId(f3)) return LogSkipped(lineNumber, "bad parent id", f3);
 
-    MenuItem*& category = categoriesByKey[f1];
-    if (category == nullptr) {
-        category = NewItem({.title = f1});
-        rootItems.push_back(category);
-    }
-    MenuItem*& country = countriesByText[f5];
-    if (country == nullptr) {
-        country = NewItem({.title = f5, .textPlacement = TEXT_INSIDE});
-        country->hideTitleInEnglish = Contains(f5, "Palestine");
-        countryItems.push_back(country);
-    }
-    MenuItem*& city = citiesByText[f6];
-    if (city == nullptr) {
-        city = NewItem({.title = f6, .textPlacement = TEXT_INSIDE});
-        cityItems.push_back(city);
-    }
+    // The category, country and city of the line, made at their first line.
+    const auto entry = [&](ItemMap& map, std::string_view text, std::string_view placement, MenuList* list) {
+        if (const auto found = map.find(text); found != map.end()) return found->second;
+        MenuItem* item = NewItem({.title = std::string(text), .textPlacement = placement});
+        map.emplace(std::string(text), item);
+        list->push_back(item);
+        return item;
+    };
+    MenuItem* category = entry(categoriesByKey, f1, TEXT_UNDER, &rootItems);
+    MenuItem* country = entry(countriesByText, f5, TEXT_INSIDE, &countryItems);
+    MenuItem* city = entry(citiesByText, f6, TEXT_INSIDE, &cityItems);
+    country->hideTitleInEnglish = Contains(f5, "Palestine");  // the same for every line of the country
     const bool stereo = Contains(f9, "S");
 
     if (f3.empty()) {
-        MenuItem* site = NewItem(
-            {.key = f4, .siteId = f4, .itemId = f4, .detailText = f6, .title = f7, .stereo = stereo});
-        sitesById[f4] = site;
+        const std::string id(f4);
+        MenuItem* site = NewItem({.key = id,
+                                  .siteId = id,
+                                  .itemId = id,
+                                  .detailText = std::string(f6),
+                                  .title = std::string(f7),
+                                  .stereo = stereo});
+        sitesById.insert_or_assign(id, site);
         siteItems.push_back(site);
         category->items->push_back(site);
         city->items->push_back(site);
@@ -221,16 +222,17 @@ void Catalogue::ReadRecord(int lineNumber, std::string_view line) {
     const auto parentEntry = sitesById.find(f3);
     if (parentEntry == sitesById.end()) return LogSkipped(lineNumber, "unknown parent site", f3);
     MenuItem& parent = *parentEntry->second;
-    std::string subTitle = f8;
+    std::string subTitle(f8);
     if (subTitle == ";;") {
         const std::string number = NumberText::Format(static_cast<double>(parent.items->size() + 1));
         subTitle = number + ";" + number + ";" + number;
     }
-    MenuItem* panorama = NewItem({.key = f4,
-                                  .siteId = f3,
-                                  .itemId = f4,
-                                  .detailText = f6,
-                                  .title = f7,
+    const std::string id(f4);
+    MenuItem* panorama = NewItem({.key = id,
+                                  .siteId = std::string(f3),
+                                  .itemId = id,
+                                  .detailText = std::string(f6),
+                                  .title = std::string(f7),
                                   .subTitle = std::move(subTitle),
                                   .stereo = stereo});
     if (stereo && parent.items->empty()) parent.stereo = true;
@@ -239,14 +241,20 @@ void Catalogue::ReadRecord(int lineNumber, std::string_view line) {
 }
 
 void Catalogue::ResolvePanoramaUrl(MenuItem& item) {
+    Resolve(item, nullptr);
+}
+
+void Catalogue::Resolve(MenuItem& item, const StoredKeys* stored) {
     item.needsTileRedraw = true;
     const std::string key = "360_" + item.itemId + (item.stereo ? "_STEREO" : "");
     const std::string& baseUrl = ContentDownload::state.baseUrl;
     if (!baseUrl.empty()) {
         item.contentUrl = baseUrl + key + "/";
         if (!state.downloadedSites) state.downloadedSites.emplace();
-        const auto& stored = *state.downloadedSites;
-        if (std::find(stored.begin(), stored.end(), key) != stored.end()) item.available = true;
+        const auto& sites = *state.downloadedSites;
+        if (stored != nullptr ? stored->contains(key) : std::find(sites.begin(), sites.end(), key) != sites.end()) {
+            item.available = true;
+        }
     } else {
         item.contentUrl = localBaseUrl + key + "/";
         item.available = true;
@@ -254,9 +262,12 @@ void Catalogue::ResolvePanoramaUrl(MenuItem& item) {
 }
 
 bool Catalogue::ResolveRemaining() {
+    // One look-up set for the whole pass: the stored-site list does not change meanwhile.
+    StoredKeys stored;
+    if (state.downloadedSites) stored.insert(state.downloadedSites->begin(), state.downloadedSites->end());
     const int before = resolveIndex;
     while (resolveIndex >= 0 && static_cast<size_t>(resolveIndex) < state.panoramaItems.size()) {
-        ResolvePanoramaUrl(*state.panoramaItems[static_cast<size_t>(resolveIndex)]);
+        Resolve(*state.panoramaItems[static_cast<size_t>(resolveIndex)], &stored);
         ++resolveIndex;
     }
     return resolveIndex != before;

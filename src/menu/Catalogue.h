@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class Assets;
@@ -31,7 +32,12 @@ public:
     static constexpr std::string_view TEST_ROOM_SITE_ID = "TEST-2";
     static constexpr std::string_view TEST_ROOM_TITLE = "Test Odası;Test Room;غرفة الاختبار";
 
-    using ItemMap = std::unordered_map<std::string, MenuItem*>;
+    // Maps by exact text, looked up without copying the text.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using ItemMap = std::unordered_map<std::string, MenuItem*, TextHash, std::equal_to<>>;
 
     struct State {
         MenuList panoramaItems;  // every panorama in file order, then the Test Room; empty: nothing parsed
@@ -108,6 +114,8 @@ public:
     // Writes "localUrls" when it was read in this run, the stored-site list is known and the list changed,
     // or when forced. A failed write keeps the old file and leaves settingsDirty set.
     static void WriteSettingsFile(bool force = false);
+    // Where the settings file lies; none without an application storage.
+    [[nodiscard]] static std::optional<std::filesystem::path> SettingsFilePath();
     // The text the writer writes.
     [[nodiscard]] static std::string SettingsFileText();
     // The keys of the items opened from each level of the menu's navigation stack, joined by "|".
@@ -117,6 +125,10 @@ public:
     [[nodiscard]] static std::string InstalledContentBase();
 
 private:
+    using StoredKeys = std::unordered_set<std::string_view, TextHash, std::equal_to<>>;
+
+    // ResolvePanoramaUrl, looking the key up in `stored` when given, else in downloadedSites.
+    void Resolve(MenuItem& item, const StoredKeys* stored);
     void BuildRootItems();
     MenuItem* AddRootItem(std::string key, std::string title, std::string_view placement, std::string icon,
                           MenuList* children);

@@ -326,15 +326,15 @@ void AppendProfileLines(std::string& text, std::string_view key, const std::vect
     }
 }
 
-// The settings file: what the storage places name, else "localUrls" in the application storage.
-std::optional<std::filesystem::path> SettingsFilePath() {
+}  // namespace
+
+std::optional<std::filesystem::path> Catalogue::SettingsFilePath() {
     if (std::optional<std::filesystem::path> file = ContentStorage::GetSettingsFile()) return file;
+    // Until the storage places name it, the file lies in the application storage.
     using platform::fs::Root;
     if (!platform::fs::HasRoot(Root::Storage)) return std::nullopt;
     return platform::fs::RootPath(Root::Storage) / ContentStorage::state.settingsFileName;
 }
-
-}  // namespace
 
 void Catalogue::ReadSettingsFile() {
     const bool firstReading = !state.downloadedSites;

@@ -32,21 +32,21 @@ size_t ValidSequenceLength(std::string_view text, size_t at) {
     return length;
 }
 
-// Calls valid(position, length) for each valid sequence and invalid() for each broken one, which covers the lead
-// byte and the continuation bytes that belong to it.
+// Calls valid(position, length) for each valid sequence and invalid(start, end) for each broken one, which
+// covers the lead byte and the continuation bytes that belong to it.
 template <class Valid, class Invalid>
 void WalkSequences(std::string_view text, Valid valid, Invalid invalid) {
     size_t at = 0;
     while (at < text.size()) {
-        const size_t length = ValidSequenceLength(text, at);
+        const size_t length = static_cast<uint8_t>(text[at]) < 0x80 ? 1 : ValidSequenceLength(text, at);
         if (length > 0) {
             valid(at, length);
             at += length;
             continue;
         }
-        invalid();
-        ++at;
+        const size_t start = at++;
         while (at < text.size() && (static_cast<uint8_t>(text[at]) & 0xC0) == 0x80) ++at;
+        invalid(start, at);
     }
 }
 
@@ -55,12 +55,16 @@ void WalkSequences(std::string_view text, Valid valid, Invalid invalid) {
 Utf8Repair RepairUtf8(std::string_view text) {
     Utf8Repair result;
     result.text.reserve(text.size());
+    size_t copied = 0;  // valid runs are copied whole
     WalkSequences(
-        text, [&](size_t at, size_t length) { result.text.append(text.substr(at, length)); },
-        [&] {
+        text, [](size_t, size_t) {},
+        [&](size_t start, size_t end) {
+            result.text.append(text.substr(copied, start - copied));
             result.text.append("\xEF\xBF\xBD");
             ++result.replaced;
+            copied = end;
         });
+    result.text.append(text.substr(copied));
     return result;
 }
 
@@ -82,6 +86,6 @@ std::u16string ToUtf16(std::string_view text) {
                 units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
             }
         },
-        [&] { units.push_back(u'\uFFFD'); });
+        [&](size_t, size_t) { units.push_back(u'\uFFFD'); });
     return units;
 }

@@ -76,13 +76,13 @@ protected:
         ASSERT_FALSE(platform::fs::ConfigureRoots(roots).has_value());
     }
 
-    std::filesystem::path SettingsPath() const { return work / "storage" / "localUrls"; }
+    static std::filesystem::path SettingsPath() { return Catalogue::SettingsFilePath().value(); }
 
-    void WriteSettings(const std::string& text) const {
+    static void WriteSettings(const std::string& text) {
         ASSERT_TRUE(platform::fs::WriteFile(SettingsPath(), text).Ok());
     }
 
-    std::string ReadSettings() const {
+    static std::string ReadSettings() {
         auto read = platform::fs::ReadFile(SettingsPath());
         EXPECT_TRUE(read.Ok()) << read.message;
         return read.bytes;
