@@ -9,18 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/PanoramaViewer.h"
-#include "content/ContentDownload.h"
-#include "content/ContentStorage.h"
-#include "menu/Catalogue.h"
-#include "menu/MenuScreen.h"
+#include "SettingsOwners.h"
 #include "platform/filesystem.h"
 #include "platform/log.h"
-#include "render/GpuRenderer.h"
-#include "ui/Localizer.h"
-#include "viewer/CardboardParams.h"
-#include "viewer/HeadTracker.h"
-#include "viewer/ViewerConfig.h"
 
 namespace {
 
@@ -33,16 +24,7 @@ void RemoveRoot() {
 
 // Every owner of a setting back to its start, with the profile codec and the menu rebuild kept quiet.
 void FreshState() {
-    Catalogue::Reset();
-    MenuScreen::Reset();
-    Localizer::Reset();
-    ViewerConfig::Reset();
-    CardboardParams::Reset();
-    SensorHeadTracker::Reset();
-    PanoramaViewer::Reset();
-    GpuRenderer::Reset();
-    ContentStorage::Reset();
-    ContentDownload::Reset();
+    ResetSettingsOwners();
     CardboardParams::state.codecCalls.readPhoneProfile = [] { return false; };
     CardboardParams::state.codecCalls.parseProfileUrl = [](const std::string&) { return false; };
     CardboardParams::state.codecCalls.addScannedViewer = [](bool) { return false; };

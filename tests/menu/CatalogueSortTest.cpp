@@ -19,17 +19,8 @@ std::vector<std::string> Ids(const MenuList& list) {
     return ids;
 }
 
-class CatalogueSortTest : public MenuFixture {
+class CatalogueSortTest : public CatalogueFixture {
 protected:
-    void SetUp() override {
-        MenuFixture::SetUp();
-        catalogue = std::make_unique<Catalogue>();
-    }
-    void TearDown() override {
-        catalogue.reset();
-        MenuFixture::TearDown();
-    }
-
     // Every country, city and site of the fixture.
     std::vector<const MenuItem*> FixtureItems() {
         catalogue->Load(nullptr, "all.dat", Localizer::LANGUAGE_TURKISH, "x/");
@@ -39,8 +30,6 @@ protected:
         }
         return items;
     }
-
-    std::unique_ptr<Catalogue> catalogue;
 };
 
 TEST_F(CatalogueSortTest, FixtureInTurkish) {

@@ -15,7 +15,7 @@ std::vector<std::string> Ids(const MenuList& list) {
     return ids;
 }
 
-class CatalogueTest : public MenuFixture {
+class CatalogueTest : public CatalogueFixture {
 protected:
     // Loads the fixture in the given language and resolves every panorama.
     void LoadFixture(int language) {
@@ -36,17 +36,6 @@ protected:
         return **found;
     }
     MenuItem& Country(const std::string& text) { return *catalogue->countriesByText.at(text); }
-
-    void SetUp() override {
-        MenuFixture::SetUp();
-        catalogue = std::make_unique<Catalogue>();
-    }
-    void TearDown() override {
-        catalogue.reset();
-        MenuFixture::TearDown();
-    }
-
-    std::unique_ptr<Catalogue> catalogue;
 };
 
 TEST_F(CatalogueTest, ConstructionMakesTheTwentyRootEntries) {

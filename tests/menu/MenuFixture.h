@@ -3,19 +3,9 @@
 // starts fresh, the application folder is the committed fixture (its "data/all.dat"), the application storage
 // a fresh folder of the test's own, the log is kept and the profile codec is scripted.
 
-#include "app/PanoramaViewer.h"
-#include "content/ContentDownload.h"
-#include "content/ContentStorage.h"
-#include "menu/Catalogue.h"
-#include "menu/MenuItem.h"
-#include "menu/MenuScreen.h"
+#include "fuzz/SettingsOwners.h"
 #include "platform/filesystem.h"
 #include "platform/log.h"
-#include "render/GpuRenderer.h"
-#include "ui/Localizer.h"
-#include "viewer/CardboardParams.h"
-#include "viewer/HeadTracker.h"
-#include "viewer/ViewerConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,8 +27,17 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(work);
         std::filesystem::create_directories(work);
+        FreshRun();
+    }
+
+    // Everything back to its start, on the same storage: the next run of the app. The profile codec records
+    // what it is asked to parse and the menu's viewer-list rebuilds are counted.
+    void FreshRun() {
+        ResetAll();
         UseStorage(work / "storage");
         platform::SetLogKeep(true);
+        parsedUrls.clear();
+        viewerRebuilds = 0;
         CardboardParams::state.codecCalls.parseProfileUrl = [this](const std::string& url) {
             parsedUrls.push_back(url);
             return true;
@@ -51,17 +51,7 @@ protected:
     }
 
     static void ResetAll() {
-        MenuScreen::Reset();
-        Catalogue::Reset();
-        MenuItem::Reset();
-        Localizer::Reset();
-        ViewerConfig::Reset();
-        CardboardParams::Reset();
-        SensorHeadTracker::Reset();
-        PanoramaViewer::Reset();
-        GpuRenderer::Reset();
-        ContentStorage::Reset();
-        ContentDownload::Reset();
+        ResetSettingsOwners();
         platform::fs::ResetRoots();
         platform::SetLogKeep(false);
         platform::SetLogToStderr(false);
@@ -109,4 +99,19 @@ protected:
     std::filesystem::path work;
     std::vector<std::string> parsedUrls;
     int viewerRebuilds = 0;
+};
+
+// With a catalogue made after the class-wide state was reset, so that it is the current one.
+class CatalogueFixture : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        catalogue = std::make_unique<Catalogue>();
+    }
+    void TearDown() override {
+        catalogue.reset();
+        MenuFixture::TearDown();
+    }
+
+    std::unique_ptr<Catalogue> catalogue;
 };

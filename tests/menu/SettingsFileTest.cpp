@@ -177,18 +177,9 @@ protected:
     // Back to a fresh run with the same storage and screen.
     void NewRun() {
         const int width = GpuRenderer::screenWidth, height = GpuRenderer::screenHeight;
-        ResetAll();
-        UseStorage(work / "storage");
-        platform::SetLogKeep(true);
-        CP::state.codecCalls.parseProfileUrl = [this](const std::string& url) {
-            parsedUrls.push_back(url);
-            return true;
-        };
-        VC::calls.rebuildViewerItems = [this](bool) { ++viewerRebuilds; };
+        FreshRun();
         GpuRenderer::screenWidth = width;
         GpuRenderer::screenHeight = height;
-        parsedUrls.clear();
-        viewerRebuilds = 0;
     }
 
     static std::vector<std::string> WithoutScreenPpi(const std::string& text) {
