@@ -22,7 +22,8 @@ constexpr int PANORAMAS = 6000;
 
 // A localized name whose parts use the Turkish letters, so the collation works on realistic text.
 std::string Name(std::mt19937& random, const char* kind, int number) {
-    static const char* const syllables[] = {"Ça", "ğı", "İs", "şe", "Ö", "ün", "ka", "le", "Ba", "dı", "Ir", "mo"};
+    static const char* const syllables[] = {"Ça", "ğı", "İs", "şe", "Ö",  "ün",
+                                            "ka", "le", "Ba", "dı", "Ir", "mo"};
     std::string turkish;
     for (int i = 0; i < 3; ++i) turkish += syllables[random() % std::size(syllables)];
     const std::string n = std::to_string(number);
@@ -45,8 +46,8 @@ const std::string& Text() {
             all += "Cami:::" + id + common + "::\n";
             const int count = s % 2 == 0 ? 2 : 1;
             for (int p = 0; p < count && panoramas < PANORAMAS; ++p, ++panoramas) {
-                all += "Cami::" + id + ":" + id + "_" + std::to_string(p) + common + ":;;:" + (p == 0 ? "S" : "") +
-                       "\n";
+                all += "Cami::" + id + ":" + id + "_" + std::to_string(p) + common +
+                       ":;;:" + (p == 0 ? "S" : "") + "\n";
             }
         }
         return all;
@@ -98,7 +99,10 @@ void BM_Sort(benchmark::State& state) {
     RunStep(state, [] { Catalogue::SortCatalogue(); });
     state.SetLabel(state.range(0) == Localizer::LANGUAGE_TURKISH ? "Turkish" : "English");
 }
-BENCHMARK(BM_Sort)->Arg(Localizer::LANGUAGE_TURKISH)->Arg(Localizer::LANGUAGE_ENGLISH)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)
+    ->Arg(Localizer::LANGUAGE_TURKISH)
+    ->Arg(Localizer::LANGUAGE_ENGLISH)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ResolveAll(benchmark::State& state) {
     Catalogue catalogue;

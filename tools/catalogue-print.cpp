@@ -1,7 +1,7 @@
 // Prints the menu tree that the app builds from an application folder's "data/all.dat" and a storage folder's
 // settings file, with the app's own code: the root level, the countries and the cities with their sites and
-// panoramas (title in the UI language, content URL, stored mark), then the settings text that the writer would
-// produce. Nothing is written.
+// panoramas (title in the UI language, content URL, stored mark), then the settings text that the writer
+// would produce. Nothing is written.
 //
 //   catalogue-print [--data DIR] [--storage DIR] [--lang N]
 //
@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
 
     std::printf("Root level (language %d):\n", Localizer::state.language);
     for (const MenuItem* item : catalogue.rootItems) {
-        std::printf("  %s (key %s, %zu entries)\n", Title(*item).c_str(), item->key.c_str(), item->items->size());
+        std::printf("  %s (key %s, %zu entries)\n", Title(*item).c_str(), item->key.c_str(),
+                    item->items->size());
     }
     PrintGroups("Countries", catalogue.countryItems);
     PrintGroups("Cities", catalogue.cityItems);

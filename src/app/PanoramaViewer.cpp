@@ -93,7 +93,8 @@ bool IsLoadableUrl(std::string_view url) {
 // settings file written when its stored-site list changed.
 void LoadCatalogueData(Catalogue& catalogue) {
     Catalogue::ReadSettingsFile();
-    catalogue.Load(nullptr, Catalogue::CATALOGUE_FILE, Localizer::state.language, Catalogue::InstalledContentBase());
+    catalogue.Load(nullptr, Catalogue::CATALOGUE_FILE, Localizer::state.language,
+                   Catalogue::InstalledContentBase());
     (void)catalogue.ResolveRemaining();
     Catalogue::WriteSettingsFile();
 }

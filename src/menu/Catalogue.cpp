@@ -27,11 +27,11 @@ struct CategoryRow {
 
 // The sixteen built-in categories after the four fixed entries; each key is the Turkish part of its title.
 constexpr CategoryRow CATEGORIES[] = {
-    {"Cami;Mosque;مسجد", "cami"},       {"Türbe;Tomb;ضريح", "turbe"},      {"Saray;Palace;قصر", "saray"},
-    {"Müze;Museum;متحف", "muze"},       {"Han;Inn;نزل", "han"},            {"Hamam;Bath;حمام", "hamam"},
-    {"Kale;Castle;قلعة", "kale"},       {"Kule;Tower;برج", "kule"},        {"Ev;House;منزل", "ev"},
-    {"Meydan;Square;ميدان", "meydan"}, {"Park;Park;حديقة", "park"},       {"Doğa;Nature;طبيعة", "doga"},
-    {"Dînî;Religious;ديني", "dini"},    {"Antik;Ancient;قديمة", "antik"}, {"Uzay;Space;فضاء", "uzay"},
+    {"Cami;Mosque;مسجد", "cami"},      {"Türbe;Tomb;ضريح", "turbe"},     {"Saray;Palace;قصر", "saray"},
+    {"Müze;Museum;متحف", "muze"},      {"Han;Inn;نزل", "han"},           {"Hamam;Bath;حمام", "hamam"},
+    {"Kale;Castle;قلعة", "kale"},      {"Kule;Tower;برج", "kule"},       {"Ev;House;منزل", "ev"},
+    {"Meydan;Square;ميدان", "meydan"}, {"Park;Park;حديقة", "park"},      {"Doğa;Nature;طبيعة", "doga"},
+    {"Dînî;Religious;ديني", "dini"},   {"Antik;Ancient;قديمة", "antik"}, {"Uzay;Space;فضاء", "uzay"},
     {"Diğer;Other;أخرى", "diger"},
 };
 
@@ -40,7 +40,8 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     size_t start = 0;
     for (;;) {
         const size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        parts.push_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) return parts;
         start = end + 1;
     }
@@ -61,7 +62,8 @@ bool IsValidId(std::string_view id) {
 }
 
 void LogSkipped(int lineNumber, std::string_view reason, std::string_view detail = {}) {
-    const std::string line = "Catalogue: line " + NumberText::Format(lineNumber) + " skipped, " + std::string(reason);
+    const std::string line =
+        "Catalogue: line " + NumberText::Format(lineNumber) + " skipped, " + std::string(reason);
     if (detail.empty()) return Log(line);
     Log(line + "; ", detail);
 }
@@ -121,7 +123,8 @@ void Catalogue::BuildRootItems() {
     AddRootItem("Countries", "Ülke;Country;دولة", TEXT_INSIDE, "countries", &countryItems);
     AddRootItem("Cities", "Şehir;City;مدينة", TEXT_INSIDE, "cities", &cityItems);
     AddRootItem("Viewers", "Stereo;Stereo;مجسم", TEXT_INSIDE, "stereo", &state.viewerItems);
-    state.settingsRootItem = AddRootItem("Settings", "Ayarlar;Settings;إعدادات", TEXT_INSIDE, "about", &settingsItems);
+    state.settingsRootItem =
+        AddRootItem("Settings", "Ayarlar;Settings;إعدادات", TEXT_INSIDE, "about", &settingsItems);
     for (const CategoryRow& row : CATEGORIES) {
         MenuItem* category = AddRootItem("", row.title, TEXT_UNDER, row.icon, nullptr);
         categoriesByKey[category->key] = category;
@@ -252,7 +255,8 @@ void Catalogue::Resolve(MenuItem& item, const StoredKeys* stored) {
         item.contentUrl = baseUrl + key + "/";
         if (!state.downloadedSites) state.downloadedSites.emplace();
         const auto& sites = *state.downloadedSites;
-        if (stored != nullptr ? stored->contains(key) : std::find(sites.begin(), sites.end(), key) != sites.end()) {
+        if (stored != nullptr ? stored->contains(key)
+                              : std::find(sites.begin(), sites.end(), key) != sites.end()) {
             item.available = true;
         }
     } else {

@@ -1,12 +1,13 @@
 #pragma once
-// The catalogue of sites and the menu tree built from "all.dat": the root level with its four fixed entries and
-// sixteen categories, the countries, cities, sites and their panoramas, each panorama's content URL and stored
-// state, the sorting of countries and cities for the UI language, and the reader and writer of the settings
-// file "localUrls". The menu screen owns one; the panorama and viewer lists, the stored-site list and the
-// settings operations are class-wide.
+// The catalogue of sites and the menu tree built from "all.dat": the root level with its four fixed entries
+// and sixteen categories, the countries, cities, sites and their panoramas, each panorama's content URL and
+// stored state, the sorting of countries and cities for the UI language, and the reader and writer of the
+// settings file "localUrls". The menu screen owns one; the panorama and viewer lists, the stored-site list
+// and the settings operations are class-wide.
 //
 // Ownership: the catalogue owns every MenuItem in one arena; the lists, maps and children hold non-owning
-// pointers. The class-wide item lists point into the catalogue constructed last, and are emptied when it goes.
+// pointers. The class-wide item lists point into the catalogue constructed last, and are emptied when it
+// goes.
 //
 // A category is keyed by the whole first field of its line, so a file category "Cami;Mosque;مسجد" makes an
 // entry of its own (key "Cami") beside the built-in "Cami".
@@ -71,8 +72,8 @@ public:
     ItemMap countriesByText;  // by the full localized text of the file
     MenuList cityItems;
     ItemMap citiesByText;
-    MenuList siteItems;  // every site, in file order
-    ItemMap sitesById;   // a later site with the same id takes the entry
+    MenuList siteItems;      // every site, in file order
+    ItemMap sitesById;       // a later site with the same id takes the entry
     MenuList settingsItems;  // stays empty: the settings screen draws its page
     bool loadStarted = false;
     int resolveIndex = 0;  // next entry of panoramaItems to resolve
@@ -84,8 +85,8 @@ public:
     // Reads the installed catalogue file (url is its name below "data/") in the given UI language and parses
     // it. The asset package is not used. A second call does nothing.
     void Load(const Assets* assets, std::string_view url, int language, std::string_view localBase);
-    // Parses catalogue text: one record per line of at least eight ":"-separated fields. A line that cannot be
-    // a record is logged with its number and skipped; the rest is read.
+    // Parses catalogue text: one record per line of at least eight ":"-separated fields. A line that cannot
+    // be a record is logged with its number and skipped; the rest is read.
     void ReadLines(std::string_view text);
     // Sets the panorama's content URL and whether its content is at hand.
     void ResolvePanoramaUrl(MenuItem& item);

@@ -2,8 +2,8 @@
 //
 // A line is a setting when the text before its first " = " is a known key; every other line is a stored-site
 // folder line. A value ends at its first blank or control character, except the list lines and the menu path,
-// which take the rest of the line. The writer keeps the file's layout and makes sure that every line it writes
-// reads back as itself: names from outside cannot add a line or pose as another setting.
+// which take the rest of the line. The writer keeps the file's layout and makes sure that every line it
+// writes reads back as itself: names from outside cannot add a line or pose as another setting.
 #include "menu/Catalogue.h"
 
 #include "app/PanoramaViewer.h"
@@ -59,7 +59,8 @@ bool IsTrue(std::string_view value) {
 std::optional<double> FiniteNumber(std::string_view key, std::string_view value) {
     const double number = NumberText::Parse(value);
     if (std::isfinite(number)) return number;
-    Log("Catalogue: settings value is no finite number, not taken; ", std::string(key) + " = " + std::string(value));
+    Log("Catalogue: settings value is no finite number, not taken; ",
+        std::string(key) + " = " + std::string(value));
     return std::nullopt;
 }
 
@@ -86,13 +87,15 @@ const GeneralKey GENERAL_KEYS[] = {
     {"LANGUAGE", nullptr, [] { return NumberLine(Localizer::state.language); },
      [](std::string_view key, std::string_view value, Reading&) {
          const std::optional<int> language = WholeNumber(key, value);
-         if (language && *language >= Localizer::LANGUAGE_TURKISH && *language <= Localizer::LANGUAGE_ARABIC) {
+         if (language && *language >= Localizer::LANGUAGE_TURKISH &&
+             *language <= Localizer::LANGUAGE_ARABIC) {
              Localizer::state.language = *language;
          }
      }},
     {"SHOW_MENU", &MenuScreen::state.showMenu},
     {"SHOW_TWIN", &MenuScreen::state.showTwin},
-    {"SHOW_TRASH", nullptr, [] { return std::optional<std::string>(BooleanText(MenuScreen::state.showTrash)); },
+    {"SHOW_TRASH", nullptr,
+     [] { return std::optional<std::string>(BooleanText(MenuScreen::state.showTrash)); },
      [](std::string_view, std::string_view value, Reading&) {
          MenuScreen::state.showTrash = MenuScreen::state.trashShown = IsTrue(value);
      }},
@@ -103,11 +106,15 @@ const GeneralKey GENERAL_KEYS[] = {
     {"LOCK_SCREEN_ROTATE", &PanoramaViewer::shell.lockScreenRotate},
     {"VR_BRIGHTNESS", nullptr, [] { return NumberLine(ViewerConfig::vrBrightness); },
      [](std::string_view key, std::string_view value, Reading&) {
-         if (const std::optional<int> brightness = WholeNumber(key, value)) ViewerConfig::vrBrightness = *brightness;
+         if (const std::optional<int> brightness = WholeNumber(key, value))
+             ViewerConfig::vrBrightness = *brightness;
      }},
     {"MONOSCOPIC_VR", &ViewerConfig::state.monoscopicVr},
-    {"STORAGE", nullptr, [] { return std::optional<std::string>(ContentStorage::state.useCard ? "card" : "device"); },
-     [](std::string_view, std::string_view value, Reading&) { ContentStorage::state.useCard = value != "device"; }},
+    {"STORAGE", nullptr,
+     [] { return std::optional<std::string>(ContentStorage::state.useCard ? "card" : "device"); },
+     [](std::string_view, std::string_view value, Reading&) {
+         ContentStorage::state.useCard = value != "device";
+     }},
     {"CACHE", &ContentStorage::state.useCache},
     {"SCREEN_PPI", nullptr, [] { return NumberLine(GpuRenderer::screenDpi); },
      [](std::string_view, std::string_view, Reading&) {}},
@@ -120,7 +127,9 @@ const GeneralKey GENERAL_KEYS[] = {
          if (const std::optional<int> height = WholeNumber(key, value)) reading.screenHeight = *height;
      }},
     {"USER_SCREEN_PPI", nullptr,
-     [] { return GpuRenderer::userDpi > 0 ? NumberLine(GpuRenderer::userDpi) : std::optional<std::string>(); },
+     [] {
+         return GpuRenderer::userDpi > 0 ? NumberLine(GpuRenderer::userDpi) : std::optional<std::string>();
+     },
      [](std::string_view key, std::string_view value, Reading& reading) {
          // The lens layout divides by the density, so only a positive one is taken.
          const std::optional<double> density = FiniteNumber(key, value);
@@ -142,7 +151,8 @@ const GeneralKey GENERAL_KEYS[] = {
      [](std::string_view key, std::string_view value, Reading&) {
          ReadGyroBias(Sensors::sensorState.gyroBiasZ, key, value);
      }},
-    {"USE_COMPASS", nullptr, [] { return std::optional<std::string>(BooleanText(HeadTracker::state.useCompass)); },
+    {"USE_COMPASS", nullptr,
+     [] { return std::optional<std::string>(BooleanText(HeadTracker::state.useCompass)); },
      [](std::string_view, std::string_view value, Reading&) {
          // A device with a gyroscope always tracks with it.
          if (!HeadTracker::state.hasGyroscope) HeadTracker::state.useCompass = IsTrue(value);
@@ -217,13 +227,15 @@ std::string ProfileName(std::string_view name) {
 // The menu path as one line: its keys come from catalogue texts.
 std::string LineText(std::string_view text) {
     std::string line(text);
-    std::replace_if(line.begin(), line.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); }, ' ');
     return line;
 }
 
 bool IsBase64Url(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     });
 }
 
@@ -232,11 +244,13 @@ bool IsBase64Url(std::string_view text) {
 std::optional<ViewerProfileEntry> ReadProfileEntry(std::string_view key, std::string_view value) {
     const size_t first = value.find(';');
     if (first == std::string_view::npos) {
-        Log("Catalogue: viewer entry without a vendor, not taken; ", std::string(key) + " = " + std::string(value));
+        Log("Catalogue: viewer entry without a vendor, not taken; ",
+            std::string(key) + " = " + std::string(value));
         return std::nullopt;
     }
     const size_t second = value.find(';', first + 1);
-    const std::string_view params = second == std::string_view::npos ? std::string_view() : value.substr(second + 1);
+    const std::string_view params =
+        second == std::string_view::npos ? std::string_view() : value.substr(second + 1);
     if (!IsBase64Url(params)) {
         Log("Catalogue: viewer entry without base64url parameters, not taken; ",
             std::string(key) + " = " + std::string(value));
@@ -262,8 +276,9 @@ void ReadSettingLine(std::string_view line, Reading& reading) {
     const std::string_view rest = line.substr(key->size() + SEPARATOR.size());
     if (*key == SCANNED_KEY || *key == SAVED_KEY) {
         if (std::optional<ViewerProfileEntry> entry = ReadProfileEntry(*key, rest)) {
-            AddProfileEntry(*key == SCANNED_KEY ? CardboardParams::scannedViewers : CardboardParams::savedViewers,
-                            std::move(*entry));
+            AddProfileEntry(
+                *key == SCANNED_KEY ? CardboardParams::scannedViewers : CardboardParams::savedViewers,
+                std::move(*entry));
         }
         return;
     }
@@ -282,9 +297,10 @@ void ReadSettingLine(std::string_view line, Reading& reading) {
         }
         return;
     }
-    const size_t end = std::find_if(rest.begin(), rest.end(),
-                                    [](char c) { return c == ' ' || IsControl(static_cast<unsigned char>(c)); }) -
-                       rest.begin();
+    const size_t end =
+        std::find_if(rest.begin(), rest.end(),
+                     [](char c) { return c == ' ' || IsControl(static_cast<unsigned char>(c)); }) -
+        rest.begin();
     const std::string_view value = rest.substr(0, end);
     if (const GeneralKey* row = FindGeneralKey(*key)) {
         ReadGeneral(*row, value, reading);
@@ -297,8 +313,9 @@ void ReadSettingLine(std::string_view line, Reading& reading) {
 void ApplyUserScreenPpi(const Reading& reading) {
     if (!reading.userScreenPpi) return;
     double density = *reading.userScreenPpi;
-    const int previous =
-        reading.screenWidth && reading.screenHeight ? std::min(*reading.screenWidth, *reading.screenHeight) : 0;
+    const int previous = reading.screenWidth && reading.screenHeight
+                             ? std::min(*reading.screenWidth, *reading.screenHeight)
+                             : 0;
     const int current = std::min(GpuRenderer::screenWidth, GpuRenderer::screenHeight);
     // Without a screen size yet, a rescale would give 0; the saved value is the better guess.
     if (previous > 0 && current > 0 && previous != current) density = density * current / previous;
@@ -312,7 +329,8 @@ bool IsWritableFolderLine(std::string_view entry) {
            !entry.starts_with(BYTE_ORDER_MARK) && !SettingKey(entry);
 }
 
-void AppendProfileLines(std::string& text, std::string_view key, const std::vector<ViewerProfileEntry>& list) {
+void AppendProfileLines(std::string& text, std::string_view key,
+                        const std::vector<ViewerProfileEntry>& list) {
     for (const ViewerProfileEntry& entry : list) {
         if (!IsBase64Url(entry.params)) {
             Log("Catalogue: viewer entry without base64url parameters, not written; ",
@@ -369,7 +387,8 @@ void Catalogue::ReadSettingsFile() {
     size_t start = 0;
     for (;;) {
         const size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (line.ends_with('\r')) line.remove_suffix(1);
         ReadSettingLine(line, reading);
         if (end == std::string_view::npos) break;

@@ -32,8 +32,8 @@ public:
     static constexpr std::string_view TEXT_INSIDE = "inside";  // text on a rounded button, no picture
     static constexpr std::string_view TEXT_UNDER = "under";    // picture with its title below
 
-    static constexpr int CROP_SIZE = 200;                // the cropped thumbnail, square
-    static constexpr int CROP_SOURCE_MIN_HEIGHT = 512;   // pictures this high or more become crop sources
+    static constexpr int CROP_SIZE = 200;                 // the cropped thumbnail, square
+    static constexpr int CROP_SOURCE_MIN_HEIGHT = 512;    // pictures this high or more become crop sources
     static constexpr double MIN_CROP_ZOOM = 340.0 / 512;  // 0.6640625
     static constexpr double CROP_PAN_STEP = 2.0 / 200;    // 0.01 on both axes
 
@@ -67,15 +67,15 @@ public:
 
     // True when this item or any item below it is available (depth first, first answer wins).
     [[nodiscard]] bool HasAvailableContent() const;
-    // The point (in the list's coordinates) lies in the inner 80 % of the cell; the right and lower bounds are
-    // outside.
+    // The point (in the list's coordinates) lies in the inner 80 % of the cell; the right and lower bounds
+    // are outside.
     [[nodiscard]] bool ContainsPoint(int x, int y) const;
 
     bool needsTileRedraw = true;
     bool loadStepPending = false;
-    std::string key;     // name in the remembered menu path LAST_MENU_ITEM_TREE
-    std::string siteId;  // the site of a panorama (its own id for a site)
-    std::string itemId;  // site, panorama, viewer, parameter or command id
+    std::string key;         // name in the remembered menu path LAST_MENU_ITEM_TREE
+    std::string siteId;      // the site of a panorama (its own id for a site)
+    std::string itemId;      // site, panorama, viewer, parameter or command id
     std::string folderName;  // "360_" + itemId (+ "_STEREO" when made stereo) + "/"; fixed at creation
     std::optional<std::string> detailText;  // second text of the tile; none on the Test Room
     std::string title;

@@ -1,6 +1,6 @@
-// Fuzz target of the catalogue parser: arbitrary text as "all.dat". The first byte picks the UI language of the
-// load; the rest is parsed, every panorama resolved (with and without a content base) and the lists sorted in
-// both orders. Every panorama must end with a content URL inside its base, built from a checked id.
+// Fuzz target of the catalogue parser: arbitrary text as "all.dat". The first byte picks the UI language of
+// the load; the rest is parsed, every panorama resolved (with and without a content base) and the lists
+// sorted in both orders. Every panorama must end with a content URL inside its base, built from a checked id.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     {
         Catalogue catalogue;
-        catalogue.Load(nullptr, "none.dat", language, "file:///base/");  // no application folder: nothing read
+        catalogue.Load(nullptr, "none.dat", language,
+                       "file:///base/");  // no application folder: nothing read
         catalogue.ReadLines(text);
         if (Catalogue::state.panoramaItems.empty()) __builtin_trap();  // the Test Room at least
         if (data[0] & 0x80) ContentDownload::state.baseUrl = "http://<SERVER>/plume-mobile/";

@@ -1,6 +1,6 @@
 // Fuzz target of the settings file reader: arbitrary bytes as "localUrls", read with all state fresh. Its
-// property: read -> write -> read -> write gives the same text twice, so what the writer produces always reads
-// back as itself, whatever the file held.
+// property: read -> write -> read -> write gives the same text twice, so what the writer produces always
+// reads back as itself, whatever the file held.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

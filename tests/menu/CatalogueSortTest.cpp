@@ -25,7 +25,8 @@ protected:
     std::vector<const MenuItem*> FixtureItems() {
         catalogue->Load(nullptr, "all.dat", Localizer::LANGUAGE_TURKISH, "x/");
         std::vector<const MenuItem*> items;
-        for (const MenuList* list : {&catalogue->countryItems, &catalogue->cityItems, &catalogue->siteItems}) {
+        for (const MenuList* list :
+             {&catalogue->countryItems, &catalogue->cityItems, &catalogue->siteItems}) {
             items.insert(items.end(), list->begin(), list->end());
         }
         return items;
@@ -39,14 +40,15 @@ TEST_F(CatalogueSortTest, FixtureInTurkish) {
               (std::vector<std::string>{"مصر", "Bosna Hersek", "Cezayir", "Çad", "Danimarka", "Filistin",
                                         "Hollanda", "Irak", "İran", "Türkiye"}));
     EXPECT_EQ(Titles(catalogue->cityItems),
-              (std::vector<std::string>{"Amsterdam", "Bursa", "Cezayir", "Cizre", "Çorum", "Encamena", "Iğdır",
-                                        "ılıca", "İstanbul", "İzmir", "Kahire", "Kopenhag", "Kudüs", "Mostar",
-                                        "Rotterdam", "Saraybosna"}));
+              (std::vector<std::string>{"Amsterdam", "Bursa", "Cezayir", "Cizre", "Çorum", "Encamena",
+                                        "Iğdır", "ılıca", "İstanbul", "İzmir", "Kahire", "Kopenhag", "Kudüs",
+                                        "Mostar", "Rotterdam", "Saraybosna"}));
     // The children of a country and of a city are sorted; a shorter title sorts first.
     const MenuItem& turkey = *catalogue->countriesByText.at("Türkiye;Turkey;تركيا");
-    EXPECT_EQ(Titles(*turkey.items),
-              (std::vector<std::string>{"Cizre Ulu Camii", "Çamlık Parkı", "Galata Kulesi", "Galata Kulesi (yeni)",
-                                        "Konak Meydanı", "Koza Han", "Sultanahmet Camii", "Topkapı Sarayı"}));
+    EXPECT_EQ(
+        Titles(*turkey.items),
+        (std::vector<std::string>{"Cizre Ulu Camii", "Çamlık Parkı", "Galata Kulesi", "Galata Kulesi (yeni)",
+                                  "Konak Meydanı", "Koza Han", "Sultanahmet Camii", "Topkapı Sarayı"}));
     // The root level, the categories and a site's panoramas keep file order.
     EXPECT_EQ(catalogue->rootItems[20]->key, "Köprü");
     EXPECT_EQ(Ids(*catalogue->sitesById.at("IST_Blue")->items),
@@ -58,8 +60,8 @@ TEST_F(CatalogueSortTest, FixtureInTurkish) {
 TEST_F(CatalogueSortTest, FixtureInEnglishByCodeUnits) {
     catalogue->Load(nullptr, "all.dat", Localizer::LANGUAGE_ENGLISH, "x/");
     EXPECT_EQ(Titles(catalogue->countryItems),
-              (std::vector<std::string>{"Algeria", "Bosnia and Herzegovina", "Chad", "Denmark", "Egypt", "Holland",
-                                        "Iran", "Iraq", "Palestine", "Turkey"}));
+              (std::vector<std::string>{"Algeria", "Bosnia and Herzegovina", "Chad", "Denmark", "Egypt",
+                                        "Holland", "Iran", "Iraq", "Palestine", "Turkey"}));
     // Re-sorting after a language change follows the new language.
     Localizer::state.language = Localizer::LANGUAGE_TURKISH;
     Catalogue::SortCatalogue();
@@ -75,15 +77,26 @@ TEST_F(CatalogueSortTest, PairRules) {
         int plain;    // CompareTitles (a, b)
     };
     const Case cases[] = {
-        {0, "Cuma", "Çad", -1, -1},     {0, "cuma", "Çad", -1, -1},    {0, "Çzz", "Dal", -1, 1},
-        {0, "Izmir", "ılıca", -1, -1},  {0, "ızgara", "İzmir", -1, 1}, {0, "Işık", "İğne", -1, -1},
-        {0, "İzmir", "irmak", -1, 1},  {0, "مصر", " a", -1, 1},       {0, "Ab", "A", 1, 1},
-        {0, "A", "a", -1, -1},          {0, "a", "B", -1, 1},          {0, "Kule", "Kule", 0, 0},
-        {0, "Z9", "Z@", -1, -1},        {0, "Z~", "Zz", 1, 1},         {0, "#", "_", 1, -1},
-        {1, "Çad;Chad", "Zambiya;Zambia", -1, -1}, {1, "Çad;Çad", "Zambiya;Zambia", -1, 1},
-        {0, "خ", "ح", 0, 1},  // outside the sequence: one shared rank
+        {0, "Cuma", "Çad", -1, -1},
+        {0, "cuma", "Çad", -1, -1},
+        {0, "Çzz", "Dal", -1, 1},
+        {0, "Izmir", "ılıca", -1, -1},
+        {0, "ızgara", "İzmir", -1, 1},
+        {0, "Işık", "İğne", -1, -1},
+        {0, "İzmir", "irmak", -1, 1},
+        {0, "مصر", " a", -1, 1},
+        {0, "Ab", "A", 1, 1},
+        {0, "A", "a", -1, -1},
+        {0, "a", "B", -1, 1},
+        {0, "Kule", "Kule", 0, 0},
+        {0, "Z9", "Z@", -1, -1},
+        {0, "Z~", "Zz", 1, 1},
+        {0, "#", "_", 1, -1},
+        {1, "Çad;Chad", "Zambiya;Zambia", -1, -1},
+        {1, "Çad;Çad", "Zambiya;Zambia", -1, 1},
+        {0, "خ", "ح", 0, 1},                             // outside the sequence: one shared rank
         {0, "\xF0\x9F\x98\x80", "\xEF\xBF\xBF", 1, -1},  // above U+FFFF: two units, the first a surrogate
-        {0, "a\xFF", "a\xEF\xBF\xBD", 0, 0},  // invalid UTF-8 reads as U+FFFD
+        {0, "a\xFF", "a\xEF\xBF\xBD", 0, 0},             // invalid UTF-8 reads as U+FFFD
     };
     for (const Case& c : cases) {
         Localizer::state.language = c.language;
@@ -119,7 +132,8 @@ TEST_F(CatalogueSortTest, EqualTitlesKeepFileOrder) {
 
 TEST_F(CatalogueSortTest, BothComparatorsAreOrderingsOverTheFixtureTitles) {
     const std::vector<const MenuItem*> items = FixtureItems();
-    for (const int language : {Localizer::LANGUAGE_TURKISH, Localizer::LANGUAGE_ENGLISH, Localizer::LANGUAGE_ARABIC}) {
+    for (const int language :
+         {Localizer::LANGUAGE_TURKISH, Localizer::LANGUAGE_ENGLISH, Localizer::LANGUAGE_ARABIC}) {
         Localizer::state.language = language;
         for (const auto compare : {&Catalogue::CompareTurkishTitles, &Catalogue::CompareTitles}) {
             const size_t n = items.size();
@@ -148,8 +162,8 @@ TEST_F(CatalogueSortTest, BothComparatorsAreOrderingsOverTheFixtureTitles) {
 
 TEST_F(CatalogueSortTest, LargeShuffledListSortsStably) {
     // Titles from the sequence's letters, Turkish pairs, an Arabic letter and a character above U+FFFF.
-    const std::vector<std::string> letters = {"a", "A", "ç", "Ç", "ı", "I", "i", "İ", "ş", "z", "خ", " ", "9",
-                                              "\xF0\x9F\x98\x80"};
+    const std::vector<std::string> letters = {"a", "A", "ç", "Ç", "ı", "I", "i",
+                                              "İ", "ş", "z", "خ", " ", "9", "\xF0\x9F\x98\x80"};
     std::mt19937 random(7);
     std::string text;
     const int count = 4000;
@@ -166,7 +180,7 @@ TEST_F(CatalogueSortTest, LargeShuffledListSortsStably) {
         const MenuList& cities = catalogue->cityItems;
         ASSERT_GT(cities.size(), 100u);
         const auto compare = language == Localizer::LANGUAGE_TURKISH ? &Catalogue::CompareTurkishTitles
-                                                                      : &Catalogue::CompareTitles;
+                                                                     : &Catalogue::CompareTitles;
         for (size_t i = 1; i < cities.size(); ++i) {
             const int order = compare(*cities[i - 1], *cities[i]);
             ASSERT_LE(order, 0) << i;

@@ -1,5 +1,6 @@
-// The catalogue tree built from the committed fixture tests/menu/fixture/data/all.dat (a byte-order mark, CRLF
-// lines, short lines, bad ids, a panorama before its site, a duplicate site id, Holland and Palestine lines).
+// The catalogue tree built from the committed fixture tests/menu/fixture/data/all.dat (a byte-order mark,
+// CRLF lines, short lines, bad ids, a panorama before its site, a duplicate site id, Holland and Palestine
+// lines).
 #include "MenuFixture.h"
 
 #include <algorithm>
@@ -39,10 +40,9 @@ protected:
 };
 
 TEST_F(CatalogueTest, ConstructionMakesTheTwentyRootEntries) {
-    const std::vector<std::string> keys = {"Countries", "Cities", "Viewers", "Settings", "Cami",   "Türbe",
-                                           "Saray",     "Müze",   "Han",     "Hamam",    "Kale",   "Kule",
-                                           "Ev",        "Meydan", "Park",    "Doğa",     "Dînî",   "Antik",
-                                           "Uzay",      "Diğer"};
+    const std::vector<std::string> keys = {
+        "Countries", "Cities", "Viewers", "Settings", "Cami", "Türbe", "Saray", "Müze",  "Han",  "Hamam",
+        "Kale",      "Kule",   "Ev",      "Meydan",   "Park", "Doğa",  "Dînî",  "Antik", "Uzay", "Diğer"};
     ASSERT_EQ(Ids(catalogue->rootItems), keys);
     for (size_t i = 0; i < keys.size(); ++i) {
         const MenuItem& entry = *catalogue->rootItems[i];
@@ -62,7 +62,7 @@ TEST_F(CatalogueTest, ConstructionMakesTheTwentyRootEntries) {
     EXPECT_EQ(catalogue->rootItems[19]->title, "Diğer;Other;أخرى");
     EXPECT_EQ(catalogue->categoriesByKey.at("Doğa"), catalogue->rootItems[15]);
     EXPECT_TRUE(Catalogue::state.panoramaItems.empty());  // nothing parsed yet
-    EXPECT_TRUE(Catalogue::state.viewerItems.empty());    // the viewer list comes with the menu's viewer pages
+    EXPECT_TRUE(Catalogue::state.viewerItems.empty());  // the viewer list comes with the menu's viewer pages
 }
 
 TEST_F(CatalogueTest, AFileWithoutRecordsStillMarksTheCatalogueLoaded) {
@@ -100,15 +100,17 @@ TEST_F(CatalogueTest, FixtureListsAndMaps) {
     EXPECT_EQ(Ids(*catalogue->categoriesByKey.at("Cami")->items),
               (std::vector<std::string>{"IST_Blue", "ROT_Mevlana"}));
 
-    EXPECT_EQ(Ids(catalogue->siteItems),
-              (std::vector<std::string>{"IST_Blue", "IST_Topkapi", "ROT_Mevlana", "ROTTERDAM_IslamUniversitesi",
-                                        "AMS_Rijks", "KUDUS_Kubbe", "SAR_Latin", "SAR_Mostar", "CZR_Ulu",
-                                        "CAD_Han", "DZA_Hamam", "DNK_Kale", "IRK_Hamam", "IRN_Kale", "EGY_Muze",
-                                        "BRS_Koza", "GAL_Tower", "GAL_Tower", "IZM_Konak", "DNZ_Park"}));
+    EXPECT_EQ(
+        Ids(catalogue->siteItems),
+        (std::vector<std::string>{"IST_Blue",  "IST_Topkapi", "ROT_Mevlana", "ROTTERDAM_IslamUniversitesi",
+                                  "AMS_Rijks", "KUDUS_Kubbe", "SAR_Latin",   "SAR_Mostar",
+                                  "CZR_Ulu",   "CAD_Han",     "DZA_Hamam",   "DNK_Kale",
+                                  "IRK_Hamam", "IRN_Kale",    "EGY_Muze",    "BRS_Koza",
+                                  "GAL_Tower", "GAL_Tower",   "IZM_Konak",   "DNZ_Park"}));
     EXPECT_EQ(Ids(Catalogue::state.panoramaItems),
-              (std::vector<std::string>{"IST_Blue_Court", "IST_Blue_Hall", "IST_Blue_Dome", "IST_Topkapi_Harem",
-                                        "IST_Topkapi_Court", "GAL_Tower_Top", "IZM_Konak_Clock",
-                                        "IZM_Konak_Quay", "TEST_HoloCube"}));
+              (std::vector<std::string>{"IST_Blue_Court", "IST_Blue_Hall", "IST_Blue_Dome",
+                                        "IST_Topkapi_Harem", "IST_Topkapi_Court", "GAL_Tower_Top",
+                                        "IZM_Konak_Clock", "IZM_Konak_Quay", "TEST_HoloCube"}));
     EXPECT_EQ(catalogue->countryItems.size(), 10u);
     EXPECT_EQ(catalogue->cityItems.size(), 16u);
     EXPECT_TRUE(catalogue->settingsItems.empty());
@@ -133,8 +135,8 @@ TEST_F(CatalogueTest, PanoramaSubtitlesAndStereo) {
     EXPECT_EQ(Panorama("IST_Blue_Dome").subTitle, "3;3;3");
     EXPECT_EQ(Panorama("IST_Blue_Hall").siteId, "IST_Blue");
     EXPECT_EQ(Panorama("IST_Blue_Hall").detailText, "İstanbul;Istanbul;إسطنبول");
-    EXPECT_TRUE(Site("IST_Blue").stereo);       // its first panorama is stereo
-    EXPECT_FALSE(Site("IST_Topkapi").stereo);   // only its second one is
+    EXPECT_TRUE(Site("IST_Blue").stereo);      // its first panorama is stereo
+    EXPECT_FALSE(Site("IST_Topkapi").stereo);  // only its second one is
     EXPECT_TRUE(Panorama("IST_Topkapi_Court").stereo);
     EXPECT_FALSE(Site("IZM_Konak").stereo);
     // CRLF lines: the 8-field subtitle keeps no "\r" and "S\r" still reads as stereo.
@@ -146,7 +148,8 @@ TEST_F(CatalogueTest, PanoramaSubtitlesAndStereo) {
     EXPECT_EQ(catalogue->sitesById.count("BRS_Short"), 0u);
     // Panoramas are listed under their site only.
     for (const MenuItem* city : catalogue->cityItems) {
-        for (const MenuItem* item : *city->items) EXPECT_TRUE(catalogue->sitesById.count(item->itemId)) << item->itemId;
+        for (const MenuItem* item : *city->items)
+            EXPECT_TRUE(catalogue->sitesById.count(item->itemId)) << item->itemId;
     }
 }
 
@@ -228,7 +231,8 @@ TEST_F(CatalogueTest, ContentUrlsWithoutAContentBase) {
 
 TEST_F(CatalogueTest, ContentUrlsWithAContentBaseAreAvailableWhenStored) {
     ContentDownload::state.baseUrl = SERVER_BASE;
-    Catalogue::SetDownloadedSites({"360_IST_Blue_Court_STEREO", "360_IST_Blue_Hall_STEREO", "360_IST_Blue_Dome"});
+    Catalogue::SetDownloadedSites(
+        {"360_IST_Blue_Court_STEREO", "360_IST_Blue_Hall_STEREO", "360_IST_Blue_Dome"});
     LoadFixture(Localizer::LANGUAGE_TURKISH);
     EXPECT_EQ(Panorama("IST_Blue_Court").contentUrl, SERVER_BASE + "360_IST_Blue_Court_STEREO/");
     EXPECT_TRUE(Panorama("IST_Blue_Court").available);
@@ -259,7 +263,8 @@ TEST_F(CatalogueTest, StoredSiteListOperations) {
     Catalogue::state.settingsDirty = false;
 
     auto& markers = ContentDownload::state;
-    markers.presentSiteMarkers = {SERVER_BASE + "360_B_360_A_STEREO/3000.dat", SERVER_BASE + "360_A_STEREO/3000.dat",
+    markers.presentSiteMarkers = {SERVER_BASE + "360_B_360_A_STEREO/3000.dat",
+                                  SERVER_BASE + "360_A_STEREO/3000.dat",
                                   SERVER_BASE + "360_A_STEREO/3000.dat"};
     markers.newSiteMarkers = {SERVER_BASE + "360_A_STEREO/2000.dat"};
     // Listed twice: both go and the file is written.
@@ -267,8 +272,9 @@ TEST_F(CatalogueTest, StoredSiteListOperations) {
     EXPECT_EQ(*Catalogue::state.downloadedSites, std::vector<std::string>{"360_X_360_Y"});
     EXPECT_FALSE(Catalogue::state.settingsDirty);
     EXPECT_EQ(Lines(ReadSettings()).front(), "360_X_360_Y");
-    EXPECT_EQ(markers.presentSiteMarkers, (std::vector<std::string>{SERVER_BASE + "360_B_360_A_STEREO/3000.dat",
-                                                                    SERVER_BASE + "360_A_STEREO/3000.dat"}));
+    EXPECT_EQ(markers.presentSiteMarkers,
+              (std::vector<std::string>{SERVER_BASE + "360_B_360_A_STEREO/3000.dat",
+                                        SERVER_BASE + "360_A_STEREO/3000.dat"}));
     EXPECT_TRUE(markers.newSiteMarkers.empty());
 
     // Not listed: nothing written, the matching markers still go.

@@ -14,16 +14,28 @@ TEST(MenuItemTest, KeyFolderNameAndPlacementAtCreation) {
     };
     const Case cases[] = {
         {"localized title", {.title = "Cami;Mosque;مسجد"}, "Cami", "360_/", false},
-        {"site id whatever its title", {.itemId = "IST_Blue", .title = "Sultanahmet;Blue"}, "IST_Blue",
-         "360_IST_Blue/", false},
-        {"given key first", {.key = "Countries", .itemId = "x", .title = "Ülke;Country"}, "Countries", "360_x/",
+        {"site id whatever its title",
+         {.itemId = "IST_Blue", .title = "Sultanahmet;Blue"},
+         "IST_Blue",
+         "360_IST_Blue/",
+         false},
+        {"given key first",
+         {.key = "Countries", .itemId = "x", .title = "Ülke;Country"},
+         "Countries",
+         "360_x/",
          false},
         {"subtitle before title", {.title = "T;t", .subTitle = "Harem;Harem"}, "Harem", "360_/", false},
-        {"title without parts", {.title = "Bosna Hersek", .textPlacement = MenuItem::TEXT_INSIDE},
-         "Bosna Hersek", "360_/", true},
+        {"title without parts",
+         {.title = "Bosna Hersek", .textPlacement = MenuItem::TEXT_INSIDE},
+         "Bosna Hersek",
+         "360_/",
+         true},
         {"given key cut too", {.key = "a;b", .title = "c"}, "a", "360_/", false},
         {"stereo folder", {.itemId = "P", .stereo = true}, "P", "360_P_STEREO/", false},
-        {"saved viewer entry", {.key = "saved", .itemId = "saved", .title = "Vendor"}, "saved", "360_saved/",
+        {"saved viewer entry",
+         {.key = "saved", .itemId = "saved", .title = "Vendor"},
+         "saved",
+         "360_saved/",
          false},
     };
     for (const Case& c : cases) {
@@ -67,8 +79,8 @@ TEST(MenuItemTest, ContainsPointInTheInnerEightyPercent) {
         int x, y;
         bool inside;
     };
-    const Case cases[] = {{10, 10, true}, {89, 89, true}, {90, 50, false}, {50, 90, false}, {9, 50, false},
-                          {50, 9, false}, {50, 50, true}};
+    const Case cases[] = {{10, 10, true}, {89, 89, true}, {90, 50, false}, {50, 90, false},
+                          {9, 50, false}, {50, 9, false}, {50, 50, true}};
     for (const Case& c : cases) EXPECT_EQ(item.ContainsPoint(c.x, c.y), c.inside) << c.x << "," << c.y;
     item.cellX = 200;
     item.cellY = 300;

@@ -50,7 +50,8 @@ protected:
     }
 
     // The menu shows level `depth`; level i showed `lists[i]` with item `selected[i]` opened.
-    void ShowMenuPath(int depth, const std::vector<std::vector<std::string>>& keys, const std::vector<int>& selected) {
+    void ShowMenuPath(int depth, const std::vector<std::vector<std::string>>& keys,
+                      const std::vector<int>& selected) {
         auto& menu = MenuScreen::state;
         menu.levels.emplace();
         for (int i = 0; i < 6; ++i) menu.levels->push_back(std::make_shared<MenuLevel>());
@@ -168,10 +169,12 @@ protected:
         EXPECT_TRUE(VC::customNoVignetteMax);
         EXPECT_FALSE(VC::customShowSplit);
         EXPECT_FALSE(VC::customShowSplitLine);
-        EXPECT_EQ(CP::scannedViewers, (std::vector<ViewerProfileEntry>{{"Cardboard I/O", "Acme", "CgZBY21lGg"},
-                                                                       {"Box", "Maker (x)", "AAAA_-"}}));
-        EXPECT_EQ(CP::savedViewers,
-                  (std::vector<ViewerProfileEntry>{{"Mine", "Viewer settings by 'Tessaric'", "Cg1NeSB2aWV3ZXI"}}));
+        EXPECT_EQ(CP::scannedViewers,
+                  (std::vector<ViewerProfileEntry>{{"Cardboard I/O", "Acme", "CgZBY21lGg"},
+                                                   {"Box", "Maker (x)", "AAAA_-"}}));
+        EXPECT_EQ(
+            CP::savedViewers,
+            (std::vector<ViewerProfileEntry>{{"Mine", "Viewer settings by 'Tessaric'", "Cg1NeSB2aWV3ZXI"}}));
     }
 
     // Back to a fresh run with the same storage and screen.
@@ -299,15 +302,16 @@ TEST_F(SettingsFileTest, AnEmptyStoredListStartsTheFileWithAnEmptyLine) {
 }
 
 TEST_F(SettingsFileTest, KeysAreRecognisedExactly) {
-    Read("360_A\n"
-         "FOO = 1\n"
-         "LANGUAGE=2\n"
-         "xLANGUAGE = 2\n"
-         "\n"
-         "USER_SCREEN_PPI = 300\n"
-         "SCREEN_PPI = 99\n"
-         "VIEWER_URI = a LANGUAGE = 2;v;AAAA\n"
-         "STORAGE = card LANGUAGE = 2");
+    Read(
+        "360_A\n"
+        "FOO = 1\n"
+        "LANGUAGE=2\n"
+        "xLANGUAGE = 2\n"
+        "\n"
+        "USER_SCREEN_PPI = 300\n"
+        "SCREEN_PPI = 99\n"
+        "VIEWER_URI = a LANGUAGE = 2;v;AAAA\n"
+        "STORAGE = card LANGUAGE = 2");
     EXPECT_EQ(*Catalogue::state.downloadedSites,
               (std::vector<std::string>{"360_A", "FOO = 1", "LANGUAGE=2", "xLANGUAGE = 2", ""}));
     EXPECT_EQ(Localizer::state.language, Localizer::LANGUAGE_TURKISH);
@@ -361,16 +365,18 @@ TEST_F(SettingsFileTest, ReadingRules) {
              EXPECT_EQ(SensorHeadTracker::sensorState.gyroBiasX, 0);
              EXPECT_FALSE(SensorHeadTracker::sensorState.gyroBiasLoaded);
          }},
-        {"GYRO_BIAS empty reads as 0", "GYRO_BIAS_Y = ",
-         [] { EXPECT_TRUE(SensorHeadTracker::sensorState.gyroBiasLoaded); }},
+        {"GYRO_BIAS empty reads as 0",
+         "GYRO_BIAS_Y = ", [] { EXPECT_TRUE(SensorHeadTracker::sensorState.gyroBiasLoaded); }},
         {"MONOSCOPIC_VR restored", "MONOSCOPIC_VR = true", [] { EXPECT_TRUE(VC::monoscopicVr); }},
-        {"the same model and vendor once", "VIEWER_URI = M;V;AAAA\nVIEWER_URI = M;V;BBBB\nVIEWER_URI = M;W;CCCC",
+        {"the same model and vendor once",
+         "VIEWER_URI = M;V;AAAA\nVIEWER_URI = M;V;BBBB\nVIEWER_URI = M;W;CCCC",
          [] {
              EXPECT_EQ(CP::scannedViewers,
                        (std::vector<ViewerProfileEntry>{{"M", "V", "AAAA"}, {"M", "W", "CCCC"}}));
          }},
-        {"list entries without vendor or parameters", "CUSTOM_URI = M\nCUSTOM_URI = M;V\nCUSTOM_URI = M;V;\n"
-                                                      "CUSTOM_URI = M;V;a+b/\nCUSTOM_URI = M;V;x;y",
+        {"list entries without vendor or parameters",
+         "CUSTOM_URI = M\nCUSTOM_URI = M;V\nCUSTOM_URI = M;V;\n"
+         "CUSTOM_URI = M;V;a+b/\nCUSTOM_URI = M;V;x;y",
          [] { EXPECT_TRUE(CP::savedViewers.empty()); }},
         {"no VIEWER line but others", "VIEWER_RADIUS = 0.03",
          [] {
@@ -405,7 +411,8 @@ TEST_F(SettingsFileTest, TheFirstListedProfileIsApplied) {
     // Only the first entry of the list that the id names is parsed (the selection may parse it again).
     const auto onlyParsed = [this](const std::string& params) {
         EXPECT_FALSE(parsedUrls.empty());
-        for (const std::string& url : parsedUrls) EXPECT_EQ(url, std::string(CP::PROFILE_URL_PREFIX) + params);
+        for (const std::string& url : parsedUrls)
+            EXPECT_EQ(url, std::string(CP::PROFILE_URL_PREFIX) + params);
     };
     Read("VIEWER = default\nVIEWER_URI = A;B;AAAA\nVIEWER_URI = C;D;CCCC\nCUSTOM_URI = E;F;EEEE");
     onlyParsed("AAAA");
@@ -432,7 +439,7 @@ TEST_F(SettingsFileTest, UserScreenDensityIsRescaledToTheShorterSide) {
     const Case cases[] = {
         {"SCREEN_WIDTH = 1080\nSCREEN_HEIGHT = 1920\nUSER_SCREEN_PPI = 400", 1440, 2560, 400.0 * 1440 / 1080},
         {"SCREEN_WIDTH = 1920\nSCREEN_HEIGHT = 1080\nUSER_SCREEN_PPI = 400", 1080, 2400, 400},
-        {"SCREEN_WIDTH = 1080\nUSER_SCREEN_PPI = 400", 720, 1280, 400},  // no SCREEN_HEIGHT
+        {"SCREEN_WIDTH = 1080\nUSER_SCREEN_PPI = 400", 720, 1280, 400},                   // no SCREEN_HEIGHT
         {"SCREEN_WIDTH = 1080\nSCREEN_HEIGHT = 1920\nUSER_SCREEN_PPI = 400", 0, 0, 400},  // no screen yet
         {"USER_SCREEN_PPI = 0", 720, 1280, 0},
         {"USER_SCREEN_PPI = -300", 720, 1280, 0},
@@ -451,9 +458,11 @@ TEST_F(SettingsFileTest, UserScreenDensityIsRescaledToTheShorterSide) {
 }
 
 TEST_F(SettingsFileTest, CrlfLinesAndAByteOrderMark) {
-    Read("\xEF\xBB\xBF" "360_A\r\n360_B_STEREO\r\nLANGUAGE = 2\r\nSHOW_MENU = false\r\nCACHE = false\r\n"
-         "VIEWER = othervr\r\nVIEWER_SHOW_SPLIT = false\r\nVIEWER_URI = M;V;AAAA\r\n"
-         "LAST_MENU_ITEM_TREE = Countries\r");
+    Read(
+        "\xEF\xBB\xBF"
+        "360_A\r\n360_B_STEREO\r\nLANGUAGE = 2\r\nSHOW_MENU = false\r\nCACHE = false\r\n"
+        "VIEWER = othervr\r\nVIEWER_SHOW_SPLIT = false\r\nVIEWER_URI = M;V;AAAA\r\n"
+        "LAST_MENU_ITEM_TREE = Countries\r");
     EXPECT_EQ(*Catalogue::state.downloadedSites, (std::vector<std::string>{"360_A", "360_B_STEREO"}));
     EXPECT_EQ(Localizer::state.language, Localizer::LANGUAGE_ARABIC);
     EXPECT_FALSE(MenuScreen::state.showMenu);
@@ -531,8 +540,9 @@ TEST_F(SettingsFileTest, NamesFromOutsideCannotAddLinesOrSettings) {
     EXPECT_EQ(Localizer::state.language, Localizer::LANGUAGE_ENGLISH);
     EXPECT_FALSE(ContentStorage::state.useCard);
     EXPECT_EQ(*Catalogue::state.downloadedSites, std::vector<std::string>{"360_A"});
-    EXPECT_EQ(CP::scannedViewers, (std::vector<ViewerProfileEntry>{{"M_x LANGUAGE - 2", "STORAGE - card ", "AAAA"},
-                                                                   {"Plain", "Vendor  ", "BBBB"}}));
+    EXPECT_EQ(CP::scannedViewers,
+              (std::vector<ViewerProfileEntry>{{"M_x LANGUAGE - 2", "STORAGE - card ", "AAAA"},
+                                               {"Plain", "Vendor  ", "BBBB"}}));
     EXPECT_EQ(CP::savedViewers, (std::vector<ViewerProfileEntry>{{"=_= =", " - - ", "CCCC"}}));
     // What was read is written again as it is.
     Catalogue::WriteSettingsFile(true);
@@ -602,7 +612,8 @@ TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldStateAndTriesAgain) {
     EXPECT_TRUE(Catalogue::state.settingsDirty);
     EXPECT_TRUE(std::filesystem::is_directory(SettingsPath() / "inside"));
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(work / "storage")) ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(work / "storage"))
+        ++entries;
     EXPECT_EQ(entries, 1);
     // The next write, once the way is free, succeeds.
     std::filesystem::remove_all(SettingsPath());

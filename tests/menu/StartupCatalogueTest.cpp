@@ -16,7 +16,8 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         const char* tmp = std::getenv("TESSARIC_TEST_TMP");
-        storage = std::filesystem::path(tmp ? tmp : "/tmp") / ("startup-catalogue-" + std::to_string(::getpid()));
+        storage =
+            std::filesystem::path(tmp ? tmp : "/tmp") / ("startup-catalogue-" + std::to_string(::getpid()));
         std::filesystem::remove_all(storage);
         platform::fs::RootOptions roots;
         roots.dataDir = TESSARIC_APP_DIR;
@@ -31,8 +32,9 @@ protected:
 };
 
 TEST_F(StartupCatalogueTest, StartLoadsTheCatalogueAndExitWritesTheSettings) {
-    ASSERT_TRUE(platform::fs::WriteFile(storage / "localUrls", "360_DEMO_MONO\nLANGUAGE = 0\nSHOW_TWIN = false")
-                    .Ok());
+    ASSERT_TRUE(
+        platform::fs::WriteFile(storage / "localUrls", "360_DEMO_MONO\nLANGUAGE = 0\nSHOW_TWIN = false")
+            .Ok());
     StartApp();
     ASSERT_NE(MenuScreen::state.catalogue, nullptr);
     const Catalogue& catalogue = *MenuScreen::state.catalogue;
