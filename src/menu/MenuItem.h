@@ -21,7 +21,7 @@ class GpuSprite;
 class MenuItem;
 class MenuScreen;
 namespace platform {
-class HttpRequest;
+class UrlStream;
 }
 
 // A list of items that the catalogue owns; the pointers never own.
@@ -98,7 +98,7 @@ public:
 
     // Thumbnail state.
     std::optional<std::string> loadingUrl;
-    std::shared_ptr<platform::HttpRequest> stream;  // the thumbnail download under way
+    std::shared_ptr<platform::UrlStream> stream;  // the thumbnail download under way
     bool bytesComplete = false;
     std::optional<std::vector<uint8_t>> thumbBytes;
     // The decode of thumbBytes: the slot its result arrives in; none while idle.
