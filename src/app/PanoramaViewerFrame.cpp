@@ -46,7 +46,7 @@ void PanoramaViewer::ShowDisplayError(const std::string& errorText) {
 void PanoramaViewer::PlaceDisplayError() {
     auto& s = shell;
     if (!s.displayErrorText) return;
-    // Without the GPU the message is an item of the stage's 2D list, over everything, which the stage presents.
+    // Without the GPU the message is an item of the stage's 2D list, over everything, presented by the stage.
     if (!s.displayErrorView) {
         s.displayErrorView = std::make_shared<platform::DisplayObject>();
         platform::DisplayList::Root()->AddChild(s.displayErrorView);

@@ -16,7 +16,8 @@ namespace {
 using platform::DisplayObject;
 
 // The tile list of a level, or none outside the table.
-PanoramaViewer::TileList* LevelTiles(std::vector<std::shared_ptr<PanoramaViewer::TileList>>& levels, int level) {
+PanoramaViewer::TileList* LevelTiles(std::vector<std::shared_ptr<PanoramaViewer::TileList>>& levels,
+                                     int level) {
     if (level < 0 || level >= static_cast<int>(levels.size())) return nullptr;
     return levels[static_cast<size_t>(level)].get();
 }
@@ -86,7 +87,8 @@ void PanoramaViewer::ResetLevels(int firstFullLevel) {
     levelStats.assign(count, LevelLoadStats{});
     levelBuilt.assign(count, false);
     levelSkipped.assign(count, false);
-    for (size_t level = 1; level < count; ++level) levelSkipped[level] = static_cast<int>(level) < firstFullLevel;
+    for (size_t level = 1; level < count; ++level)
+        levelSkipped[level] = static_cast<int>(level) < firstFullLevel;
     currentLevelTiles.reset();
 }
 
@@ -104,8 +106,8 @@ void PanoramaViewer::BuildTileGrid() {
     const std::vector<std::vector<TilePlacement>> placements = TileGrid::Build(pyramid);
     if (placements.size() < levels.size()) {
         Log("Unable to lay out the tile grid; ", "segments " + std::to_string(segments) + ", width " +
-                                                      std::to_string(level0Width) + ", levels " +
-                                                      std::to_string(levelCount));
+                                                     std::to_string(level0Width) + ", levels " +
+                                                     std::to_string(levelCount));
     }
     for (size_t level = 0; level < levels.size(); ++level) {
         TileList& tiles = *levels[level];
@@ -242,7 +244,8 @@ void PanoramaViewer::SetUpDisplayListRenderer() {
     if (viewerSprite) viewerSprite->AddChildAt(displayListRoot, 0);
 }
 
-PanoramaViewer::DisplayObjectPtr PanoramaViewer::MakeTileSprite(const PanoramaTile& tile, PicturePtr picture) {
+PanoramaViewer::DisplayObjectPtr PanoramaViewer::MakeTileSprite(const PanoramaTile& tile,
+                                                                PicturePtr picture) {
     auto sprite = std::make_shared<DisplayObject>();
     sprite->bitmap = std::move(picture);
     sprite->x = tile.pointX;

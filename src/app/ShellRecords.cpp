@@ -8,9 +8,12 @@ namespace {
 
 constexpr double DEGREES = std::numbers::pi / 180;
 
-bool InUnitRange(double v) { return v >= -1 && v <= 1; }
+bool InUnitRange(double v) {
+    return v >= -1 && v <= 1;
+}
 
-// v * focal / z, or NaN where the point lies in the camera's plane (z = 0), so that it fails every range test.
+// v * focal / z, or NaN where the point lies in the camera's plane (z = 0), so that it fails every range
+// test.
 double Project(double v, double focal, double z) {
     if (z == 0) return std::numeric_limits<double>::quiet_NaN();
     return v * focal / z;

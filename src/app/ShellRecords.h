@@ -52,7 +52,7 @@ struct Hotspot {
 // One resolution level's loading counters.
 struct LevelLoadStats {
     int tilesDone = 0;    // tiles shown so far; only ever raised
-    int tilesFailed = 0;  // tiles whose load failed
+    int tilesFailed = 0;  // failed tiles at the last count
     int bytesLocal = 0;
     int bytesDownloaded = 0;
 };

@@ -11,9 +11,15 @@ using Vec = std::array<double, 3>;
 
 constexpr double DEGREES = std::numbers::pi / 180;
 
-Vec TurnX(const Vec& v, double c, double s) { return {v[0], v[1] * c - v[2] * s, v[1] * s + v[2] * c}; }
-Vec TurnY(const Vec& v, double c, double s) { return {v[0] * c + v[2] * s, v[1], -v[0] * s + v[2] * c}; }
-Vec TurnZ(const Vec& v, double c, double s) { return {v[0] * c - v[1] * s, v[0] * s + v[1] * c, v[2]}; }
+Vec TurnX(const Vec& v, double c, double s) {
+    return {v[0], v[1] * c - v[2] * s, v[1] * s + v[2] * c};
+}
+Vec TurnY(const Vec& v, double c, double s) {
+    return {v[0] * c + v[2] * s, v[1], -v[0] * s + v[2] * c};
+}
+Vec TurnZ(const Vec& v, double c, double s) {
+    return {v[0] * c - v[1] * s, v[0] * s + v[1] * c, v[2]};
+}
 
 Vec Linear(const Transform3D& t, const Vec& v) {
     Vec r{};
@@ -49,8 +55,8 @@ void DrawObject(const DisplayObject& object, const Transform3D& parentPlacement,
     const double f = projection.focalLength;
     if (object.bitmap && !object.bitmap->Empty() && f > 0 && std::isfinite(f)) {
         const Homography map = DisplayList::PlaneToFrame(placement, projection);
-        const std::vector<Point> region = ClipAtNearPlane(map, object.bitmap->Width(),
-                                                          object.bitmap->Height(), f * DisplayList::NEAR_PLANE);
+        const std::vector<Point> region = ClipAtNearPlane(
+            map, object.bitmap->Width(), object.bitmap->Height(), f * DisplayList::NEAR_PLANE);
         if (region.size() >= 3) DrawProjected(frame, *object.bitmap, map, alpha, region);
     }
     for (const auto& child : object.Children()) DrawObject(*child, placement, projection, alpha, frame);
@@ -133,7 +139,8 @@ void DisplayObject::AddChildAt(const std::shared_ptr<DisplayObject>& child, int 
 }
 
 void DisplayObject::SetChildAt(int index, const std::shared_ptr<DisplayObject>& child) {
-    if (!child || index < 0 || index >= NumChildren() || children[static_cast<size_t>(index)] == child) return;
+    if (!child || index < 0 || index >= NumChildren() || children[static_cast<size_t>(index)] == child)
+        return;
     for (const DisplayObject* p = this; p != nullptr; p = p->parent) {
         if (p == child.get()) return;
     }
@@ -172,9 +179,13 @@ std::shared_ptr<DisplayObject>& StageRoot() {
 
 }  // namespace
 
-const std::shared_ptr<DisplayObject>& DisplayList::Root() { return StageRoot(); }
+const std::shared_ptr<DisplayObject>& DisplayList::Root() {
+    return StageRoot();
+}
 
-void DisplayList::Reset() { StageRoot() = std::make_shared<DisplayObject>(); }
+void DisplayList::Reset() {
+    StageRoot() = std::make_shared<DisplayObject>();
+}
 
 Bitmap DisplayList::DrawFrame(int width, int height) {
     Bitmap frame(width, height);
@@ -198,9 +209,15 @@ Homography DisplayList::PlaneToFrame(const Transform3D& placement, const Perspec
     const Vec& b = placement.columnY;
     const Vec& t = placement.translation;
     Homography map;
-    map.m = {f * a[0] + cx * a[2], f * b[0] + cx * b[2], f * t[0] + cx * t[2],
-             f * a[1] + cy * a[2], f * b[1] + cy * b[2], f * t[1] + cy * t[2],
-             a[2],                 b[2],                 t[2] + f};
+    map.m = {f * a[0] + cx * a[2],
+             f * b[0] + cx * b[2],
+             f * t[0] + cx * t[2],
+             f * a[1] + cy * a[2],
+             f * b[1] + cy * b[2],
+             f * t[1] + cy * t[2],
+             a[2],
+             b[2],
+             t[2] + f};
     return map;
 }
 

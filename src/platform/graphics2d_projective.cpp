@@ -12,10 +12,12 @@ namespace {
 
 constexpr uint32_t LANES = 0x00FF00FF;
 
-// a + (b - a) * w / 256 in each channel, w in 0..256. Two channels share a 32-bit word with room to spare.
+// a + (b - a) * w / 256 in each channel, rounded, w in 0..256. Two channels share a 32-bit word with room to
+// spare.
 uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
-    const uint32_t rb = (((a & LANES) * (256 - w) + (b & LANES) * w) >> 8) & LANES;
-    const uint32_t ag = ((((a >> 8) & LANES) * (256 - w) + ((b >> 8) & LANES) * w) >> 8) & LANES;
+    constexpr uint32_t HALF = 0x00800080;
+    const uint32_t rb = (((a & LANES) * (256 - w) + (b & LANES) * w + HALF) >> 8) & LANES;
+    const uint32_t ag = ((((a >> 8) & LANES) * (256 - w) + ((b >> 8) & LANES) * w + HALF) >> 8) & LANES;
     return rb | (ag << 8);
 }
 
@@ -128,8 +130,9 @@ void DrawProjected(Bitmap& target, const Bitmap& source, const Homography& map, 
         double v = i[3] * cx0 + i[4] * cy + i[5];
         double w = i[6] * cx0 + i[7] * cy + i[8];
         for (int x = xFirst; x < xEnd; ++x, u += i[0], v += i[3], w += i[6]) {
-            const double su = u / w - 0.5;
-            const double sv = v / w - 0.5;
+            const double perW = 1 / w;
+            const double su = u * perW - 0.5;
+            const double sv = v * perW - 0.5;
             if (!std::isfinite(su) || !std::isfinite(sv)) continue;
             const double fu = std::clamp(su, 0.0, static_cast<double>(maxX));
             const double fv = std::clamp(sv, 0.0, static_cast<double>(maxY));
@@ -139,8 +142,10 @@ void DrawProjected(Bitmap& target, const Bitmap& source, const Homography& map, 
             const int y1 = std::min(y0 + 1, maxY);
             const auto wx = static_cast<uint32_t>((fu - x0) * 256);
             const auto wy = static_cast<uint32_t>((fv - y0) * 256);
-            const auto* row0 = reinterpret_cast<const uint32_t*>(sourceData + static_cast<size_t>(y0) * sourceStride);
-            const auto* row1 = reinterpret_cast<const uint32_t*>(sourceData + static_cast<size_t>(y1) * sourceStride);
+            const auto* row0 =
+                reinterpret_cast<const uint32_t*>(sourceData + static_cast<size_t>(y0) * sourceStride);
+            const auto* row1 =
+                reinterpret_cast<const uint32_t*>(sourceData + static_cast<size_t>(y1) * sourceStride);
             uint32_t s = Lerp(Lerp(row0[x0], row0[x1], wx), Lerp(row1[x0], row1[x1], wx), wy);
             if (alpha256 < 256) s = Lerp(0, s, alpha256);
             const uint32_t sa = s >> 24;

@@ -154,14 +154,17 @@ public:
         if (frame.Empty()) return;
         SDL_Surface* target = SDL_GetWindowSurface(window);
         // The frame's words are 0xAARRGGBB, which is SDL's ARGB8888; opaque, so premultiplied or not alike.
-        SDL_Surface* source = target == nullptr ? nullptr
-                                                : SDL_CreateRGBSurfaceWithFormatFrom(
-                                                      const_cast<uint8_t*>(frame.Data()), frame.Width(),
-                                                      frame.Height(), 32, frame.Stride(), SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* source = nullptr;
+        if (target != nullptr) {
+            source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.Data()), frame.Width(),
+                                                        frame.Height(), 32, frame.Stride(),
+                                                        SDL_PIXELFORMAT_ARGB8888);
+        }
         bool shown = source != nullptr;
         if (shown) {
             SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-            shown = SDL_BlitSurface(source, nullptr, target, nullptr) == 0 && SDL_UpdateWindowSurface(window) == 0;
+            shown = SDL_BlitSurface(source, nullptr, target, nullptr) == 0;
+            shown = shown && SDL_UpdateWindowSurface(window) == 0;
             SDL_FreeSurface(source);
         }
         if (!shown && !presentFailureLogged) {
