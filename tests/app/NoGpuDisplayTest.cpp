@@ -13,6 +13,8 @@
 #include "fixture/FlatTiles.h"
 #include "platform/display_list.h"
 #include "platform/frame_dump.h"
+#include "platform/gpu.h"
+#include "platform/gpu_recording.h"
 #include "platform/image_decoder.h"
 #include "render/PanoramaTile.h"
 #include "ui/DisplayErrorScreen.h"
@@ -50,6 +52,11 @@ bool Near(uint32_t a, uint32_t b, int tolerance = 3) {
 
 class NoGpuDisplayTest : public AppTest {
 protected:
+    void TearDown() override {
+        AppTest::TearDown();
+        platform::RemoveGpuStages();
+    }
+
     static constexpr int WIDTH = 640;
     static constexpr int HEIGHT = 360;
 
@@ -166,9 +173,13 @@ TEST_F(NoGpuDisplayTest, ARefusedContextDumpsTheMessage) {
     std::filesystem::remove_all(dir);
     ASSERT_FALSE(platform::FrameDump::Configure(dir).has_value());
     platform::FrameDump::AttachToStage();
-    StartApp();
+    // The GPU refuses the context: its answer arrives on the first loop turn.
     const std::string error = "Error #3702: Context3D not available.";
-    GpuRenderer::contextErrorText = error;
+    auto gpu = std::make_unique<platform::RecordingGpuStage>();
+    gpu->errorAnswers.emplace_back(platform::GPU_ERROR_NO_CONTEXT, error);
+    platform::InstallGpuStage(std::move(gpu));
+    StartApp();
+    EXPECT_TRUE(Shell().gpuActive);
     Steps(2);
     EXPECT_EQ(DrawEvents(), 0);
     EXPECT_EQ(platform::FrameDump::FramesWritten(), 2);

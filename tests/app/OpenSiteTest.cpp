@@ -6,6 +6,8 @@
 #include <map>
 
 #include "app/AppTestFixture.h"
+#include "platform/gpu.h"
+#include "platform/gpu_recording.h"
 #include "render/GpuSprite.h"
 #include "render/PanoramaTile.h"
 #include "streaming/TileGrid.h"
@@ -17,6 +19,11 @@ const std::string OTHER = "http://127.0.0.1/plume-mobile/360_T2/";
 
 class OpenSiteTest : public AppTest {
 protected:
+    void TearDown() override {
+        AppTest::TearDown();
+        platform::RemoveGpuStages();
+    }
+
     // A grid laid out the way the site header's parser asks for it.
     void LayOut(int segments, int level0Width, int levels, int startWidth, int firstFullLevel = 0) {
         auto& v = Viewer();
@@ -331,6 +338,7 @@ TEST_F(OpenSiteTest, HotspotsOfThePanoramaGetSphereViewsWithTheGpu) {
         GpuRenderer::vrMode = vr;
         v.SelectHotspots();
         ASSERT_EQ(visit.hotspotSprites.size(), 2u);
+        EXPECT_EQ(GpuRenderer::sceneViews.size(), 2u);  // the views of the call before are gone
         const GpuSprite& view = *visit.hotspotSprites[0];
         EXPECT_TRUE(view.onSphere);
         EXPECT_FALSE(view.rotateWithScreen);
@@ -349,6 +357,7 @@ TEST_F(OpenSiteTest, HotspotsOfThePanoramaGetSphereViewsWithTheGpu) {
     EXPECT_EQ(visit.hotspotCount, 2);
     v.RemoveOrHideHotspots(true);
     EXPECT_TRUE(visit.hotspotSprites.empty());
+    EXPECT_TRUE(GpuRenderer::sceneViews.empty());
     EXPECT_FALSE(visit.siteHotspots);
     EXPECT_EQ(visit.hotspotCount, 0);
 }
@@ -371,6 +380,24 @@ TEST_F(OpenSiteTest, WithoutAGpuInterfaceTheDisplayListDrawsForTheRestOfTheRun) 
     v.InitGpuRenderer();
     EXPECT_FALSE(v.wantGpu);
     EXPECT_FALSE(Shell().gpuActive);
+}
+
+TEST_F(OpenSiteTest, WithAGpuTheRendererIsAttachedAndAskedForAContextOnce) {
+    auto made = std::make_unique<platform::RecordingGpuStage>();
+    platform::RecordingGpuStage& gpu = *made;
+    platform::InstallGpuStage(std::move(made));
+    StartPanorama();
+    auto& v = Viewer();
+    EXPECT_TRUE(v.gpuInterfacePresent);
+    EXPECT_TRUE(v.wantGpu);
+    EXPECT_TRUE(Shell().gpuActive);
+    EXPECT_TRUE(GpuRenderer::stage.attached);
+    EXPECT_EQ(gpu.requests.size(), 1u);
+    EXPECT_FALSE(platform::Stage::DisplayListShown());
+    LayOut(24, 1536, 1, 1536);
+    v.SetUpRenderer();
+    EXPECT_EQ(gpu.requests.size(), 1u);
+    EXPECT_FALSE(v.displayListRoot);
 }
 
 TEST_F(OpenSiteTest, TheDisplayListLayersHoldOneHiddenSpritePerTileBehindTheViewersOtherItems) {
