@@ -7,11 +7,11 @@
 
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
+#include "fixture/FlatPanorama.h"
 #include "fixture/FlatTiles.h"
 #include "platform/display_list.h"
 #include "platform/stage.h"
 #include "render/GpuRenderer.h"
-#include "render/PanoramaTile.h"
 
 namespace {
 
@@ -22,22 +22,12 @@ void BM_NoGpuFrame(benchmark::State& state) {
         Launcher launcher;
         PanoramaViewer& viewer = *launcher.viewer;
         viewer.wantGpu = false;
-        GpuRenderer::segmentCount = 24;
-        viewer.levelCount = 1;
-        viewer.level0Width = viewer.startWidth = viewer.maxWidth = 24 * TILE;
-        viewer.ResetLevels(1);
-        viewer.BuildTileGrid();
-        viewer.SetUpRenderer();
-        const auto& tiles = *viewer.levels[0];
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            auto picture =
-                std::make_shared<const platform::Bitmap>(FlatTiles::Make(0, static_cast<int>(i), TILE, TILE));
-            viewer.tileSpriteLayer->SetChildAt(static_cast<int>(i),
-                                               PanoramaViewer::MakeTileSprite(*tiles[i], picture));
-        }
+        const bool shown = FlatPanorama::Show(viewer, 24, TILE, [](int index) {
+            return std::make_shared<const platform::Bitmap>(FlatTiles::Make(0, index, TILE, TILE));
+        });
+        if (!shown) state.SkipWithError("no display list");
         const double pitch[] = {0, 60, -90};
-        viewer.displayListRoot->rotationX = -pitch[state.range(0)];
-        viewer.displayListCamera->rotationY = -37;
+        FlatPanorama::Turn(viewer, 37, pitch[state.range(0)]);
         for (auto _ : state) {
             platform::Bitmap frame = platform::DisplayList::DrawFrame(1280, 720);
             benchmark::DoNotOptimize(frame.Data());

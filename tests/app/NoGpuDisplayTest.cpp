@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "app/AppTestFixture.h"
+#include "fixture/FlatPanorama.h"
 #include "fixture/FlatTiles.h"
 #include "platform/display_list.h"
 #include "platform/frame_dump.h"
@@ -67,28 +68,12 @@ protected:
         params.width = WIDTH;
         params.height = HEIGHT;
         Start(params);
-        auto& v = Viewer();
-        GpuRenderer::segmentCount = 24;
-        v.levelCount = 1;
-        v.level0Width = v.startWidth = v.maxWidth = 24 * TILE;
-        v.ResetLevels(1);
-        v.BuildTileGrid();
-        v.SetUpRenderer();
-        ASSERT_TRUE(v.tileSpriteLayer);
-        const auto& tiles = *v.levels[0];
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            v.tileSpriteLayer->SetChildAt(
-                static_cast<int>(i),
-                PanoramaViewer::MakeTileSprite(*tiles[i], TilePicture(static_cast<int>(i))));
-        }
+        ASSERT_TRUE(FlatPanorama::Show(Viewer(), 24, TILE, TilePicture));
     }
 
-    // The frame of the view toward (yaw, pitch) in the renderer's sense: positive yaw to the right. The
-    // viewer's yaw counts the other way.
+    // The frame of the view toward (yaw, pitch), turned as the flat view step turns it.
     platform::Bitmap FrameToward(double yaw, double pitch) {
-        auto& v = Viewer();
-        v.displayListRoot->rotationX = -pitch;
-        v.displayListCamera->rotationY = -yaw;
+        FlatPanorama::Turn(Viewer(), yaw, pitch);
         return platform::DisplayList::DrawFrame(WIDTH, HEIGHT);
     }
 

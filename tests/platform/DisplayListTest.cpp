@@ -28,6 +28,16 @@ std::shared_ptr<const Bitmap> Solid(int w, int h, uint32_t color) {
     return bitmap;
 }
 
+// A red square of the given side with its top-left corner at (x, y, z).
+std::shared_ptr<DisplayObject> Square(int side, double x, double y, double z) {
+    auto square = std::make_shared<DisplayObject>();
+    square->bitmap = Solid(side, side, RED);
+    square->x = x;
+    square->y = y;
+    square->z = z;
+    return square;
+}
+
 // Pixels of a frame equal to color.
 int Count(const Bitmap& frame, uint32_t color) {
     int n = 0;
@@ -163,10 +173,7 @@ TEST_F(DisplayListTest, ChildrenMoveBetweenParentsAndNeverHoldTheirAncestors) {
 
 TEST_F(DisplayListTest, FlatObjectsDrawAtTheir2DPlaceAndDepthShrinksTowardTheCentre) {
     DisplayObject root;
-    auto square = std::make_shared<DisplayObject>();
-    square->bitmap = Solid(20, 20, RED);
-    square->x = 10;
-    square->y = 30;
+    auto square = Square(20, 10, 30, 0);
     root.AddChild(square);
     Bitmap frame = BlackFrame(100, 100);
     DisplayList::Draw(root, frame, Eye100());
@@ -200,11 +207,7 @@ TEST_F(DisplayListTest, FlatObjectsDrawAtTheir2DPlaceAndDepthShrinksTowardTheCen
 TEST_F(DisplayListTest, TurnsFollowTheAxesAndTheNearPlaneClips) {
     // A square at the eye's height, 100 beyond the plane, turned 90 degrees about y: seen edge on.
     DisplayObject root;
-    auto square = std::make_shared<DisplayObject>();
-    square->bitmap = Solid(20, 20, RED);
-    square->x = 40;
-    square->y = 40;
-    square->z = 100;
+    auto square = Square(20, 40, 40, 100);
     square->rotationY = 90;
     root.AddChild(square);
     Bitmap frame = BlackFrame(100, 100);
@@ -247,12 +250,7 @@ TEST_F(DisplayListTest, TurnsFollowTheAxesAndTheNearPlaneClips) {
 TEST_F(DisplayListTest, AnObjectsOwnProjectionAppliesBelowIt) {
     DisplayObject root;
     auto holder = std::make_shared<DisplayObject>();
-    auto square = std::make_shared<DisplayObject>();
-    square->bitmap = Solid(20, 20, RED);
-    square->x = 40;
-    square->y = 40;
-    square->z = 100;
-    holder->AddChild(square);
+    holder->AddChild(Square(20, 40, 40, 100));
     root.AddChild(holder);
     PerspectiveProjection far = Eye100();
     far.focalLength = 300;
