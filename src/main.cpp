@@ -83,7 +83,7 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     for (const ScriptEvent& event : script) {
         if (event.frame == SCRIPT_INIT_FRAME && event.action) event.action();
     }
-    if (!options.dumpDir.empty()) Stage::SetAfterDraw(FrameDump::AfterDraw);
+    if (!options.dumpDir.empty()) FrameDump::AttachToStage();
 
     RunSummary summary;
     {

@@ -103,11 +103,15 @@ void LoadCatalogueData(Catalogue& catalogue) {
 
 PanoramaViewer::PanoramaViewer(Launcher* root) {
     shell.rootSprite = root;
+    // The viewer is the first child of the stage's 2D list.
+    viewerSprite = std::make_shared<platform::DisplayObject>();
+    platform::DisplayList::Root()->AddChildAt(viewerSprite, 0);
     listeners.push_back(platform::Stage::ListenStart([this] { Init(); }));
 }
 
 PanoramaViewer::~PanoramaViewer() {
     for (const platform::ListenerId id : listeners) platform::Stage::Unlisten(id);
+    if (viewerSprite->Parent() != nullptr) viewerSprite->Parent()->RemoveChild(viewerSprite.get());
     if (shell.rootSprite != nullptr && shell.rootSprite->contextMenu == desktopContextMenu.get()) {
         shell.rootSprite->contextMenu = nullptr;
     }
