@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/http.h"
 #include "platform/stage.h"
 #include "platform/stage_sdl.h"
 #include "platform/system_info.h"
 
 namespace platform {
 namespace {
+
+constexpr int HTTP_WAIT_SLICE_MS = 2;
 
 int KeyCodeOf(const SDL_Keysym& key) {
     const SDL_Keycode sym = key.sym;
@@ -114,8 +117,14 @@ public:
             const double now = ElapsedMs();
             if (now >= deadline) break;
             SDL_Event event;
-            const int timeout = std::max(1, static_cast<int>(std::ceil(deadline - now)));
-            if (SDL_WaitEventTimeout(&event, timeout) == 1) {
+            int timeout = std::max(1, static_cast<int>(std::ceil(deadline - now)));
+            // While transfers run the wait goes to their sockets in short slices, so that a download is not
+            // held to what the socket buffers take in one frame.
+            if (Http::Running() > 0) {
+                Http::Wait(std::min(timeout, HTTP_WAIT_SLICE_MS));
+                timeout = 0;
+            }
+            if (timeout == 0 ? SDL_PollEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout) == 1) {
                 pending.push_back(event);
                 if (event.type == SDL_QUIT) break;
             }
