@@ -2,9 +2,9 @@
 // asset-pack --list PACKAGE: prints each item of a package with its kind and size, in package order.
 //
 // A manifest line is "KIND NAME FILE" or, for an image pair, "pair NAME COLOUR_FILE ALPHA_FILE"; files are
-// relative to the manifest's folder; "#" starts a comment line. KIND is "bytes" (a byte item as the file holds
-// it), "picture" (a picture file, decoded when the package loads) or "pair" (a byte item holding the two
-// pictures as an image pair, scrambled as the site data keeps them).
+// relative to the manifest's folder; "#" starts a comment line. KIND is "bytes" (a byte item as the file
+// holds it), "picture" (a picture file, decoded when the package loads) or "pair" (a byte item holding the
+// two pictures as an image pair, scrambled as the site data keeps them).
 
 #include "platform/filesystem.h"
 #include "streaming/SiteFormat.h"

@@ -1,8 +1,9 @@
-// text-card --lang N --out FILE.png: a sheet of DrawText calls for reviewers, with the UI language N (0 Turkish,
-// 1 English, 2 Arabic, 3 French, 4 Spanish). One row per language, drawn on the plain path (left) and the layout
-// path (right: italic, or right to left for Arabic); then multiline fitting with an alternative wording, the
-// centre shift, the shadow and the glow, each in its box. Boxes are outlined; the small grey line above each box
-// names the call. Fonts come from the tree's fontconfig file unless FONTCONFIG_FILE is set.
+// text-card --lang N --out FILE.png: a sheet of DrawText calls for reviewers, with the UI language N (0
+// Turkish, 1 English, 2 Arabic, 3 French, 4 Spanish). One row per language, drawn on the plain path (left)
+// and the layout path (right: italic, or right to left for Arabic); then multiline fitting with an
+// alternative wording, the centre shift, the shadow and the glow, each in its box. Boxes are outlined; the
+// small grey line above each box names the call. Fonts come from the tree's fontconfig file unless
+// FONTCONFIG_FILE is set.
 
 #include "platform/filesystem.h"
 #include "platform/image_encoder.h"
@@ -25,10 +26,8 @@ constexpr int MARGIN = 26;
 
 const char* const LANGUAGE_NAMES[] = {"Turkish", "English", "Arabic", "French", "Spanish"};
 const char* const SAMPLES[] = {
-    "İstanbul'da Dolmabahçe Sarayı ılık",
-    "Dolmabahce Palace, Istanbul 1856",
-    "قصر دولمة بهتشة، إسطنبول ١٨٥٦",
-    "Le palais de Dolmabahçe, été 1856",
+    "İstanbul'da Dolmabahçe Sarayı ılık", "Dolmabahce Palace, Istanbul 1856",
+    "قصر دولمة بهتشة، إسطنبول ١٨٥٦",      "Le palais de Dolmabahçe, été 1856",
     "El palacio de Dolmabahçe, año 1856",
 };
 
@@ -65,16 +64,6 @@ struct Sheet {
     }
 };
 
-DrawTextArgs Args(const std::string& text, double size, int width, int height) {
-    DrawTextArgs args;
-    args.text = text;
-    args.size = size;
-    args.color = 0xFFFFFF;
-    args.width = width;
-    args.height = height;
-    return args;
-}
-
 int Usage() {
     std::fprintf(stderr, "usage: text-card --lang N --out FILE.png   (N: 0 tr, 1 en, 2 ar, 3 fr, 4 es)\n");
     return 2;
@@ -87,9 +76,12 @@ int main(int argc, char** argv) {
     std::string out;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--lang") language = std::atoi(argv[i + 1]);
-        else if (option == "--out") out = argv[i + 1];
-        else return Usage();
+        if (option == "--lang")
+            language = std::atoi(argv[i + 1]);
+        else if (option == "--out")
+            out = argv[i + 1];
+        else
+            return Usage();
     }
     if (language < 0 || language > 4 || out.empty() || argc != 5) return Usage();
     if (std::getenv("FONTCONFIG_FILE") == nullptr) {
@@ -103,7 +95,8 @@ int main(int argc, char** argv) {
     int y = 40;
     for (int row = 0; row < 5; ++row, y += 78) {
         const bool arabic = row == Localizer::LANGUAGE_ARABIC;
-        DrawTextArgs plain = Args(SAMPLES[row], 26, CELL_WIDTH, 48);
+        DrawTextArgs plain = DrawTextArgs{
+            .text = SAMPLES[row], .size = 26, .color = 0xFFFFFF, .width = CELL_WIDTH, .height = 48};
         plain.valign = "center";
         plain.align = arabic ? "right" : "left";
         sheet.Call(plain, MARGIN, y, std::string(LANGUAGE_NAMES[row]) + ": UI language's path");
@@ -111,11 +104,13 @@ int main(int argc, char** argv) {
         layout.rightToLeft = arabic;
         layout.italic = !arabic;
         sheet.Call(layout, right, y,
-                   std::string(LANGUAGE_NAMES[row]) + (arabic ? ": layout path, right to left" : ": layout path, italic"));
+                   std::string(LANGUAGE_NAMES[row]) +
+                       (arabic ? ": layout path, right to left" : ": layout path, italic"));
     }
 
     const std::string longText = "Mescid-i Nebevi, the Prophet's Mosque, seen from its courtyard at dawn";
-    DrawTextArgs fitted = Args(longText, 40, CELL_WIDTH, 110);
+    DrawTextArgs fitted =
+        DrawTextArgs{.text = longText, .size = 40, .color = 0xFFFFFF, .width = CELL_WIDTH, .height = 110};
     fitted.multiline = true;
     fitted.maxHeightRatio = 0.8;
     fitted.altText = "Mescid-i Nebevi";
@@ -127,13 +122,16 @@ int main(int argc, char** argv) {
     y += 150;
 
     for (const double shift : {0.0, 200.0}) {
-        DrawTextArgs centered = Args("Kaaba", 28, CELL_WIDTH, 48);
+        DrawTextArgs centered =
+            DrawTextArgs{.text = "Kaaba", .size = 28, .color = 0xFFFFFF, .width = CELL_WIDTH, .height = 48};
         centered.centerShift = shift;
         centered.valign = "center";
-        sheet.Call(centered, MARGIN, y, "centerShift " + std::to_string(static_cast<int>(shift)) + " (UI language's path)");
+        sheet.Call(centered, MARGIN, y,
+                   "centerShift " + std::to_string(static_cast<int>(shift)) + " (UI language's path)");
         centered.multiline = true;
         centered.rightToLeft = true;
-        sheet.Call(centered, right, y, "centerShift " + std::to_string(static_cast<int>(shift)) + " (layout, multiline)");
+        sheet.Call(centered, right, y,
+                   "centerShift " + std::to_string(static_cast<int>(shift)) + " (layout, multiline)");
         y += 78;
     }
 
@@ -145,18 +143,24 @@ int main(int argc, char** argv) {
         canvas.Fill(platform::Gradient::Linear(MARGIN, 0, SHEET_WIDTH - MARGIN, 0,
                                                {{0, 0xF0E0B0, 1}, {1, 0x6090D0, 1}}));
     }
-    DrawTextArgs shadow = Args("Shadow: Hira Dağı", 30, CELL_WIDTH, 50);
+    DrawTextArgs shadow = DrawTextArgs{
+        .text = "Shadow: Hira Dağı", .size = 30, .color = 0xFFFFFF, .width = CELL_WIDTH, .height = 50};
     shadow.shadow = true;
     shadow.bold = true;
     shadow.valign = "center";
     shadow.align = "center";
     sheet.Call(shadow, MARGIN, y + 26, "shadow, bold, centred");
-    DrawTextArgs glow = Args("Glow: Cebel-i Nur", 30, CELL_WIDTH, 50);
+    DrawTextArgs glow = DrawTextArgs{
+        .text = "Glow: Cebel-i Nur", .size = 30, .color = 0xFFFFFF, .width = CELL_WIDTH, .height = 50};
     glow.glow = true;
     glow.valign = "center";
     glow.align = "center";
     sheet.Call(glow, right, y + 26, "glow (made once, blur size / 6)");
-    DrawTextArgs both = Args("Shadow wins over glow", 24, SHEET_WIDTH - 2 * MARGIN, 40);
+    DrawTextArgs both = DrawTextArgs{.text = "Shadow wins over glow",
+                                     .size = 24,
+                                     .color = 0xFFFFFF,
+                                     .width = SHEET_WIDTH - 2 * MARGIN,
+                                     .height = 40};
     both.shadow = true;
     both.glow = true;
     both.align = "center";
@@ -165,7 +169,8 @@ int main(int argc, char** argv) {
     const auto png = platform::EncodePng(sheet.bitmap);
     if (!png) return 1;
     const auto written =
-        platform::fs::WriteFile(std::filesystem::path(out), std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+        platform::fs::WriteFile(std::filesystem::path(out),
+                                std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
     if (!written.Ok()) {
         std::fprintf(stderr, "text-card: cannot write %s: %s\n", out.c_str(), written.message.c_str());
         return 1;

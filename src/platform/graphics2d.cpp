@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
 #include <random>
 #include <utility>
@@ -110,14 +111,16 @@ _cairo_surface* Bitmap::Surface() const {
 uint32_t Premultiply(uint32_t argb) {
     const uint32_t a = argb >> 24;
     auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
-    return (a << 24) | (scale((argb >> 16) & 0xFF) << 16) | (scale((argb >> 8) & 0xFF) << 8) | scale(argb & 0xFF);
+    return (a << 24) | (scale((argb >> 16) & 0xFF) << 16) | (scale((argb >> 8) & 0xFF) << 8) |
+           scale(argb & 0xFF);
 }
 
 uint32_t Unpremultiply(uint32_t argb) {
     const uint32_t a = argb >> 24;
     if (a == 0) return 0;
     auto scale = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-    return (a << 24) | (scale((argb >> 16) & 0xFF) << 16) | (scale((argb >> 8) & 0xFF) << 8) | scale(argb & 0xFF);
+    return (a << 24) | (scale((argb >> 16) & 0xFF) << 16) | (scale((argb >> 8) & 0xFF) << 8) |
+           scale(argb & 0xFF);
 }
 
 }  // namespace platform
@@ -128,6 +131,10 @@ namespace platform {
 namespace {
 
 constexpr double PI = std::numbers::pi;
+
+bool Finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
 
 bool Invertible(const Matrix& m) {
     const double det = m.a * m.d - m.b * m.c;
@@ -154,9 +161,13 @@ double NonZero(double scale) {
 
 }  // namespace
 
-Matrix Matrix::Translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+Matrix Matrix::Translation(double x, double y) {
+    return {1, 0, 0, 1, x, y};
+}
 
-Matrix Matrix::Scaling(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+Matrix Matrix::Scaling(double sx, double sy) {
+    return {sx, 0, 0, sy, 0, 0};
+}
 
 Matrix Matrix::Rotation(double degrees) {
     const double r = degrees * PI / 180;
@@ -164,11 +175,13 @@ Matrix Matrix::Rotation(double degrees) {
 }
 
 Matrix Matrix::Then(const Matrix& t) const {
-    return {a * t.a + b * t.c,       a * t.b + b * t.d,       c * t.a + d * t.c,
-            c * t.b + d * t.d,       tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+    return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+            c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
 }
 
-Point Matrix::Apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+Point Matrix::Apply(Point p) const {
+    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+}
 
 Gradient Gradient::Linear(double x0, double y0, double x1, double y1, std::vector<GradientStop> stops) {
     Gradient g;
@@ -336,14 +349,21 @@ void Canvas::Fill(uint32_t color, double alpha, bool keepPath) {
 
 void Canvas::Fill(const Gradient& gradient, bool keepPath) {
     if (cr == nullptr) return;
+    const Gradient& g = gradient;
+    if (!Finite({g.x0, g.y0, g.r0, g.x1, g.y1, g.r1})) {
+        if (!keepPath) cairo_new_path(cr);
+        return;
+    }
     cairo_pattern_t* pattern =
         gradient.radial ? cairo_pattern_create_radial(gradient.x0, gradient.y0, std::max(0.0, gradient.r0),
                                                       gradient.x1, gradient.y1, std::max(0.0, gradient.r1))
                         : cairo_pattern_create_linear(gradient.x0, gradient.y0, gradient.x1, gradient.y1);
     for (const auto& stop : gradient.stops) {
+        if (!Finite({stop.ratio, stop.alpha})) continue;
         cairo_pattern_add_color_stop_rgba(pattern, std::clamp(stop.ratio, 0.0, 1.0),
-                                          ((stop.color >> 16) & 0xFF) / 255.0, ((stop.color >> 8) & 0xFF) / 255.0,
-                                          (stop.color & 0xFF) / 255.0, std::clamp(stop.alpha, 0.0, 1.0));
+                                          ((stop.color >> 16) & 0xFF) / 255.0,
+                                          ((stop.color >> 8) & 0xFF) / 255.0, (stop.color & 0xFF) / 255.0,
+                                          std::clamp(stop.alpha, 0.0, 1.0));
     }
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_source(cr, pattern);
@@ -400,9 +420,9 @@ void Canvas::DrawBitmap(const Bitmap& source, double x, double y, double alpha) 
     DrawBitmapPart(source, 0, 0, source.Width(), source.Height(), x, y, alpha);
 }
 
-void Canvas::DrawBitmapPart(const Bitmap& source, double sx, double sy, double sw, double sh, double x, double y,
-                            double alpha) {
-    if (cr == nullptr || source.Empty() || !(alpha > 0)) return;
+void Canvas::DrawBitmapPart(const Bitmap& source, double sx, double sy, double sw, double sh, double x,
+                            double y, double alpha) {
+    if (cr == nullptr || source.Empty() || !(alpha > 0) || !Finite({sx, sy, sw, sh, x, y})) return;
     // Cairo cannot read the surface it draws into.
     const Bitmap copy = &source == target ? source : Bitmap();
     const Bitmap& from = &source == target ? copy : source;
@@ -412,8 +432,8 @@ void Canvas::DrawBitmapPart(const Bitmap& source, double sx, double sy, double s
     const int bottom = std::clamp(static_cast<int>(std::lround(sy + sh)), top, from.Height());
     if (right == left || bottom == top) return;
     // A subsurface keeps smoothing from sampling pixels outside the part.
-    cairo_surface_t* part = cairo_surface_create_for_rectangle(from.Surface(), left, top, right - left,
-                                                               bottom - top);
+    cairo_surface_t* part =
+        cairo_surface_create_for_rectangle(from.Surface(), left, top, right - left, bottom - top);
     cairo_save(cr);
     cairo_set_source_surface(cr, part, x, y);
     const bool smooth = cairo_get_antialias(cr) != CAIRO_ANTIALIAS_NONE;
@@ -426,7 +446,8 @@ void Canvas::DrawBitmapPart(const Bitmap& source, double sx, double sy, double s
     cairo_surface_destroy(part);
 }
 
-Bitmap ScaleBitmap(const Bitmap& source, int width, int height, double scaleX, double scaleY, bool smoothing) {
+Bitmap ScaleBitmap(const Bitmap& source, int width, int height, double scaleX, double scaleY,
+                   bool smoothing) {
     Bitmap out(width, height);
     if (out.Empty() || source.Empty()) return out;
     Canvas canvas(out);

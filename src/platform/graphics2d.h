@@ -1,12 +1,13 @@
 #pragma once
-// The 2D drawing layer. It holds the one bitmap type of the tree: a Cairo ARGB32 image surface, premultiplied,
-// bytes B, G, R, A in memory (little-endian 0xAARRGGBB words), which the GPU layer uploads as they are.
+// The 2D drawing layer. It holds the one bitmap type of the tree: a Cairo ARGB32 image surface,
+// premultiplied, bytes B, G, R, A in memory (little-endian 0xAARRGGBB words), which the GPU layer uploads as
+// they are.
 //
 // Vector drawing goes through a Canvas over one bitmap (paths, fills, gradients, strokes, clipping,
-// transforms, drawing bitmaps). The operations Cairo lacks are our own pixel loops over bitmaps: seeded noise,
-// draws with colour multipliers, add and subtract blending and channel masks (the tile atlases), box blur,
-// glow and drop shadow (text labels, icons, tooltips). Colours are 0xRRGGBB with a separate alpha in 0..1
-// unless a function says premultiplied 0xAARRGGBB.
+// transforms, drawing bitmaps). The operations Cairo lacks are our own pixel loops over bitmaps: seeded
+// noise, draws with colour multipliers, add and subtract blending and channel masks (the tile atlases), box
+// blur, glow and drop shadow (text labels, icons, tooltips). Colours are 0xRRGGBB with a separate alpha in
+// 0..1 unless a function says premultiplied 0xAARRGGBB.
 
 #include <cstdint>
 #include <span>
@@ -94,7 +95,8 @@ struct Gradient {
     [[nodiscard]] static Gradient Linear(double x0, double y0, double x1, double y1,
                                          std::vector<GradientStop> stops);
     // Centred at (cx, cy): the first stop at the centre, the last at radius.
-    [[nodiscard]] static Gradient Radial(double cx, double cy, double radius, std::vector<GradientStop> stops);
+    [[nodiscard]] static Gradient Radial(double cx, double cy, double radius,
+                                         std::vector<GradientStop> stops);
 };
 
 // Draws into one bitmap, which must outlive the canvas. A canvas over an empty bitmap draws nothing.
@@ -191,10 +193,11 @@ struct ColorMultipliers {
 };
 
 // How DrawPixels draws: the part (sourceX, sourceY, sourceWidth, sourceHeight) of the source (a width or
-// height below 0 means to the source's edge), scaled by (scaleX, scaleY) with nearest-pixel sampling, with its
-// top-left corner at (x, y) of the target. The source's colour and alpha are multiplied per channel, then
-// blended: NORMAL composites over the target, ADD adds (clamped at 255), SUBTRACT subtracts the source's colour
-// from the target's (clamped at 0, the target's alpha kept). Only the channels in the mask are written.
+// height below 0 means to the source's edge), scaled by (scaleX, scaleY) with nearest-pixel sampling, with
+// its top-left corner at (x, y) of the target. The source's colour and alpha are multiplied per channel, then
+// blended: NORMAL composites over the target, ADD adds (clamped at 255), SUBTRACT subtracts the source's
+// colour from the target's (clamped at 0, the target's alpha kept). Only the channels in the mask are
+// written.
 struct PixelDraw {
     int sourceX = 0, sourceY = 0, sourceWidth = -1, sourceHeight = -1;
     int x = 0, y = 0;

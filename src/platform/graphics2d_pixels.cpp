@@ -25,7 +25,9 @@ const uint32_t* Row(const Bitmap& bitmap, int y) {
     return reinterpret_cast<const uint32_t*>(bitmap.Data() + static_cast<size_t>(y) * bitmap.Stride());
 }
 
-uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+uint32_t Channel(uint32_t pixel, int shift) {
+    return (pixel >> shift) & 0xFF;
+}
 
 // Multiplying by a factor, rounded down, so that a multiplier below 1 never gives a whole step back.
 std::array<uint8_t, 256> MultiplyTable(double factor) {
@@ -42,66 +44,90 @@ int BoxWidth(double blur) {
     return std::clamp(static_cast<int>(std::lround(blur)), 1, MAX_BOX);
 }
 
-int BoxLeft(int box, int pass) { return pass % 2 == 0 ? box / 2 : (box - 1) / 2; }
+int BoxLeft(int box, int pass) {
+    return pass % 2 == 0 ? box / 2 : (box - 1) / 2;
+}
 
-// One box pass along a line of n values spaced step apart, with zeros outside. For even widths the box
+// sum / box, rounded, for every sum a box of bytes can reach.
+std::vector<uint8_t> DivideTable(int box) {
+    std::vector<uint8_t> table(static_cast<size_t>(255 * box + 1));
+    for (size_t sum = 0; sum < table.size(); ++sum) {
+        table[sum] = static_cast<uint8_t>((sum + static_cast<size_t>(box) / 2) / static_cast<size_t>(box));
+    }
+    return table;
+}
+
+// One horizontal box pass over a row of n pixels of C channels, with zeros outside. For even widths the box
 // leans left on even passes and right on odd ones, so repeated passes stay centred.
-void BoxLine(uint8_t* data, int n, int step, int box, int pass, std::vector<uint8_t>& scratch) {
-    scratch.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) scratch[static_cast<size_t>(i)] = data[static_cast<size_t>(i) * step];
+template <int C>
+void BoxRow(uint8_t* __restrict row, int n, int box, int pass, std::vector<uint8_t>& scratch,
+            const uint8_t* __restrict divide) {
+    scratch.assign(row, row + static_cast<size_t>(n) * C);
+    const uint8_t* __restrict in = scratch.data();
     const int left = BoxLeft(box, pass);
     const int right = box - 1 - left;
-    uint32_t sum = 0;
-    for (int j = 0; j <= std::min(right, n - 1); ++j) sum += scratch[static_cast<size_t>(j)];
-    const uint32_t half = static_cast<uint32_t>(box) / 2;
+    uint32_t sums[C] = {};
+    for (int j = 0; j <= std::min(right, n - 1); ++j) {
+        for (int c = 0; c < C; ++c) sums[c] += in[j * C + c];
+    }
     for (int i = 0; i < n; ++i) {
-        data[static_cast<size_t>(i) * step] = static_cast<uint8_t>((sum + half) / static_cast<uint32_t>(box));
+        for (int c = 0; c < C; ++c) row[i * C + c] = divide[sums[c]];
         const int enter = i + right + 1;
         const int leave = i - left;
-        if (enter < n) sum += scratch[static_cast<size_t>(enter)];
-        if (leave >= 0) sum -= scratch[static_cast<size_t>(leave)];
+        if (enter < n) {
+            for (int c = 0; c < C; ++c) sums[c] += in[enter * C + c];
+        }
+        if (leave >= 0) {
+            for (int c = 0; c < C; ++c) sums[c] -= in[leave * C + c];
+        }
     }
 }
 
 // One vertical box pass over whole rows at once, which keeps the reads in row order.
 void BoxColumns(uint8_t* data, int h, int stride, int rowBytes, int box, int pass, std::vector<uint8_t>& copy,
-                std::vector<uint32_t>& sums) {
+                std::vector<uint32_t>& sumsStore, const uint8_t* __restrict divide) {
     copy.resize(static_cast<size_t>(h) * rowBytes);
     for (int y = 0; y < h; ++y) {
         std::memcpy(&copy[static_cast<size_t>(y) * rowBytes], data + static_cast<size_t>(y) * stride,
                     static_cast<size_t>(rowBytes));
     }
+    const uint8_t* __restrict rows = copy.data();
+    sumsStore.assign(static_cast<size_t>(rowBytes), 0);
+    uint32_t* __restrict sums = sumsStore.data();
     const int left = BoxLeft(box, pass);
     const int right = box - 1 - left;
-    auto add = [&](int y, int sign) {
-        const uint8_t* row = &copy[static_cast<size_t>(y) * rowBytes];
-        for (int i = 0; i < rowBytes; ++i) sums[static_cast<size_t>(i)] += static_cast<uint32_t>(sign * row[i]);
-    };
-    sums.assign(static_cast<size_t>(rowBytes), 0);
-    for (int y = 0; y <= std::min(right, h - 1); ++y) add(y, 1);
-    const uint32_t half = static_cast<uint32_t>(box) / 2;
+    for (int y = 0; y <= std::min(right, h - 1); ++y) {
+        const uint8_t* __restrict row = rows + static_cast<size_t>(y) * rowBytes;
+        for (int i = 0; i < rowBytes; ++i) sums[i] += row[i];
+    }
     for (int y = 0; y < h; ++y) {
-        uint8_t* out = data + static_cast<size_t>(y) * stride;
-        for (int i = 0; i < rowBytes; ++i) {
-            out[i] = static_cast<uint8_t>((sums[static_cast<size_t>(i)] + half) / static_cast<uint32_t>(box));
+        uint8_t* __restrict out = data + static_cast<size_t>(y) * stride;
+        for (int i = 0; i < rowBytes; ++i) out[i] = divide[sums[i]];
+        if (y + right + 1 < h) {
+            const uint8_t* __restrict row = rows + static_cast<size_t>(y + right + 1) * rowBytes;
+            for (int i = 0; i < rowBytes; ++i) sums[i] += row[i];
         }
-        if (y + right + 1 < h) add(y + right + 1, 1);
-        if (y - left >= 0) add(y - left, -1);
+        if (y - left >= 0) {
+            const uint8_t* __restrict row = rows + static_cast<size_t>(y - left) * rowBytes;
+            for (int i = 0; i < rowBytes; ++i) sums[i] -= row[i];
+        }
     }
 }
 
-// Blurs a plane of w x h pixels of `channels` bytes each, rows `stride` bytes apart.
-void BlurPlane(uint8_t* data, int w, int h, int stride, int channels, int boxX, int boxY, int passes) {
+// Blurs a plane of w x h pixels of C bytes each, rows `stride` bytes apart.
+template <int C>
+void BlurPlane(uint8_t* data, int w, int h, int stride, int boxX, int boxY, int passes) {
     std::vector<uint8_t> scratch;
     std::vector<uint32_t> sums;
+    const std::vector<uint8_t> divideX = DivideTable(boxX);
+    const std::vector<uint8_t> divideY = DivideTable(boxY);
     for (int pass = 0; pass < passes; ++pass) {
         if (boxX > 1) {
             for (int y = 0; y < h; ++y) {
-                uint8_t* row = data + static_cast<size_t>(y) * stride;
-                for (int c = 0; c < channels; ++c) BoxLine(row + c, w, channels, boxX, pass, scratch);
+                BoxRow<C>(data + static_cast<size_t>(y) * stride, w, boxX, pass, scratch, divideX.data());
             }
         }
-        if (boxY > 1) BoxColumns(data, h, stride, w * channels, boxY, pass, scratch, sums);
+        if (boxY > 1) BoxColumns(data, h, stride, w * C, boxY, pass, scratch, sums, divideY.data());
     }
 }
 
@@ -112,23 +138,25 @@ void FillNoise(Bitmap& bitmap, uint32_t seed) {
     std::mt19937 generator(seed);
     for (int y = 0; y < bitmap.Height(); ++y) {
         uint32_t* row = Row(bitmap, y);
-        for (int x = 0; x < bitmap.Width(); ++x) row[x] = 0xFF000000u | (static_cast<uint32_t>(generator()) & 0xFFFFFFu);
+        for (int x = 0; x < bitmap.Width(); ++x)
+            row[x] = 0xFF000000u | (static_cast<uint32_t>(generator()) & 0xFFFFFFu);
     }
     bitmap.MarkDirty();
 }
 
 void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
     if (target.Empty() || source.Empty()) return;
-    if (!(how.scaleX > 0) || !(how.scaleY > 0) || !std::isfinite(how.scaleX) || !std::isfinite(how.scaleY)) return;
+    if (!(how.scaleX > 0) || !(how.scaleY > 0) || !std::isfinite(how.scaleX) || !std::isfinite(how.scaleY))
+        return;
     const Bitmap copy = &source == &target ? source : Bitmap();
     const Bitmap& from = &source == &target ? copy : source;
 
     const int left = std::clamp(how.sourceX, 0, from.Width());
     const int top = std::clamp(how.sourceY, 0, from.Height());
-    const int right = how.sourceWidth < 0 ? from.Width()
-                                          : std::clamp(how.sourceX + how.sourceWidth, left, from.Width());
-    const int bottom = how.sourceHeight < 0 ? from.Height()
-                                            : std::clamp(how.sourceY + how.sourceHeight, top, from.Height());
+    const int right =
+        how.sourceWidth < 0 ? from.Width() : std::clamp(how.sourceX + how.sourceWidth, left, from.Width());
+    const int bottom =
+        how.sourceHeight < 0 ? from.Height() : std::clamp(how.sourceY + how.sourceHeight, top, from.Height());
     const int partW = right - left;
     const int partH = bottom - top;
     if (partW == 0 || partH == 0) return;
@@ -152,11 +180,12 @@ void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
         const int sx = static_cast<int>(std::floor((x - how.x + 0.5) / how.scaleX));
         columns[static_cast<size_t>(x - x0)] = left + std::clamp(sx, 0, partW - 1);
     }
-    const uint32_t keep = (how.channels & CHANNEL_ALPHA ? 0u : 0xFF000000u) |
-                          (how.channels & CHANNEL_RED ? 0u : 0xFF0000u) |
-                          (how.channels & CHANNEL_GREEN ? 0u : 0xFF00u) | (how.channels & CHANNEL_BLUE ? 0u : 0xFFu);
+    const uint32_t keep =
+        (how.channels & CHANNEL_ALPHA ? 0u : 0xFF000000u) | (how.channels & CHANNEL_RED ? 0u : 0xFF0000u) |
+        (how.channels & CHANNEL_GREEN ? 0u : 0xFF00u) | (how.channels & CHANNEL_BLUE ? 0u : 0xFFu);
     for (int y = y0; y < y1; ++y) {
-        const int sy = top + std::clamp(static_cast<int>(std::floor((y - how.y + 0.5) / how.scaleY)), 0, partH - 1);
+        const int sy =
+            top + std::clamp(static_cast<int>(std::floor((y - how.y + 0.5) / how.scaleY)), 0, partH - 1);
         const uint32_t* in = Row(from, sy);
         uint32_t* out = Row(target, y);
         for (int x = x0; x < x1; ++x) {
@@ -168,7 +197,8 @@ void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
             uint32_t oc[3] = {Channel(d, 16), Channel(d, 8), Channel(d, 0)};
             switch (how.blend) {
                 case BlendMode::NORMAL:
-                    for (int c = 0; c < 3; ++c) oc[c] = std::min(255u, sc[c] + (oc[c] * (255 - sa) + 127) / 255);
+                    for (int c = 0; c < 3; ++c)
+                        oc[c] = std::min(255u, sc[c] + (oc[c] * (255 - sa) + 127) / 255);
                     oa = sa + (oa * (255 - sa) + 127) / 255;
                     break;
                 case BlendMode::ADD:
@@ -183,8 +213,8 @@ void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
             result = (result & ~keep) | (d & keep);
             // Colour never exceeds alpha in premultiplied pixels.
             const uint32_t ra = result >> 24;
-            out[x] = (ra << 24) | (std::min(ra, Channel(result, 16)) << 16) | (std::min(ra, Channel(result, 8)) << 8) |
-                     std::min(ra, Channel(result, 0));
+            out[x] = (ra << 24) | (std::min(ra, Channel(result, 16)) << 16) |
+                     (std::min(ra, Channel(result, 8)) << 8) | std::min(ra, Channel(result, 0));
         }
     }
     target.MarkDirty();
@@ -193,8 +223,8 @@ void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
 void BoxBlur(Bitmap& bitmap, double blurX, double blurY, int quality) {
     if (bitmap.Empty()) return;
     const int passes = std::clamp(quality, 0, MAX_PASSES);
-    BlurPlane(bitmap.Data(), bitmap.Width(), bitmap.Height(), bitmap.Stride(), 4, BoxWidth(blurX), BoxWidth(blurY),
-              passes);
+    BlurPlane<4>(bitmap.Data(), bitmap.Width(), bitmap.Height(), bitmap.Stride(), BoxWidth(blurX),
+                 BoxWidth(blurY), passes);
     bitmap.MarkDirty();
 }
 
@@ -205,10 +235,11 @@ void ApplyDropShadow(Bitmap& bitmap, const DropShadow& shadow) {
     std::vector<uint8_t> plane(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = Row(std::as_const(bitmap), y);
-        for (int x = 0; x < w; ++x) plane[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(row[x] >> 24);
+        for (int x = 0; x < w; ++x)
+            plane[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(row[x] >> 24);
     }
-    BlurPlane(plane.data(), w, h, w, 1, BoxWidth(shadow.blurX), BoxWidth(shadow.blurY),
-              std::clamp(shadow.quality, 0, MAX_PASSES));
+    BlurPlane<1>(plane.data(), w, h, w, BoxWidth(shadow.blurX), BoxWidth(shadow.blurY),
+                 std::clamp(shadow.quality, 0, MAX_PASSES));
 
     const double strength = std::isfinite(shadow.strength) ? std::max(0.0, shadow.strength) : 0.0;
     const double opacity = std::isfinite(shadow.alpha) ? std::clamp(shadow.alpha, 0.0, 1.0) : 0.0;
@@ -223,8 +254,10 @@ void ApplyDropShadow(Bitmap& bitmap, const DropShadow& shadow) {
     const double radians = shadow.angle * std::numbers::pi / 180;
     if (!std::isfinite(shadow.distance) || !std::isfinite(radians)) return;
     const double limit = static_cast<double>(std::max(w, h));
-    const int dx = static_cast<int>(std::clamp(std::round(shadow.distance * std::cos(radians)), -limit, limit));
-    const int dy = static_cast<int>(std::clamp(std::round(shadow.distance * std::sin(radians)), -limit, limit));
+    const int dx =
+        static_cast<int>(std::clamp(std::round(shadow.distance * std::cos(radians)), -limit, limit));
+    const int dy =
+        static_cast<int>(std::clamp(std::round(shadow.distance * std::sin(radians)), -limit, limit));
 
     for (int y = 0; y < h; ++y) {
         uint32_t* row = Row(bitmap, y);

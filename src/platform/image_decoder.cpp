@@ -20,7 +20,9 @@ namespace {
 
 constexpr int MAX_WORKERS = 4;
 
-std::string SizeText(int64_t w, int64_t h) { return std::to_string(w) + "x" + std::to_string(h); }
+std::string SizeText(int64_t w, int64_t h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
 
 // Every header passes here before any pixel memory is allocated.
 std::string CheckSize(int64_t w, int64_t h) {
@@ -31,7 +33,9 @@ std::string CheckSize(int64_t w, int64_t h) {
     return {};
 }
 
-DecodedImage Failure(std::string reason) { return {Bitmap(), std::move(reason)}; }
+DecodedImage Failure(std::string reason) {
+    return {Bitmap(), std::move(reason)};
+}
 
 uint32_t* Row(Bitmap& bitmap, int y) {
     return reinterpret_cast<uint32_t*>(bitmap.Data() + static_cast<size_t>(y) * bitmap.Stride());
@@ -96,7 +100,8 @@ DecodedImage DecodePng(std::span<const uint8_t> bytes) {
     image.format = PNG_FORMAT_BGRA;
     Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
     if (bitmap.Empty()) return fail("out of memory for " + SizeText(image.width, image.height));
-    if (!png_image_finish_read(&image, nullptr, bitmap.Data(), bitmap.Stride(), nullptr)) return fail(image.message);
+    if (!png_image_finish_read(&image, nullptr, bitmap.Data(), bitmap.Stride(), nullptr))
+        return fail(image.message);
     png_image_free(&image);
     for (int y = 0; y < bitmap.Height(); ++y) {
         uint32_t* row = Row(bitmap, y);
@@ -113,7 +118,8 @@ struct GifSource {
 
 int ReadGif(GifFileType* gif, GifByteType* out, int length) {
     auto* source = static_cast<GifSource*>(gif->UserData);
-    const size_t count = std::min(static_cast<size_t>(std::max(0, length)), source->bytes.size() - source->position);
+    const size_t count =
+        std::min(static_cast<size_t>(std::max(0, length)), source->bytes.size() - source->position);
     std::memcpy(out, source->bytes.data() + source->position, count);
     source->position += count;
     return static_cast<int>(count);
@@ -159,7 +165,8 @@ DecodedImage DecodeGif(std::span<const uint8_t> bytes) {
         if (type != IMAGE_DESC_RECORD_TYPE) continue;
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail("bad image descriptor");
         const GifImageDesc& frame = gif->Image;
-        if (auto reason = CheckSize(frame.Width, frame.Height); !reason.empty()) return Failure("GIF: " + reason);
+        if (auto reason = CheckSize(frame.Width, frame.Height); !reason.empty())
+            return Failure("GIF: " + reason);
         const int64_t screenW = gif->SWidth > 0 ? gif->SWidth : int64_t{frame.Left} + frame.Width;
         const int64_t screenH = gif->SHeight > 0 ? gif->SHeight : int64_t{frame.Top} + frame.Height;
         if (auto reason = CheckSize(screenW, screenH); !reason.empty()) return Failure("GIF: " + reason);
@@ -176,7 +183,8 @@ DecodedImage DecodeGif(std::span<const uint8_t> bytes) {
             const int first = frame.Interlace ? OFFSETS[pass] : 0;
             const int step = frame.Interlace ? STEPS[pass] : 1;
             for (int row = first; row < frame.Height; row += step) {
-                if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return fail("truncated picture");
+                if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR)
+                    return fail("truncated picture");
                 const int64_t y = int64_t{frame.Top} + row;
                 if (y < 0 || y >= screenH) continue;
                 uint32_t* out = Row(bitmap, static_cast<int>(y));
@@ -322,7 +330,8 @@ void Prepare(DecoderState& state, Job& job) {
 
 ImageFormat SniffImageFormat(std::span<const uint8_t> bytes) {
     static constexpr uint8_t PNG_MAGIC[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return ImageFormat::JPEG;
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+        return ImageFormat::JPEG;
     if (bytes.size() >= sizeof PNG_MAGIC && std::memcmp(bytes.data(), PNG_MAGIC, sizeof PNG_MAGIC) == 0) {
         return ImageFormat::PNG;
     }
@@ -336,10 +345,14 @@ ImageFormat SniffImageFormat(std::span<const uint8_t> bytes) {
 DecodedImage DecodeImageQuietly(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return Failure("no data");
     switch (SniffImageFormat(bytes)) {
-        case ImageFormat::JPEG: return DecodeJpeg(bytes);
-        case ImageFormat::PNG: return DecodePng(bytes);
-        case ImageFormat::GIF: return DecodeGif(bytes);
-        case ImageFormat::UNKNOWN: break;
+        case ImageFormat::JPEG:
+            return DecodeJpeg(bytes);
+        case ImageFormat::PNG:
+            return DecodePng(bytes);
+        case ImageFormat::GIF:
+            return DecodeGif(bytes);
+        case ImageFormat::UNKNOWN:
+            break;
     }
     return Failure("not a picture (" + std::to_string(bytes.size()) + " bytes)");
 }

@@ -38,10 +38,14 @@ bool Opaque(const Bitmap& bitmap) {
 
 int TurboSubsampling(JpegSubsampling subsampling) {
     switch (subsampling) {
-        case JpegSubsampling::S444: return TJSAMP_444;
-        case JpegSubsampling::S422: return TJSAMP_422;
-        case JpegSubsampling::S420: return TJSAMP_420;
-        case JpegSubsampling::GRAY: return TJSAMP_GRAY;
+        case JpegSubsampling::S444:
+            return TJSAMP_444;
+        case JpegSubsampling::S422:
+            return TJSAMP_422;
+        case JpegSubsampling::S420:
+            return TJSAMP_420;
+        case JpegSubsampling::GRAY:
+            return TJSAMP_GRAY;
     }
     return TJSAMP_420;
 }
@@ -98,7 +102,8 @@ std::optional<std::vector<uint8_t>> EncodePng(const Bitmap& bitmap) {
     return bytes;
 }
 
-std::optional<std::vector<uint8_t>> EncodeJpeg(const Bitmap& bitmap, int quality, JpegSubsampling subsampling) {
+std::optional<std::vector<uint8_t>> EncodeJpeg(const Bitmap& bitmap, int quality,
+                                               JpegSubsampling subsampling) {
     if (bitmap.Empty()) return Fail("JPEG: empty bitmap");
     tjhandle handle = tjInitCompress();
     if (handle == nullptr) return Fail(std::string("JPEG: ") + tjGetErrorStr2(nullptr));
@@ -166,8 +171,8 @@ std::optional<std::vector<uint8_t>> EncodeGif(const Bitmap& bitmap) {
         }
         int size = room;
         std::vector<GifColorType> quantised(GIF_COLOURS);
-        if (GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &size, red.data(), green.data(),
-                              blue.data(), indices.data(), quantised.data()) == GIF_ERROR) {
+        if (GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &size, red.data(),
+                              green.data(), blue.data(), indices.data(), quantised.data()) == GIF_ERROR) {
             return Fail("GIF: quantisation failed");
         }
         palette.assign(quantised.begin(), quantised.begin() + std::min(size, room));
@@ -198,7 +203,8 @@ std::optional<std::vector<uint8_t>> EncodeGif(const Bitmap& bitmap) {
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_OK;
     }
     ok = ok && EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < h; ++y) ok = EGifPutLine(gif, &indices[static_cast<size_t>(y) * w], w) == GIF_OK;
+    for (int y = 0; ok && y < h; ++y)
+        ok = EGifPutLine(gif, &indices[static_cast<size_t>(y) * w], w) == GIF_OK;
     const int writeError = gif->Error;
     GifFreeMapObject(map);
     if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;

@@ -19,8 +19,8 @@ enum class JpegSubsampling { S444, S422, S420, GRAY };
 // Baseline JPEG with the standard quantisation tables scaled by quality (1..100) and the standard Huffman
 // tables, no restart markers and no metadata beyond the JFIF header, so that every picture of one size
 // encoded with the same quality and subsampling carries the same header bytes up to its scan data.
-[[nodiscard]] std::optional<std::vector<uint8_t>> EncodeJpeg(const Bitmap& bitmap, int quality,
-                                                             JpegSubsampling subsampling = JpegSubsampling::S420);
+[[nodiscard]] std::optional<std::vector<uint8_t>> EncodeJpeg(
+    const Bitmap& bitmap, int quality, JpegSubsampling subsampling = JpegSubsampling::S420);
 
 // A GIF of the picture: exact colours when 255 or fewer occur, else a quantised palette; pixels with alpha
 // below one half become the transparent index.

@@ -42,16 +42,23 @@ std::string ValidText(std::string_view text) {
 
 std::string Families(const std::string& font) {
     std::string lower = font;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (lower == "arial") return "Liberation Sans, DejaVu Sans";
     return font.empty() ? "Liberation Sans, DejaVu Sans" : font;
 }
 
-double SafeSize(double size) { return std::isfinite(size) ? std::clamp(size, MIN_SIZE, MAX_SIZE) : 12.0; }
+double SafeSize(double size) {
+    return std::isfinite(size) ? std::clamp(size, MIN_SIZE, MAX_SIZE) : 12.0;
+}
 
-int PangoUnits(double pixels) { return static_cast<int>(std::lround(pixels * PANGO_SCALE)); }
+int PangoUnits(double pixels) {
+    return static_cast<int>(std::lround(pixels * PANGO_SCALE));
+}
 
-double Pixels(int units) { return static_cast<double>(units) / PANGO_SCALE; }
+double Pixels(int units) {
+    return static_cast<double>(units) / PANGO_SCALE;
+}
 
 void SetFont(PangoLayout* layout, const std::string& font, bool bold, bool italic, double size) {
     PangoFontDescription* description = pango_font_description_new();
@@ -76,7 +83,8 @@ PangoContext* MakeContext(cairo_antialias_t antialias, cairo_hint_style_t hintin
 }
 
 void SetSourceColor(cairo_t* cr, uint32_t color) {
-    cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0);
+    cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                         (color & 0xFF) / 255.0);
 }
 
 // Owns a context and its layout.
@@ -131,7 +139,8 @@ void TextBlock::SetContent(std::string_view text, const ElementFormat& format) {
 }
 
 void TextBlock::SetBidiLevel(int level) {
-    pango_context_set_base_dir(impl->pango.context, level % 2 != 0 ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+    pango_context_set_base_dir(impl->pango.context,
+                               level % 2 != 0 ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
     pango_layout_context_changed(impl->pango.layout);
     impl->lines.clear();
     impl->lineX.clear();
@@ -157,7 +166,9 @@ int TextBlock::BreakLines(double width) {
     return count;
 }
 
-int TextBlock::LineCount() const { return static_cast<int>(impl->lines.size()); }
+int TextBlock::LineCount() const {
+    return static_cast<int>(impl->lines.size());
+}
 
 TextLineMetrics TextBlock::Line(int index) const {
     if (index < 0 || index >= LineCount()) return {};
@@ -233,7 +244,9 @@ void TextField::SetBox(double width, double height) {
     impl->dirty = true;
 }
 
-void TextField::SetMultiline(bool on) { impl->multiline = on; }
+void TextField::SetMultiline(bool on) {
+    impl->multiline = on;
+}
 
 void TextField::SetWordWrap(bool on) {
     impl->wordWrap = on;
@@ -287,8 +300,12 @@ void TextField::Draw(Canvas& canvas, double x, double y) const {
     cairo_restore(cr);
 }
 
-TextEngineRuns GetTextEngineRuns() { return Runs(); }
+TextEngineRuns GetTextEngineRuns() {
+    return Runs();
+}
 
-void ResetTextEngineRuns() { Runs() = {}; }
+void ResetTextEngineRuns() {
+    Runs() = {};
+}
 
 }  // namespace platform

@@ -32,9 +32,9 @@ struct ElementFormat {
 };
 
 struct TextLineMetrics {
-    double width = 0;   // logical width
-    double height = 0;  // logical height
-    double ascent = 0;  // from the line's top to its baseline
+    double width = 0;          // logical width
+    double height = 0;         // logical height
+    double ascent = 0;         // from the line's top to its baseline
     bool rightToLeft = false;  // the line's resolved direction
 };
 

@@ -13,7 +13,8 @@ void DownloadEvents::RemoveEventListener(int id) {
 }
 
 bool DownloadEvents::HasEventListener(const std::string& type) const {
-    return std::any_of(listeners.begin(), listeners.end(), [&](const Entry& entry) { return entry.type == type; });
+    return std::any_of(listeners.begin(), listeners.end(),
+                       [&](const Entry& entry) { return entry.type == type; });
 }
 
 void DownloadEvents::DispatchEvent(DownloadEvent event) {
@@ -26,8 +27,8 @@ void DownloadEvents::DispatchEvent(DownloadEvent event) {
     const std::shared_ptr<bool> stillAlive = alive;
     for (const int id : ids) {
         if (!*stillAlive) return;
-        const auto found =
-            std::find_if(listeners.begin(), listeners.end(), [id](const Entry& entry) { return entry.id == id; });
+        const auto found = std::find_if(listeners.begin(), listeners.end(),
+                                        [id](const Entry& entry) { return entry.id == id; });
         if (found == listeners.end()) continue;
         Listener listener = found->listener;  // a copy survives its own removal
         listener(event);

@@ -1,9 +1,9 @@
 #include "render/PanoramaTile.h"
 
-PanoramaTile::PanoramaTile(double pointX_, double pointY_, double pointZ_, double projectionScale_, double axisX_,
-                           double axisY_, double axisZ_, double /*d*/, double tilePitch_, double tileYaw_,
-                           double pitch_, double yaw_, double borderPixels_, double uvInset_, int width_,
-                           bool wanted_, const std::array<double, 12>& vertexPositions_)
+PanoramaTile::PanoramaTile(double pointX_, double pointY_, double pointZ_, double projectionScale_,
+                           double axisX_, double axisY_, double axisZ_, double /*d*/, double tilePitch_,
+                           double tileYaw_, double pitch_, double yaw_, double borderPixels_, double uvInset_,
+                           int width_, bool wanted_, const std::array<double, 12>& vertexPositions_)
     : pointX(pointX_),
       pointY(pointY_),
       pointZ(pointZ_),

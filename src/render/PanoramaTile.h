@@ -1,8 +1,9 @@
 #pragma once
-// The site visit's record of one tile of one level of the panorama pyramid: where it sits (on the sphere and on
-// the display-list fallback's 3D plane), whether the scheduler wants it, its request and load state, and its
-// bytes and decoded picture. The site visit makes one per tile and level when it lays a level out and keeps them
-// in tile-index order; the renderer reads the placement, the scheduler and the visibility test the state.
+// The site visit's record of one tile of one level of the panorama pyramid: where it sits (on the sphere and
+// on the display-list fallback's 3D plane), whether the scheduler wants it, its request and load state, and
+// its bytes and decoded picture. The site visit makes one per tile and level when it lays a level out and
+// keeps them in tile-index order; the renderer reads the placement, the scheduler and the visibility test the
+// state.
 
 #include "platform/graphics2d.h"
 
@@ -23,9 +24,9 @@ public:
     };
 
     // d is the distance the axis was scaled by; the axis carries it, so it is not kept.
-    PanoramaTile(double pointX, double pointY, double pointZ, double projectionScale, double axisX, double axisY,
-                 double axisZ, double d, double tilePitch, double tileYaw, double pitch, double yaw,
-                 double borderPixels, double uvInset, int width, bool wanted,
+    PanoramaTile(double pointX, double pointY, double pointZ, double projectionScale, double axisX,
+                 double axisY, double axisZ, double d, double tilePitch, double tileYaw, double pitch,
+                 double yaw, double borderPixels, double uvInset, int width, bool wanted,
                  const std::array<double, 12>& vertexPositions);
 
     double pointX;

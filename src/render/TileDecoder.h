@@ -1,7 +1,7 @@
 #pragma once
 // One asynchronous decode of a tile's (or a logo's) image bytes, labelled with what it belongs to: the level,
-// the index (the tile's index within its level, or an item number of the site data, such as 1999 and 2999 for a
-// logo's colour and alpha pictures) and the panorama visit it was started for, so that the creator can drop
+// the index (the tile's index within its level, or an item number of the site data, such as 1999 and 2999 for
+// a logo's colour and alpha pictures) and the panorama visit it was started for, so that the creator can drop
 // results of a visit that has ended. The picture is decoded whole when it loads, not at its first draw.
 // The completion and error callbacks run on the frame thread; a result that arrives after the decoder was
 // destroyed is dropped.

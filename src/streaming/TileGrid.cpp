@@ -30,6 +30,7 @@ int NominalTiles(int segmentCount, int row) {
 // Calls visit(yaw) for each yaw step of a ring of n tiles, stepping as the layout does.
 template <typename Visit>
 void ForEachYaw(int n, Visit visit) {
+    if (n < 1) return;
     const double step = 360.0 / n;
     for (double yaw = 0; yaw < 360.0; yaw += step) visit(yaw);
 }
@@ -52,6 +53,7 @@ double TileGrid::RowPitch(int segmentCount, int row) {
 }
 
 int TileGrid::TilesInRow(int segmentCount, int row) {
+    if (!KnownSegmentCount(segmentCount) || row < 0 || row >= RowCount(segmentCount)) return 0;
     int count = 0;
     ForEachYaw(NominalTiles(segmentCount, row), [&count](double) { ++count; });
     return count;
@@ -178,6 +180,7 @@ TilePlacement TileGrid::MakeTilePlacement(int level, int index, double size, dou
     tile.tileYaw = yaw;
     tile.borderPixels = borderPixels;
     tile.uvInset = inset;
-    tile.width = static_cast<int>(size);
+    // Sizes come from whole pixel counts; anything else gives no width rather than an undefined conversion.
+    tile.width = size >= 0 && size <= std::numeric_limits<int>::max() ? static_cast<int>(size) : 0;
     return tile;
 }

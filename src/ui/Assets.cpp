@@ -15,7 +15,8 @@ std::optional<uint64_t> ReadUnsigned(LittleEndianReader& reader, size_t width) {
     const auto bytes = reader.ReadBytes(static_cast<int64_t>(width));
     if (!bytes) return std::nullopt;
     uint64_t value = 0;
-    for (size_t i = 0; i < width; ++i) value |= static_cast<uint64_t>(static_cast<uint8_t>((*bytes)[i])) << (8 * i);
+    for (size_t i = 0; i < width; ++i)
+        value |= static_cast<uint64_t>(static_cast<uint8_t>((*bytes)[i])) << (8 * i);
     return value;
 }
 
@@ -41,7 +42,8 @@ Assets::Index Refuse(std::string reason) {
 bool Assets::IsValidName(std::string_view name) {
     if (name.empty()) return false;
     for (const char c : name) {
-        const bool valid = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        const bool valid =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
         if (!valid) return false;
     }
     return true;
@@ -144,15 +146,17 @@ void Assets::Load(std::function<void(bool loaded)> done) {
     state.loadStarted = true;
     state.loadId = nextLoadId++;
     const uint64_t loadId = state.loadId;
-    platform::fs::ReadFileAsync(platform::fs::RootPath(platform::fs::Root::App) / PACKAGE_FILE,
-                                [loadId](platform::fs::ReadResult&& read) { OnPackageRead(loadId, std::move(read)); });
+    platform::fs::ReadFileAsync(
+        platform::fs::RootPath(platform::fs::Root::App) / PACKAGE_FILE,
+        [loadId](platform::fs::ReadResult&& read) { OnPackageRead(loadId, std::move(read)); });
 }
 
 void Assets::OnPackageRead(uint64_t loadId, platform::fs::ReadResult&& read) {
     if (loadId != state.loadId) return;
     if (!read.Ok()) {
         const bool missing = read.error == platform::fs::IoError::NotFound;
-        Log(std::string(missing ? "Assets: no package " : "Assets: cannot read ") + PACKAGE_FILE, read.message);
+        Log(std::string(missing ? "Assets: no package " : "Assets: cannot read ") + PACKAGE_FILE,
+            read.message);
         Finish(false);
         return;
     }
@@ -169,16 +173,17 @@ void Assets::OnPackageRead(uint64_t loadId, platform::fs::ReadResult&& read) {
         ++state.pendingDecodes;
         std::vector<uint8_t> bytes(item.bytes.begin(), item.bytes.end());
         item.bytes.clear();
-        platform::ImageDecoder::Submit(std::move(bytes), [loadId, name = name](platform::DecodedImage&& result) {
-            if (loadId != state.loadId) return;
-            const auto found = state.items.find(name);
-            if (found != state.items.end() && result.Ok()) {
-                found->second.picture = std::move(result.bitmap);
-            } else {
-                Log("Assets: picture " + name + " does not decode", result.error);
-            }
-            if (--state.pendingDecodes == 0) Finish(true);
-        });
+        platform::ImageDecoder::Submit(
+            std::move(bytes), [loadId, name = name](platform::DecodedImage&& result) {
+                if (loadId != state.loadId) return;
+                const auto found = state.items.find(name);
+                if (found != state.items.end() && result.Ok()) {
+                    found->second.picture = std::move(result.bitmap);
+                } else {
+                    Log("Assets: picture " + name + " does not decode", result.error);
+                }
+                if (--state.pendingDecodes == 0) Finish(true);
+            });
     }
     if (state.pendingDecodes == 0) Finish(true);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The asset package "Tessaric_assets.pak" installed next to the program: site logos (image pairs kept as byte
-// items), view masks, the stereo badge and two hint pictures, looked up by name. The menu starts the load in its
-// second frame; the file is read and its pictures decoded off the frame thread, and the load completes on it.
+// items), view masks, the stereo badge and two hint pictures, looked up by name. The menu starts the load in
+// its second frame; the file is read and its pictures decoded off the frame thread, and the load completes on
+// it.
 //
 // The file: "TSQASSET", u32 LE version (1), u32 LE entry count; per entry a u16 LE name length, the name
-// ([A-Za-z0-9_]), a u8 kind (0 byte item, 1 picture), a u64 LE offset and a u32 LE length; then the item data.
-// The index is checked whole before any lookup: a package that fails any check is refused whole.
+// ([A-Za-z0-9_]), a u8 kind (0 byte item, 1 picture), a u64 LE offset and a u32 LE length; then the item
+// data. The index is checked whole before any lookup: a package that fails any check is refused whole.
 
 #include "platform/filesystem.h"
 #include "platform/graphics2d.h"
@@ -81,7 +82,7 @@ public:
         bool finished = false;  // the load ended, loaded or not
         std::map<std::string, Item, std::less<>> items;
         std::vector<std::function<void(bool)>> waiting;
-        uint64_t loadId = 0;      // results of an earlier load (before a Reset) are dropped
+        uint64_t loadId = 0;  // results of an earlier load (before a Reset) are dropped
         int pendingDecodes = 0;
         void Reset() { *this = State{}; }
     };

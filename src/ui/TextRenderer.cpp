@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
 using platform::Bitmap;
 using platform::Canvas;
 
-// Shrinks by SHRINK_FACTOR and lays out again while ratio() is above limit, down to MIN_FIT_SIZE. When it shrank
-// and an alternative wording exists, the alternative is laid out at the size reached and kept when its ratio is
-// not larger; otherwise the text is laid out again. Leaves the chosen wording laid out.
+// Shrinks by SHRINK_FACTOR and lays out again while ratio() is above limit, down to MIN_FIT_SIZE. When it
+// shrank and an alternative wording exists, the alternative is laid out at the size reached and kept when its
+// ratio is not larger; otherwise the text is laid out again. Leaves the chosen wording laid out.
 void FitBySize(double& size, double limit, const std::function<double()>& ratio,
                const std::function<void(const std::string&, double)>& layOut, const std::string& text,
                const std::optional<std::string>& altText) {
@@ -36,7 +37,9 @@ double AlignedX(const std::string& align, double offsetX, double boxWidth, doubl
     return offsetX;
 }
 
-int PixelSize(double extent) { return static_cast<int>(std::ceil(std::max(extent, 0.0))); }
+int PixelSize(double extent) {
+    return static_cast<int>(std::ceil(std::max(extent, 0.0)));
+}
 
 // The filter the call asks for; the glow filter is made by the first call that asks for one.
 const platform::DropShadow* ChooseFilter(const DrawTextArgs& args) {
@@ -64,10 +67,27 @@ const platform::DropShadow* ChooseFilter(const DrawTextArgs& args) {
     return nullptr;
 }
 
+// Where a call draws, in the target's pixels: the layer of a filtered text covers only this, grown by what
+// the filter and the glyphs' overhang (italics, accents) can reach.
+struct Region {
+    double x = 0, y = 0, width = 0, height = 0;
+    void Add(double rx, double ry, double rw, double rh) {
+        if (width <= 0 || height <= 0) {
+            *this = {rx, ry, rw, rh};
+            return;
+        }
+        const double right = std::max(x + width, rx + rw), bottom = std::max(y + height, ry + rh);
+        x = std::min(x, rx);
+        y = std::min(y, ry);
+        width = right - x;
+        height = bottom - y;
+    }
+};
+
 // Runs draw on a canvas over the target, or, with a filter, over a layer that gets the filter and then goes
-// onto the target: the filter sees the text alone, never what the target held. A bitmap made for this call holds
-// nothing else, so it takes the filter itself.
-void Paint(Bitmap& target, bool madeForCall, const platform::DropShadow* filter,
+// onto the target: the filter sees the text alone, never what the target held. A bitmap made for this call
+// holds nothing else, so it takes the filter itself.
+void Paint(Bitmap& target, bool madeForCall, const platform::DropShadow* filter, Region region, double size,
            const std::function<void(Canvas&)>& draw) {
     if (filter == nullptr || madeForCall) {
         {
@@ -77,19 +97,29 @@ void Paint(Bitmap& target, bool madeForCall, const platform::DropShadow* filter,
         if (filter != nullptr) platform::ApplyDropShadow(target, *filter);
         return;
     }
+    const double reach = std::max(filter->blurX, filter->blurY) * std::max(filter->quality, 1) +
+                         std::fabs(filter->distance) + size / 2 + 2;
+    const int left = std::max(0, static_cast<int>(std::floor(region.x - reach)));
+    const int top = std::max(0, static_cast<int>(std::floor(region.y - reach)));
+    const int right = std::min(target.Width(), static_cast<int>(std::ceil(region.x + region.width + reach)));
+    const int bottom =
+        std::min(target.Height(), static_cast<int>(std::ceil(region.y + region.height + reach)));
+    if (right <= left || bottom <= top) return;
+
     Bitmap& layer = TextRenderer::state.layer;
-    if (layer.Width() != target.Width() || layer.Height() != target.Height()) {
-        layer = Bitmap(target.Width(), target.Height());
+    if (layer.Width() != right - left || layer.Height() != bottom - top) {
+        layer = Bitmap(right - left, bottom - top);
     } else {
         layer.Fill(0);
     }
     {
         Canvas canvas(layer);
+        canvas.Translate(-left, -top);
         draw(canvas);
     }
     platform::ApplyDropShadow(layer, *filter);
     Canvas canvas(target);
-    canvas.DrawBitmap(layer);
+    canvas.DrawBitmap(layer, left, top);
 }
 
 }  // namespace
@@ -145,8 +175,8 @@ DrawTextResult TextRenderer::DrawWithLayout(const DrawTextArgs& args) {
         if (args.maxHeightRatio > 0 && canFit) {
             FitBySize(
                 size, args.maxHeightRatio,
-                [&] { return MeasureTextLines(block, boxWidth, size).height / args.height; }, layOut, args.text,
-                args.altText);
+                [&] { return MeasureTextLines(block, boxWidth, size).height / args.height; }, layOut,
+                args.text, args.altText);
         }
         const TextLinesSize measured = MeasureTextLines(block, boxWidth, size);
         result.width = measured.width;
@@ -164,16 +194,24 @@ DrawTextResult TextRenderer::DrawWithLayout(const DrawTextArgs& args) {
         Bitmap* target = args.target;
         if (target == nullptr) target = &result.bitmap.emplace(args.width, args.height);
 
-        Paint(*target, args.target == nullptr, filter, [&](Canvas& canvas) {
-            const int count = block.BreakLines(boxWidth);
-            if (count > 0) y -= 0.1 * block.Line(0).height;
-            for (int i = 0; i < count; ++i) {
-                const platform::TextLineMetrics line = block.Line(i);
-                const double h = std::min(line.height, 1.2 * size);
-                y += h;
-                block.DrawLine(canvas, i, AlignedX(args.align, offsetX, boxWidth, line.width), y);
-                if (i + 1 < count) y += 0.2 * h;
-            }
+        struct Placed {
+            int index;
+            double x, baseline;
+        };
+        std::vector<Placed> placed;
+        Region region;
+        const int count = block.BreakLines(boxWidth);
+        if (count > 0) y -= 0.1 * block.Line(0).height;
+        for (int i = 0; i < count; ++i) {
+            const platform::TextLineMetrics line = block.Line(i);
+            const double h = std::min(line.height, 1.2 * size);
+            y += h;
+            placed.push_back({i, AlignedX(args.align, offsetX, boxWidth, line.width), y});
+            region.Add(placed.back().x, y - line.ascent, line.width, line.height);
+            if (i + 1 < count) y += 0.2 * h;
+        }
+        Paint(*target, args.target == nullptr, filter, region, size, [&](Canvas& canvas) {
+            for (const Placed& line : placed) block.DrawLine(canvas, line.index, line.x, line.baseline);
         });
         return result;
     }
@@ -186,8 +224,7 @@ DrawTextResult TextRenderer::DrawWithLayout(const DrawTextArgs& args) {
         double h = line.height;
         if (canFit) {
             FitBySize(
-                size, 0.9,
-                [&] { return line.width / args.width; },
+                size, 0.9, [&] { return line.width / args.width; },
                 [&](const std::string& text, double at) {
                     layOut(text, at);
                     block.BreakLines(0);
@@ -203,7 +240,9 @@ DrawTextResult TextRenderer::DrawWithLayout(const DrawTextArgs& args) {
         const double x = AlignedX(args.align, args.offsetX, args.width, line.width) + slantShift;
         const double y =
             args.valign == "center" ? args.offsetY + h + (args.height - h) / 2 : args.offsetY + 1.05 * h;
-        Paint(*target, args.target == nullptr, filter, [&](Canvas& canvas) { block.DrawLine(canvas, 0, x, y); });
+        const Region region{x, y - line.ascent, line.width, line.height};
+        Paint(*target, args.target == nullptr, filter, region, size,
+              [&](Canvas& canvas) { block.DrawLine(canvas, 0, x, y); });
     }
     result.width = line.width;
     result.height = line.height;
@@ -259,13 +298,20 @@ DrawTextResult TextRenderer::DrawWithField(const DrawTextArgs& args) {
 
     Bitmap* target = args.target;
     if (target == nullptr) {
-        target = &result.bitmap.emplace(PixelSize(result.width + (args.italic ? result.height : 0)),
-                                        PixelSize(result.height + 2));
+        // The field draws its text a gutter in from each side, and glyphs reach past their advance: a bitmap
+        // only the text width wide would cut the last letter, so it holds both gutters.
+        const double width =
+            result.width + 2 * platform::TEXT_FIELD_GUTTER + (args.italic ? result.height : 0);
+        target = &result.bitmap.emplace(PixelSize(width), PixelSize(result.height + 2));
     } else if (args.valign == "center") {
         offsetY += (args.height - result.height) / 2;
     }
     state.transform = platform::Matrix::Translation(offsetX, offsetY);
-    Paint(*target, args.target == nullptr, ChooseFilter(args), [&](Canvas& canvas) {
+    // The field aligns within its box and clips to it; an unbounded side holds the text and its gutters.
+    const double gutters = 2 * platform::TEXT_FIELD_GUTTER;
+    const Region region{offsetX, offsetY, args.width > 0 ? args.width : result.width + gutters,
+                        args.height > 0 ? args.height : result.height + gutters};
+    Paint(*target, args.target == nullptr, ChooseFilter(args), region, size, [&](Canvas& canvas) {
         canvas.Transform(state.transform);
         field.Draw(canvas, 0, 0);
     });

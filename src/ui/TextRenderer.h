@@ -3,11 +3,11 @@
 // message, menu title and banner of the GPU display. One operation, DrawText, fits the text into a box by
 // shrinking the font, aligns it, and lays Arabic out right to left; it can also only measure.
 //
-// Two paths: the layout engine with bidirectional text (Arabic UI, right-to-left requests and italics) and the
-// plain text field for everything else. The text objects and filters are class-wide and reused by every call,
-// because labels are redrawn whenever a screen is laid out; each call sets every setting it uses, except the
-// glow filter, which the first call asking for a glow makes with that call's blur and which stays as it is.
-// Frame thread only.
+// Two paths: the layout engine with bidirectional text (Arabic UI, right-to-left requests and italics) and
+// the plain text field for everything else. The text objects and filters are class-wide and reused by every
+// call, because labels are redrawn whenever a screen is laid out; each call sets every setting it uses,
+// except the glow filter, which the first call asking for a glow makes with that call's blur and which stays
+// as it is. Frame thread only.
 
 #include "platform/graphics2d.h"
 #include "platform/text.h"
@@ -19,7 +19,7 @@
 // The arguments of DrawText, in their order, with their defaults.
 struct DrawTextArgs {
     platform::Bitmap* target = nullptr;  // drawn into, not cleared; none: a new transparent bitmap
-    std::string text;                    // already translated
+    std::string text = {};               // already translated
     double size = 12;                    // font size in pixels, shrunk by the fitting rules
     uint32_t color = 0x000000;           // 0xRRGGBB
     int width = 0;                       // the box
@@ -30,7 +30,7 @@ struct DrawTextArgs {
     std::string align = "left";  // "left", "center" or "right"
     std::string valign = "top";  // "center" centres vertically; anything else ("topPos" too) is the top
     double maxHeightRatio = 0;   // above 0: shrink until the text height is at most this share of the box's
-    std::optional<std::string> altText;  // a shorter wording, tried after shrinking
+    std::optional<std::string> altText = std::nullopt;  // a shorter wording, tried after shrinking
     double offsetX = 0;
     double offsetY = 0;
     double centerShift = 0;  // not 0: centre the block, then move it by -0.5 x this x (1 - block / box width)
@@ -38,7 +38,7 @@ struct DrawTextArgs {
     bool measureOnly = false;
     bool rightToLeft = false;  // right to left even when the UI language is not Arabic
     bool glow = false;         // the shadow wins when both are asked for
-    double maxWidthRatio = 0;  // plain path: above 0, shrink until the width is at most this share of the box's
+    double maxWidthRatio = 0;  // plain path: above 0, shrink until the width is at most this share
 };
 
 struct DrawTextResult {
@@ -64,10 +64,11 @@ public:
 
     static DrawTextResult DrawText(const DrawTextArgs& args);
 
-    // Breaks the block's text into lines at width and sums their heights as the multiline layout does (each line
-    // counts at most 1.2 x size, with 0.2 of it between lines): the widest line and the total. Zeros when width
-    // is not positive.
-    [[nodiscard]] static TextLinesSize MeasureTextLines(platform::TextBlock& block, double width, double size);
+    // Breaks the block's text into lines at width and sums their heights as the multiline layout does (each
+    // line counts at most 1.2 x size, with 0.2 of it between lines): the widest line and the total. Zeros
+    // when width is not positive.
+    [[nodiscard]] static TextLinesSize MeasureTextLines(platform::TextBlock& block, double width,
+                                                        double size);
 
     struct State {
         std::optional<platform::TextField> field;

@@ -1,7 +1,7 @@
 #pragma once
-// Texts from outside (downloaded titles and labels, installed data files) may hold byte sequences that are not
-// UTF-8; the text layout needs valid UTF-8. Each such sequence becomes U+FFFD, so a bad byte is visible and
-// nothing after it is lost.
+// Texts from outside (downloaded titles and labels, installed data files) may hold byte sequences that are
+// not UTF-8; the text layout needs valid UTF-8. Each such sequence becomes U+FFFD, so a bad byte is visible
+// and nothing after it is lost.
 
 #include <string>
 #include <string_view>

@@ -14,9 +14,15 @@ using platform::BlendMode;
 using platform::Canvas;
 using platform::PixelDraw;
 
-uint32_t Alpha(uint32_t p) { return p >> 24; }
-uint32_t Red(uint32_t p) { return (p >> 16) & 0xFF; }
-uint32_t Green(uint32_t p) { return (p >> 8) & 0xFF; }
+uint32_t Alpha(uint32_t p) {
+    return p >> 24;
+}
+uint32_t Red(uint32_t p) {
+    return (p >> 16) & 0xFF;
+}
+uint32_t Green(uint32_t p) {
+    return (p >> 8) & 0xFF;
+}
 
 Bitmap Solid(int w, int h, uint32_t argb) {
     Bitmap b(w, h);
@@ -109,7 +115,8 @@ TEST(Graphics2dTest, PixelDrawMultipliersBlendsAndMasks) {
     for (const auto& c : cases) {
         Bitmap target = Solid(2, 2, c.target);
         platform::DrawPixels(target, Solid(2, 2, c.source), c.how);
-        EXPECT_EQ(target.GetPixel(1, 1), c.expected) << c.name << std::hex << " got " << target.GetPixel(1, 1);
+        EXPECT_EQ(target.GetPixel(1, 1), c.expected)
+            << c.name << std::hex << " got " << target.GetPixel(1, 1);
     }
 }
 
@@ -178,9 +185,9 @@ TEST(Graphics2dTest, RoundRectRadiusIsClamped) {
         c.Fill(0xFFFFFF);
     }
     EXPECT_EQ(Alpha(b.GetPixel(0, 0)), 0u);
-    EXPECT_EQ(Alpha(b.GetPixel(1, 10)), 255u);   // inside the left half circle
-    EXPECT_EQ(Alpha(b.GetPixel(20, 0)), 255u);   // straight top edge
-    EXPECT_EQ(Alpha(b.GetPixel(1, 1)), 0u);      // outside the corner arc
+    EXPECT_EQ(Alpha(b.GetPixel(1, 10)), 255u);  // inside the left half circle
+    EXPECT_EQ(Alpha(b.GetPixel(20, 0)), 255u);  // straight top edge
+    EXPECT_EQ(Alpha(b.GetPixel(1, 1)), 0u);     // outside the corner arc
     Bitmap corner(40, 20);
     {
         Canvas c(corner);
@@ -209,11 +216,13 @@ TEST(Graphics2dTest, RadialGradientStops) {
     {
         Canvas c(b);
         c.Rect(0, 0, 101, 101);
-        c.Fill(platform::Gradient::Radial(50.5, 50.5, 50, {{0, 0xFF0000, 1}, {0.5, 0x00FF00, 1}, {1, 0x0000FF, 1}}));
+        c.Fill(platform::Gradient::Radial(50.5, 50.5, 50,
+                                          {{0, 0xFF0000, 1}, {0.5, 0x00FF00, 1}, {1, 0x0000FF, 1}}));
     }
     auto near = [](uint32_t got, uint32_t want) {
         for (int shift = 0; shift < 32; shift += 8) {
-            if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 8) {
+            if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) >
+                8) {
                 return false;
             }
         }
@@ -314,7 +323,8 @@ TEST(Graphics2dTest, BlurKeepsAlphaAndWidensWithPasses) {
     for (int quality : {1, 2, 3}) {
         Bitmap blurred = square;
         platform::BoxBlur(blurred, 7, 7, quality);
-        EXPECT_NEAR(static_cast<double>(TotalAlpha(blurred)), static_cast<double>(before), before * 0.02) << quality;
+        EXPECT_NEAR(static_cast<double>(TotalAlpha(blurred)), static_cast<double>(before), before * 0.02)
+            << quality;
         const int covered = CoveredColumns(blurred, 40);
         EXPECT_GT(covered, previous) << quality;
         previous = covered;
@@ -386,6 +396,14 @@ TEST(Graphics2dTest, DegenerateInputsDrawNothingAndDoNotBreakTheCanvas) {
         c.Stroke(nan, 0xFFFFFF);
         c.RoundRect(2, 2, -2, -2, nan);
         c.Fill(0xFFFFFF);
+        c.Circle(nan, 3, 2);
+        c.MoveTo(nan, nan);
+        c.LineTo(1e300, -1e300);
+        c.Stroke(2, 0xFFFFFF);
+        c.Rect(0, 0, 10, 10);
+        c.Fill(platform::Gradient::Radial(nan, 0, 5, {{nan, 0xFF0000, 1}}));
+        c.DrawBitmap(Solid(2, 2, 0xFFFFFFFF), nan, 0);
+        c.DrawBitmap(Solid(2, 2, 0xFFFFFFFF), 1e300, 0);
         c.Rect(0, 0, 1, 1);
         c.Fill(0x00FF00);  // the canvas still draws
     }

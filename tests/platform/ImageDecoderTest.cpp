@@ -19,7 +19,7 @@ using platform::ImageDecoder;
 using platform::ResultQueue;
 
 std::vector<uint8_t> Seed(const std::string& name) {
-    std::ifstream in(std::string(TESSARIC_TESTS_DIR) + "/fuzz/seeds/image_decoder/" + name, std::ios::binary);
+    std::ifstream in(std::string(TESSARIC_TESTS_DIR) + "/fuzz/image_decoder_seeds/" + name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -54,7 +54,7 @@ protected:
 TEST_F(ImageDecoderTest, FileTable) {
     struct Case {
         const char* file;
-        int width;   // 0: an error is expected
+        int width;  // 0: an error is expected
         int height;
         const char* reason;  // part of the error
     };
@@ -168,10 +168,11 @@ TEST_F(ImageDecoderTest, CompletionArrivesOnTheFrameThread) {
     int good = 0;
     int bad = 0;
     for (int i = 0; i < 8; ++i) {
-        ImageDecoder::Submit(i == 3 ? std::vector<uint8_t>{1, 2, 3} : TileJpeg(64, 64, i), [&](DecodedImage&& r) {
-            EXPECT_EQ(std::this_thread::get_id(), frameThread);
-            (r.Ok() ? good : bad)++;
-        });
+        ImageDecoder::Submit(i == 3 ? std::vector<uint8_t>{1, 2, 3} : TileJpeg(64, 64, i),
+                             [&](DecodedImage&& r) {
+                                 EXPECT_EQ(std::this_thread::get_id(), frameThread);
+                                 (r.Ok() ? good : bad)++;
+                             });
     }
     EXPECT_EQ(good + bad, 0);  // only a poll delivers
     while (good + bad < 8) ResultQueue::Poll(true);
@@ -225,7 +226,8 @@ TEST_F(ImageDecoderTest, ManualModeCompletesOneByOne) {
 TEST_F(ImageDecoderTest, LeavingManualModeHandsWaitingJobsToThePool) {
     ImageDecoder::SetMode(DecodeMode::MANUAL);
     int done = 0;
-    for (int i = 0; i < 4; ++i) ImageDecoder::Submit(TileJpeg(16, 16, i), [&done](DecodedImage&&) { ++done; });
+    for (int i = 0; i < 4; ++i)
+        ImageDecoder::Submit(TileJpeg(16, 16, i), [&done](DecodedImage&&) { ++done; });
     ImageDecoder::SetMode(DecodeMode::DETERMINISTIC);
     ResultQueue::Poll(true);
     EXPECT_EQ(done, 4);

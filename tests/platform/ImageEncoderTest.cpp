@@ -56,7 +56,8 @@ TEST(ImageEncoderTest, PngRoundTripKeepsPremultipliedPixels) {
     const auto back = platform::DecodeImage(*png);
     ASSERT_TRUE(back.Ok());
     for (int y = 0; y < b.Height(); ++y) {
-        for (int x = 0; x < b.Width(); ++x) ASSERT_EQ(back.bitmap.GetPixel(x, y), b.GetPixel(x, y)) << x << "," << y;
+        for (int x = 0; x < b.Width(); ++x)
+            ASSERT_EQ(back.bitmap.GetPixel(x, y), b.GetPixel(x, y)) << x << "," << y;
     }
     // Opaque pictures round-trip too, and the output is the same for the same pixels.
     const Bitmap opaque = Picture(20, 20, 0x112233);
@@ -73,7 +74,8 @@ TEST(ImageEncoderTest, JpegRoundTripIsClose) {
         ASSERT_TRUE(back.Ok());
         EXPECT_LT(MeanError(back.bitmap, b), 3) << static_cast<int>(subsampling);
     }
-    const auto grey = platform::DecodeImage(*platform::EncodeJpeg(Picture(16, 16, 0xFF0000), 90, JpegSubsampling::GRAY));
+    const auto grey =
+        platform::DecodeImage(*platform::EncodeJpeg(Picture(16, 16, 0xFF0000), 90, JpegSubsampling::GRAY));
     ASSERT_TRUE(grey.Ok());
     const uint32_t p = grey.bitmap.GetPixel(3, 3);
     EXPECT_EQ(p & 0xFF, (p >> 8) & 0xFF);

@@ -164,7 +164,8 @@ TEST_F(TextTest, ArabicIsShapedAndDrawnRightToLeft) {
         isolated += letter;
         isolated += "\xE2\x80\x8C";  // zero-width non-joiner
     }
-    EXPECT_LT(SingleLineWidth("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", format), SingleLineWidth(isolated, format));
+    EXPECT_LT(SingleLineWidth("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", format),
+              SingleLineWidth(isolated, format));
     // Arabic-Indic digits have glyphs: they are not drawn as the wider boxes of hex digits that stand for
     // characters no font has (here three of the private use area).
     EXPECT_LT(SingleLineWidth("\xD9\xA0\xD9\xA1\xD9\xA2", format),
@@ -182,7 +183,8 @@ TEST_F(TextTest, TurkishLettersAreDrawn) {
         block.DrawLine(c, 0, 10, 60);
         return InkOf(b);
     };
-    // The dotted capital reaches above the capital; the dotless small letter stays below the dotted one's dot.
+    // The dotted capital reaches above the capital; the dotless small letter stays below the dotted one's
+    // dot.
     EXPECT_LT(inkOf("\xC4\xB0").top, inkOf("I").top - 3);
     EXPECT_GT(inkOf("\xC4\xB1").top, inkOf("i").top + 3);
 }
@@ -233,9 +235,15 @@ TEST_F(TextTest, LineBreakingAtAWidth) {
 TEST_F(TextTest, InvalidUtf8IsReplacedAndLoggedOnce) {
     ElementFormat format;
     format.size = 20;
-    TextBlock bad = Block("ab\xFF\xFE" "c", format);
+    TextBlock bad = Block(
+        "ab\xFF\xFE"
+        "c",
+        format);
     const double badWidth = (bad.BreakLines(0), bad.Line(0).width);
-    const double replaced = SingleLineWidth("ab\xEF\xBF\xBD\xEF\xBF\xBD" "c", format);
+    const double replaced = SingleLineWidth(
+        "ab\xEF\xBF\xBD\xEF\xBF\xBD"
+        "c",
+        format);
     EXPECT_DOUBLE_EQ(badWidth, replaced);
     TextField field;
     field.SetText(std::string("x\0y", 3));
@@ -288,7 +296,8 @@ TEST_F(TextTest, FieldMeasuresAndDrawsInsideItsGutter) {
         TextAlign align;
         double left;  // expected start of the text
     };
-    const Case cases[] = {{TextAlign::LEFT, 2}, {TextAlign::CENTER, (300 - width) / 2}, {TextAlign::RIGHT, 298 - width}};
+    const Case cases[] = {
+        {TextAlign::LEFT, 2}, {TextAlign::CENTER, (300 - width) / 2}, {TextAlign::RIGHT, 298 - width}};
     for (const auto& c : cases) {
         TextFormat aligned = format;
         aligned.align = c.align;

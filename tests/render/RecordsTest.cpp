@@ -84,9 +84,11 @@ TEST(DownloadEventsTest, ListenersMayChangeTheListOrDropTheDispatcherWhileAnEven
     events->AddEventListener(DownloadEvents::ERROR, [&](const DownloadEvent&) {
         calls.push_back("first");
         events->RemoveEventListener(second);
-        events->AddEventListener(DownloadEvents::ERROR, [&](const DownloadEvent&) { calls.push_back("added"); });
+        events->AddEventListener(DownloadEvents::ERROR,
+                                 [&](const DownloadEvent&) { calls.push_back("added"); });
     });
-    second = events->AddEventListener(DownloadEvents::ERROR, [&](const DownloadEvent&) { calls.push_back("x"); });
+    second =
+        events->AddEventListener(DownloadEvents::ERROR, [&](const DownloadEvent&) { calls.push_back("x"); });
     events->DispatchEvent(Event(DownloadEvents::ERROR));
     EXPECT_EQ(calls, (std::vector<std::string>{"first"}));  // removed before its turn; added after the start
 
@@ -96,7 +98,8 @@ TEST(DownloadEventsTest, ListenersMayChangeTheListOrDropTheDispatcherWhileAnEven
         calls.push_back("drop");
         dropper.reset();
     });
-    dropper->AddEventListener(DownloadEvents::COMPLETE, [&](const DownloadEvent&) { calls.push_back("late"); });
+    dropper->AddEventListener(DownloadEvents::COMPLETE,
+                              [&](const DownloadEvent&) { calls.push_back("late"); });
     dropper->DispatchEvent(Event(DownloadEvents::COMPLETE));
     EXPECT_EQ(calls, (std::vector<std::string>{"drop"}));
 }

@@ -311,4 +311,5 @@ TEST(SiteFormatTest, GeometryGuardsAndLevelRules) {
     EXPECT_EQ(SiteFormat::WholeLevelCount(12288, 2), 3);
     EXPECT_EQ(SiteFormat::WholeLevelCount(768, 0), 4);
     EXPECT_EQ(SiteFormat::WholeLevelCount(0, 0), 1);
+    EXPECT_EQ(SiteFormat::WholeLevelCount(1536, INT32_MAX), INT32_MAX);
 }

@@ -34,6 +34,8 @@ TEST(TileGridTest, RingsAndLevelsHoldTheirTileCounts) {
     }
     EXPECT_EQ(TileGrid::TilesPerLevel(25), 0);
     EXPECT_TRUE(TileGrid::Cells(0).empty());
+    EXPECT_EQ(TileGrid::TilesInRow(-24, 0), 0);
+    EXPECT_EQ(TileGrid::TilesInRow(24, 7), 0);
 }
 
 TEST(TileGridTest, IndicesRunFromTheHorizonUpWithUpperAndLowerTilesAlternating) {

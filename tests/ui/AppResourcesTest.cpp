@@ -57,8 +57,9 @@ TEST_F(AppResourcesTest, ReadsDataFilesWholeAndGivesNoneForMissingOnes) {
 TEST_F(AppResourcesTest, RefusesNamesThatLeaveTheDataFolder) {
     Write("secret.txt", "outside data/");
     Write("data/x/keep.dat", "inside");
-    for (const std::string& name : std::vector<std::string>{"../secret.txt", "/etc/passwd", "map/../../secret.txt", "", "map/",
-                                   std::string("all.dat\0x", 9), "x//keep.dat"}) {
+    for (const std::string& name :
+         std::vector<std::string>{"../secret.txt", "/etc/passwd", "map/../../secret.txt", "", "map/",
+                                  std::string("all.dat\0x", 9), "x//keep.dat"}) {
         platform::ClearLog();
         EXPECT_FALSE(AppResources::ReadDataText(name).has_value()) << name;
         EXPECT_TRUE(Logged("AppResources: refused data file name")) << name;
@@ -80,12 +81,20 @@ TEST(Utf8RepairTest, KeepsValidTextAndReplacesEachBrokenSequence) {
     const std::vector<Case> cases = {
         {"", "", 0},
         {"ASCII İı \xD9\xA3 \xF0\x9F\x98\x80", "ASCII İı \xD9\xA3 \xF0\x9F\x98\x80", 0},
-        {"\xC0\xAF", "\uFFFD", 1},              // overlong "/"
-        {"\xED\xA0\x80", "\uFFFD", 1},          // a surrogate
-        {"\xF4\x90\x80\x80", "\uFFFD", 1},      // above U+10FFFF
-        {"a\x80\x80" "b", "a\uFFFDb", 1},      // stray continuation bytes
-        {"\xE2\x82", "\uFFFD", 1},              // cut at the end
-        {"\xE2\x82" "A" "\xFE", "\uFFFD" "A" "\uFFFD", 2},
+        {"\xC0\xAF", "\uFFFD", 1},          // overlong "/"
+        {"\xED\xA0\x80", "\uFFFD", 1},      // a surrogate
+        {"\xF4\x90\x80\x80", "\uFFFD", 1},  // above U+10FFFF
+        {"a\x80\x80"
+         "b",
+         "a\uFFFDb", 1},            // stray continuation bytes
+        {"\xE2\x82", "\uFFFD", 1},  // cut at the end
+        {"\xE2\x82"
+         "A"
+         "\xFE",
+         "\uFFFD"
+         "A"
+         "\uFFFD",
+         2},
     };
     for (const Case& c : cases) {
         const Utf8Repair repaired = RepairUtf8(c.in);

@@ -19,7 +19,7 @@ std::string Read(const stdfs::path& path) {
 }
 
 TEST(AssetsFuzzSeedsTest, SeedsTheirPrefixesAndTheBuiltPackageLoadWithoutHarm) {
-    const stdfs::path seeds = stdfs::path(TESSARIC_TESTS_DIR) / "fuzz" / "seeds" / "assets";
+    const stdfs::path seeds = stdfs::path(TESSARIC_TESTS_DIR) / "fuzz" / "assets_seeds";
     int count = 0;
     for (const auto& entry : stdfs::directory_iterator(seeds)) {
         RunAssetsFuzzInput(Read(entry.path()));

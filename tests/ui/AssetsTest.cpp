@@ -12,8 +12,8 @@ void Put(std::string& bytes, size_t at, uint64_t value, size_t width) {
 
 // Two byte items, "FIRST" (entry 0 at 16) and "OTHER".
 std::string SmallPackage() {
-    auto package = Assets::WritePackage({{"FIRST", Assets::Kind::BYTES, "0123456789"},
-                                         {"OTHER", Assets::Kind::BYTES, "abc"}});
+    auto package = Assets::WritePackage(
+        {{"FIRST", Assets::Kind::BYTES, "0123456789"}, {"OTHER", Assets::Kind::BYTES, "abc"}});
     EXPECT_TRUE(package.has_value());
     return package.value_or("");
 }
@@ -54,7 +54,8 @@ TEST(AssetsIndexTest, CorruptPackagesAreRefusedWhole) {
         {"cut in the header", [](std::string& p) { p.resize(10); }, "truncated header"},
         {"cut after the header", [](std::string& p) { p.resize(16); }, "truncated index at entry 0"},
         {"cut in a name", [](std::string& p) { p.resize(20); }, "truncated index at entry 0"},
-        {"cut in an offset", [](std::string& p) { p.resize(FIRST_OFFSET_AT + 3); }, "truncated index at entry 0"},
+        {"cut in an offset", [](std::string& p) { p.resize(FIRST_OFFSET_AT + 3); },
+         "truncated index at entry 0"},
         {"cut in the second entry", [](std::string& p) { p.resize(SECOND_NAME_AT + 2); },
          "truncated index at entry 1"},
         {"cut in the data", [](std::string& p) { p.pop_back(); }, "item OTHER lies past the end"},
@@ -64,9 +65,11 @@ TEST(AssetsIndexTest, CorruptPackagesAreRefusedWhole) {
          "item FIRST lies past the end"},
         {"offset that overflows", [](std::string& p) { Put(p, FIRST_OFFSET_AT, UINT64_MAX - 3, 8); },
          "item FIRST lies past the end"},
-        {"duplicate name", [](std::string& p) { p.replace(SECOND_NAME_AT, 5, "FIRST"); }, "duplicate name FIRST"},
+        {"duplicate name", [](std::string& p) { p.replace(SECOND_NAME_AT, 5, "FIRST"); },
+         "duplicate name FIRST"},
         {"malformed name", [](std::string& p) { p[18] = '-'; }, "malformed name at entry 0"},
-        {"empty name", [](std::string& p) { Put(p, FIRST_NAME_LENGTH_AT, 0, 2); }, "malformed name at entry 0"},
+        {"empty name", [](std::string& p) { Put(p, FIRST_NAME_LENGTH_AT, 0, 2); },
+         "malformed name at entry 0"},
         {"unknown kind", [](std::string& p) { p[FIRST_KIND_AT] = 7; }, "unknown kind 7 of FIRST"},
         {"4097 entries", [](std::string& p) { Put(p, 12, 4097, 4); }, "too many entries (4097)"},
         {"huge count", [](std::string& p) { Put(p, 12, UINT32_MAX, 4); }, "too many entries (4294967295)"},
@@ -189,7 +192,9 @@ protected:
         for (int turn = 0; turn < 200 && !loaded; ++turn) platform::ResultQueue::Poll(true);
         return loaded;
     }
-    static std::string BuiltPackage() { return ReadWhole(stdfs::path(TESSARIC_APP_DIR) / Assets::PACKAGE_FILE); }
+    static std::string BuiltPackage() {
+        return ReadWhole(stdfs::path(TESSARIC_APP_DIR) / Assets::PACKAGE_FILE);
+    }
 
     stdfs::path root;
 };
@@ -333,9 +338,10 @@ TEST_F(AssetsTest, APictureThatDoesNotDecodeIsMissingAlone) {
     small.Fill(0xFF00FF00);
     const auto png = platform::EncodePng(small);
     ASSERT_TRUE(png.has_value());
-    const auto package = Assets::WritePackage({{"GOOD", Assets::Kind::PICTURE, std::string(png->begin(), png->end())},
-                                               {"BROKEN", Assets::Kind::PICTURE, "\xFF\xD8\xFF truncated"},
-                                               {"DATA", Assets::Kind::BYTES, "\x01\x02"}});
+    const auto package =
+        Assets::WritePackage({{"GOOD", Assets::Kind::PICTURE, std::string(png->begin(), png->end())},
+                              {"BROKEN", Assets::Kind::PICTURE, "\xFF\xD8\xFF truncated"},
+                              {"DATA", Assets::Kind::BYTES, "\x01\x02"}});
     ASSERT_TRUE(package.has_value());
     for (const bool async : {false, true}) {
         Assets::state.Reset();
@@ -358,8 +364,10 @@ TEST(AppResourcesPictureTest, GivesTheFiveBuiltInPicturesAndNoneForOtherNames) {
         const char* name;
         int width, height;
     };
-    const Case cases[] = {{AppResources::TITLE_TR_GIF, 768, 200}, {AppResources::TITLE_AR_GIF, 768, 200},
-                          {AppResources::TITLE_EN_GIF, 768, 200}, {AppResources::BGR_JPG, 512, 512},
+    const Case cases[] = {{AppResources::TITLE_TR_GIF, 768, 200},
+                          {AppResources::TITLE_AR_GIF, 768, 200},
+                          {AppResources::TITLE_EN_GIF, 768, 200},
+                          {AppResources::BGR_JPG, 512, 512},
                           {AppResources::BGR_BIG_JPG, 1024, 1024}};
     for (const Case& c : cases) {
         auto picture = AppResources::GetPicture(c.name);

@@ -29,8 +29,9 @@ Ink InkOf(const platform::Bitmap& frame) {
 
 TEST(DisplayErrorScreenTest, MessageIsCentredInTheStageAtTheStatedSize) {
     const std::string message = DisplayErrorScreen::Message("EGL_BAD_CONFIG");
-    EXPECT_EQ(message,
-              "Cannot open display!\nEGL_BAD_CONFIG\nTry turning off 4x MSAA from the \"Developer options\".");
+    EXPECT_EQ(
+        message,
+        "Cannot open display!\nEGL_BAD_CONFIG\nTry turning off 4x MSAA from the \"Developer options\".");
     for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{540, 540}}) {
         const platform::Bitmap frame = DisplayErrorScreen::DrawFrame(width, height, message);
         ASSERT_EQ(frame.Width(), width);

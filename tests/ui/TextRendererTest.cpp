@@ -80,9 +80,12 @@ TEST_F(TextRendererTest, PathFollowsLanguageRightToLeftAndItalic) {
         bool layoutPath;
     };
     const Case cases[] = {
-        {Localizer::LANGUAGE_TURKISH, false, false, false}, {Localizer::LANGUAGE_ENGLISH, false, false, false},
-        {Localizer::LANGUAGE_FRENCH, false, false, false},  {Localizer::LANGUAGE_SPANISH, false, false, false},
-        {Localizer::LANGUAGE_ARABIC, false, false, true},   {Localizer::LANGUAGE_ENGLISH, true, false, true},
+        {Localizer::LANGUAGE_TURKISH, false, false, false},
+        {Localizer::LANGUAGE_ENGLISH, false, false, false},
+        {Localizer::LANGUAGE_FRENCH, false, false, false},
+        {Localizer::LANGUAGE_SPANISH, false, false, false},
+        {Localizer::LANGUAGE_ARABIC, false, false, true},
+        {Localizer::LANGUAGE_ENGLISH, true, false, true},
         {Localizer::LANGUAGE_TURKISH, false, true, true},
     };
     for (const Case& c : cases) {
@@ -272,8 +275,14 @@ TEST_F(TextRendererTest, ItalicBitmapsGetRoomForTheSlant) {
     DrawTextArgs args = Args("Arafat", 20, 0, 0);
     const DrawTextResult upright = TextRenderer::DrawText(args);
     ASSERT_TRUE(upright.bitmap.has_value());
-    EXPECT_EQ(upright.bitmap->Width(), static_cast<int>(std::ceil(upright.width)));
+    EXPECT_EQ(upright.bitmap->Width(), static_cast<int>(std::ceil(upright.width + 4)));  // both gutters
     EXPECT_EQ(upright.bitmap->Height(), static_cast<int>(std::ceil(upright.height + 2)));
+    // No letter is cut at the right edge.
+    for (const char* text : {"Arafat", "Mina W", "Hello d"}) {
+        const DrawTextResult drawn = TextRenderer::DrawText(Args(text, 30, 0, 0));
+        ASSERT_TRUE(drawn.bitmap.has_value());
+        EXPECT_LT(InkOf(*drawn.bitmap).maxX, drawn.bitmap->Width() - 1) << text;
+    }
 
     args.italic = true;  // the layout path
     const DrawTextResult italic = TextRenderer::DrawText(args);
@@ -291,9 +300,8 @@ TEST_F(TextRendererTest, ItalicBitmapsGetRoomForTheSlant) {
 
 TEST_F(TextRendererTest, ZeroBoxesAndEmptyTextsEnd) {
     for (const bool layoutPath : {false, true}) {
-        for (const auto& [text, width, height] :
-             std::vector<std::tuple<std::string, int, int>>{{"text", 0, 0}, {"text", -5, 20}, {"text", 100, 0},
-                                                            {"", 100, 40}, {"", 0, 0}}) {
+        for (const auto& [text, width, height] : std::vector<std::tuple<std::string, int, int>>{
+                 {"text", 0, 0}, {"text", -5, 20}, {"text", 100, 0}, {"", 100, 40}, {"", 0, 0}}) {
             for (const bool multiline : {false, true}) {
                 DrawTextArgs args = Args(text, 20, width, height);
                 args.rightToLeft = layoutPath;
@@ -334,7 +342,7 @@ TEST_F(TextRendererTest, TurkishDottedAndDotlessIAreDrawn) {
     const Ink dotted = inkOf("İ"), plainI = inkOf("I"), dotless = inkOf("ı"), plaini = inkOf("i");
     ASSERT_GT(dotted.count, 0);
     ASSERT_GT(dotless.count, 0);
-    EXPECT_LT(dotted.minY, plainI.minY);  // the dot above the capital
+    EXPECT_LT(dotted.minY, plainI.minY);   // the dot above the capital
     EXPECT_GT(dotless.minY, plaini.minY);  // no dot above the small letter
 }
 

@@ -1,5 +1,5 @@
-// asset-art OUTDIR: draws the art that ships with the app, deterministically (the same bytes on every run with
-// the tree's fontconfig file), and writes:
+// asset-art OUTDIR: draws the art that ships with the app, deterministically (the same bytes on every run
+// with the tree's fontconfig file), and writes:
 //   OUTDIR/assets.manifest            the asset package's 50 items in package order, for asset-pack
 //   OUTDIR/logos/NAME.color.jpg, NAME.alpha.jpg   the 45 site logos and the stereo badge
 //   OUTDIR/masks/NAME.png             the two view masks
@@ -29,17 +29,52 @@ using platform::Canvas;
 
 // The package order of the logos; STEREO_LOGO_DAT stands between SANA_ and ULA_ as the package has it.
 const char* const LOGO_SITES[] = {
-    "BEDIR_BedirSehitligi", "HAYBER_HayberKaleleri", "HAYBER_TarihiBaraj", "ISTANBUL_BeylerbeyiSarayi",
-    "ISTANBUL_DolmabahceSarayi", "ISTANBUL_IhlamurKasri", "ISTANBUL_KucuksuKasri", "ISTANBUL_YildizSaleKasri",
-    "ISTANBUL_YildizSarayi", "KUVEYT_ArapOrgBinasi", "KUVEYT_BuyukCami", "KUVEYT_ElVezzanCamii",
-    "KUVEYT_FatimaCamii", "KUVEYT_IslamiTipCamii", "KUVEYT_KurtulusKulesi", "KUVEYT_KuveytKuleleri",
-    "KUVEYT_SafatMeydani", "KUVEYT_SehirMerkezi", "KUVEYT_YatLimani", "MEDINE_AnberiyeMescidi",
-    "MEDINE_BelediyeBinasi", "MEDINE_CennetulBaki", "MEDINE_CumaMescidi", "MEDINE_KralFahdParki",
-    "MEDINE_KubaMescidi", "MEDINE_MescidiKibleteyn", "MEDINE_MescidiNebevi", "MEDINE_MikatMescidi",
-    "MEDINE_TarihiKapi", "MEDINE_TarihiTrenIstasyonu", "MEDINE_UhudSehidligi", "MEDINE_YediMescidler",
-    "MEKKE_Arafat", "MEKKE_CennetulMualla", "MEKKE_CinMescidi", "MEKKE_HiraDagi", "MEKKE_HzMuhammedinDogduguYer",
-    "MEKKE_MescidiAise", "MEKKE_MescidiAkabe", "MEKKE_MescidiNemire", "MEKKE_Mina", "MEKKE_Muzdelife",
-    "MEKKE_SevrDagi", "SANA_ElSalihCamii", "STEREO", "ULA_Fil_Kayasi",
+    "BEDIR_BedirSehitligi",
+    "HAYBER_HayberKaleleri",
+    "HAYBER_TarihiBaraj",
+    "ISTANBUL_BeylerbeyiSarayi",
+    "ISTANBUL_DolmabahceSarayi",
+    "ISTANBUL_IhlamurKasri",
+    "ISTANBUL_KucuksuKasri",
+    "ISTANBUL_YildizSaleKasri",
+    "ISTANBUL_YildizSarayi",
+    "KUVEYT_ArapOrgBinasi",
+    "KUVEYT_BuyukCami",
+    "KUVEYT_ElVezzanCamii",
+    "KUVEYT_FatimaCamii",
+    "KUVEYT_IslamiTipCamii",
+    "KUVEYT_KurtulusKulesi",
+    "KUVEYT_KuveytKuleleri",
+    "KUVEYT_SafatMeydani",
+    "KUVEYT_SehirMerkezi",
+    "KUVEYT_YatLimani",
+    "MEDINE_AnberiyeMescidi",
+    "MEDINE_BelediyeBinasi",
+    "MEDINE_CennetulBaki",
+    "MEDINE_CumaMescidi",
+    "MEDINE_KralFahdParki",
+    "MEDINE_KubaMescidi",
+    "MEDINE_MescidiKibleteyn",
+    "MEDINE_MescidiNebevi",
+    "MEDINE_MikatMescidi",
+    "MEDINE_TarihiKapi",
+    "MEDINE_TarihiTrenIstasyonu",
+    "MEDINE_UhudSehidligi",
+    "MEDINE_YediMescidler",
+    "MEKKE_Arafat",
+    "MEKKE_CennetulMualla",
+    "MEKKE_CinMescidi",
+    "MEKKE_HiraDagi",
+    "MEKKE_HzMuhammedinDogduguYer",
+    "MEKKE_MescidiAise",
+    "MEKKE_MescidiAkabe",
+    "MEKKE_MescidiNemire",
+    "MEKKE_Mina",
+    "MEKKE_Muzdelife",
+    "MEKKE_SevrDagi",
+    "SANA_ElSalihCamii",
+    "STEREO",
+    "ULA_Fil_Kayasi",
 };
 const char* const MASK_SITES[] = {"MEKKE_MescidiHaramII", "MEKKE_MescidiHaram"};
 
@@ -57,7 +92,8 @@ struct Output {
         const auto written = platform::fs::WriteFile(
             dir / relative, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         if (!written.Ok()) {
-            std::fprintf(stderr, "asset-art: cannot write %s: %s\n", relative.c_str(), written.message.c_str());
+            std::fprintf(stderr, "asset-art: cannot write %s: %s\n", relative.c_str(),
+                         written.message.c_str());
             ok = false;
         }
     }
@@ -83,12 +119,18 @@ uint32_t HueColor(double hue, double saturation, double value) {
     const double c = value * saturation;
     const double x = c * (1 - std::fabs(std::fmod(h, 2.0) - 1));
     double r = 0, g = 0, b = 0;
-    if (h < 1) r = c, g = x;
-    else if (h < 2) r = x, g = c;
-    else if (h < 3) g = c, b = x;
-    else if (h < 4) g = x, b = c;
-    else if (h < 5) r = x, b = c;
-    else r = c, b = x;
+    if (h < 1)
+        r = c, g = x;
+    else if (h < 2)
+        r = x, g = c;
+    else if (h < 3)
+        g = c, b = x;
+    else if (h < 4)
+        g = x, b = c;
+    else if (h < 5)
+        r = x, b = c;
+    else
+        r = c, b = x;
     const double m = value - c;
     const auto channel = [m](double v) { return static_cast<uint32_t>(std::lround((v + m) * 255)); };
     return (channel(r) << 16) | (channel(g) << 8) | channel(b);
@@ -109,8 +151,8 @@ std::string SpacedWords(std::string_view name) {
     return out;
 }
 
-void DrawText(Bitmap& bitmap, const std::string& text, double size, uint32_t color, bool bold, double x, double y,
-              double boxWidth, platform::TextAlign align = platform::TextAlign::CENTER) {
+void DrawText(Bitmap& bitmap, const std::string& text, double size, uint32_t color, bool bold, double x,
+              double y, double boxWidth, platform::TextAlign align = platform::TextAlign::CENTER) {
     platform::TextField field;
     platform::TextFormat format;
     format.size = size;
@@ -136,7 +178,8 @@ void DomeMark(Canvas& canvas, double cx, double baseY, double s, uint32_t color,
     canvas.NewPath();
     canvas.Rect(cx - 0.9 * s, baseY - 0.35 * s, 1.8 * s, 0.35 * s);
     canvas.MoveTo(cx - 0.75 * s, baseY - 0.35 * s);
-    canvas.CurveTo(cx - 0.75 * s, baseY - 1.2 * s, cx + 0.75 * s, baseY - 1.2 * s, cx + 0.75 * s, baseY - 0.35 * s);
+    canvas.CurveTo(cx - 0.75 * s, baseY - 1.2 * s, cx + 0.75 * s, baseY - 1.2 * s, cx + 0.75 * s,
+                   baseY - 0.35 * s);
     canvas.ClosePath();
     for (const double side : {-1.25, 1.25}) {
         canvas.Rect(cx + side * s - 0.09 * s, baseY - 1.3 * s, 0.18 * s, 1.3 * s);
@@ -160,8 +203,8 @@ void MakeLogo(Output& out, const std::string& site) {
         canvas.Paint(0x000000);
         canvas.NewPath();
         canvas.RoundRect(2, 2, LOGO_WIDTH - 4, LOGO_HEIGHT - 4, r);
-        canvas.Fill(platform::Gradient::Linear(0, 0, 0, LOGO_HEIGHT,
-                                               {{0, HueColor(hue, 0.55, 0.85), 1}, {1, HueColor(hue, 0.8, 0.35), 1}}));
+        canvas.Fill(platform::Gradient::Linear(
+            0, 0, 0, LOGO_HEIGHT, {{0, HueColor(hue, 0.55, 0.85), 1}, {1, HueColor(hue, 0.8, 0.35), 1}}));
         canvas.NewPath();
         canvas.RoundRect(6, 6, LOGO_WIDTH - 12, LOGO_HEIGHT - 12, r * 0.8);
         canvas.Stroke(2.5, 0xFFFFFF, 0.8);
@@ -187,18 +230,22 @@ void MakeLogo(Output& out, const std::string& site) {
         const std::string place = SpacedWords(site.substr(split + 1));
         const double size = 21;
         for (Bitmap* target : {&color, &alpha}) {
-            DrawText(*target, place, size, 0xFFFFFF, true, 100, 30, LOGO_WIDTH - 112, platform::TextAlign::LEFT);
-            DrawText(*target, city, 14, 0xFFFFFF, false, 100, 62, LOGO_WIDTH - 112, platform::TextAlign::LEFT);
+            DrawText(*target, place, size, 0xFFFFFF, true, 100, 30, LOGO_WIDTH - 112,
+                     platform::TextAlign::LEFT);
+            DrawText(*target, city, 14, 0xFFFFFF, false, 100, 62, LOGO_WIDTH - 112,
+                     platform::TextAlign::LEFT);
         }
     }
     const std::string name = site + "_LOGO_DAT";
     out.Write("logos/" + name + ".color.jpg", platform::EncodeJpeg(color, LOGO_QUALITY));
-    out.Write("logos/" + name + ".alpha.jpg", platform::EncodeJpeg(alpha, LOGO_QUALITY, platform::JpegSubsampling::GRAY));
+    out.Write("logos/" + name + ".alpha.jpg",
+              platform::EncodeJpeg(alpha, LOGO_QUALITY, platform::JpegSubsampling::GRAY));
     out.manifest += "pair " + name + " logos/" + name + ".color.jpg logos/" + name + ".alpha.jpg\n";
 }
 
 // An equirectangular mask: column x = (180 + yaw) x width / 360, row y = (90 - pitch) x height / 180. White
-// where the view may turn, black where it may not: below a pitch limit, and for the second mask a closed sector.
+// where the view may turn, black where it may not: below a pitch limit, and for the second mask a closed
+// sector.
 void MakeMask(Output& out, const std::string& site, int variant) {
     constexpr int W = 1024, H = 512;
     Bitmap mask(W, H);
@@ -221,15 +268,18 @@ void MakeMask(Output& out, const std::string& site, int variant) {
     out.manifest += "bytes " + name + " masks/" + name + ".png\n";
 }
 
-void Arrow(Canvas& canvas, double cx, double cy, double radius, double fromDeg, double toDeg, uint32_t color) {
+void Arrow(Canvas& canvas, double cx, double cy, double radius, double fromDeg, double toDeg,
+           uint32_t color) {
     const double rad = std::numbers::pi / 180;
     canvas.NewPath();
     const int steps = 24;
     for (int i = 0; i <= steps; ++i) {
         const double a = (fromDeg + (toDeg - fromDeg) * i / steps) * rad;
         const double x = cx + radius * std::cos(a), y = cy + radius * std::sin(a);
-        if (i == 0) canvas.MoveTo(x, y);
-        else canvas.LineTo(x, y);
+        if (i == 0)
+            canvas.MoveTo(x, y);
+        else
+            canvas.LineTo(x, y);
     }
     canvas.Stroke(6, color);
     const double a = toDeg * rad, dir = toDeg > fromDeg ? 1 : -1;

@@ -1,5 +1,5 @@
-// libFuzzer target: the asset package reader on arbitrary file contents. Seeds: seeds/assets/ (packages made by
-// asset-pack).
+// libFuzzer target: the asset package reader on arbitrary file contents. Seeds: assets_seeds/ (packages made
+// by asset-pack).
 #include "AssetsFuzzInput.h"
 
 #include <cstddef>

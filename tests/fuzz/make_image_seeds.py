@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the image decoder's fixture files (also its fuzz seeds) into image_decoder/.
+"""Writes the image decoder's fixture files (also its fuzz seeds) into image_decoder_seeds/.
 
 JPEGs come from cjpeg (libjpeg-turbo-progs); PNG and GIF files are written here by hand so that the
 unusual forms (16-bit, palette with tRNS, interlaced GIF with a local colour table) are covered.
@@ -9,7 +9,7 @@ import struct
 import subprocess
 import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "image_decoder")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "image_decoder_seeds")
 
 
 def write(name, data):
