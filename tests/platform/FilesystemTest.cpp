@@ -1,4 +1,5 @@
 #include "PlatformFixture.h"
+#include "support/ScopedEnv.h"
 
 #include <cstdlib>
 #include <map>
@@ -10,34 +11,6 @@ namespace {
 
 namespace fs = platform::fs;
 namespace stdfs = std::filesystem;
-
-// Sets or unsets environment variables for one test and puts them back afterwards.
-class ScopedEnv {
-public:
-    void Set(const char* name, const char* value) {
-        if (!saved.count(name)) {
-            const char* old = std::getenv(name);
-            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        for (const auto& [name, value] : saved) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved;
-};
 
 class FilesystemTest : public PlatformTest {
 protected:

@@ -242,6 +242,16 @@ ScriptedServer::Behaviour ScriptedServer::Find(const std::string& path) const {
     return missing;
 }
 
+bool ScriptedServer::Record(const Request& request) {
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (static_cast<int>(requests.size()) >= maxRequests) return false;
+        requests.push_back(request);
+    }
+    arrived.notify_all();
+    return true;
+}
+
 // Plans the answer to one request head.
 void ScriptedServer::Answer(Connection& connection, const std::string& head) {
     const Clock::time_point now = Clock::now();
@@ -263,13 +273,7 @@ void ScriptedServer::Answer(Connection& connection, const std::string& head) {
         if (name == "host") request.host = value;
         if (name == "referer") request.referer = value;
     }
-    bool overCap = false;
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        overCap = static_cast<int>(requests.size()) >= maxRequests;
-        if (!overCap) requests.push_back(request);
-    }
-    arrived.notify_all();
+    const bool overCap = !Record(request);
     auto& out = connection.output;
     const auto send = [&](std::shared_ptr<const std::string> text, size_t offset, size_t length,
                           Clock::time_point when) { out.push_back({std::move(text), offset, length, when}); };
@@ -385,6 +389,7 @@ void ScriptedServer::Run() {
                     c.input.append(buffer, static_cast<size_t>(got));
                     // Anything that does not open like a request line (a TLS hello, say) gets a plain 400.
                     if (!std::isupper(static_cast<unsigned char>(c.input.front()))) {
+                        Record(Request{"(not HTTP)", "", "", "", Clock::now()});
                         const std::string page = ErrorPage(400);
                         auto text =
                             Shared(Head(400, "Content-Length: " + std::to_string(page.size()) + "\r\n") + page);

@@ -3,7 +3,8 @@
 // thread that serves every connection through poll(), so a stalled or dripping answer holds up nothing else.
 // Each path is given a behaviour: serve (optionally dripped), chunked, an error status, cut off, an empty reply,
 // a stall, a redirect, or a folder tree. Every request is recorded with its method, path, Host, Referer and
-// arrival time. Answers close their connection. Past its request cap the server closes new connections at once.
+// arrival time; bytes that do not open like a request (a TLS hello) are recorded with the method "(not HTTP)"
+// and answered 400. Answers close their connection. Past its request cap the server closes new connections at once.
 // A refused host is a port that was bound and closed again (RefusedPort).
 
 #include <chrono>
@@ -82,6 +83,8 @@ public:
 private:
     void Run();
     void Answer(Connection& connection, const std::string& head);
+    // False past the request cap.
+    bool Record(const Request& request);
     [[nodiscard]] Behaviour Find(const std::string& path) const;
 
     int maxRequests;
