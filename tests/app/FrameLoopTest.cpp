@@ -521,6 +521,9 @@ TEST_F(RenderTest, UpsideDownFlipTogglesOnce) {
         SCOPED_TRACE(c.name);
         ViewerConfig::landscapeFlipped = false;
         ViewerConfig::screenRoll = c.screenRoll;
+        // The flip takes the screen size again, which sets screenRoll from the screen's shape.
+        GpuRenderer::screenWidth = c.screenRoll == 90 ? 720 : 1280;
+        GpuRenderer::screenHeight = c.screenRoll == 90 ? 1280 : 720;
         Shell().lockScreenRotate = c.lock;
         SetHead(0, c.pitch, c.roll);
         Viewer().Render();
@@ -531,6 +534,8 @@ TEST_F(RenderTest, UpsideDownFlipTogglesOnce) {
     }
     // Turning upright again flips back.
     ViewerConfig::screenRoll = 0;
+    GpuRenderer::screenWidth = 1280;
+    GpuRenderer::screenHeight = 720;
     Shell().lockScreenRotate = false;
     SetHead(0, 0, 170);
     Viewer().Render();
