@@ -110,6 +110,8 @@ ContentDownload::ContentDownload(std::string url_, int sessionId_, int level_, i
     handlers.securityError = [this](const std::string& text) { OnSecurityError(text); };
     handlers.poll = [this] { OnPoll(); };
     streamObject->SetHandlers(std::move(handlers));
+    // Bytes land in `data` as they arrive; a progress report tells the owner how far to read.
+    streamObject->SetSink(&data);
 }
 
 ContentDownload::~ContentDownload() {
@@ -172,7 +174,6 @@ void ContentDownload::Close() {
 void ContentDownload::OnProgress(uint64_t loaded, uint64_t total) {
     // Bytes from a content server prove the network.
     if (!MenuScreen::state.networkAvailable && Contains(url, "SERVER>")) MenuScreen::state.networkAvailable = true;
-    streamObject->ReadBytes(data);
     lastActivity = Now();
     if (loaded > bytesReported) {
         bytesReported = static_cast<size_t>(loaded);
@@ -237,9 +238,8 @@ void ContentDownload::CopyToStorage() {
 }
 
 void ContentDownload::OnStreamIoError(const std::string& text) {
-    // The body of an error status lands past what was reported: the parser never sees it, the stream holds no
-    // unread bytes, and a short "not found" page stays readable when the download gives up.
-    streamObject->ReadBytes(data);
+    // The body of an error status is in `data` past what was reported: the parser never sees it, the stream
+    // holds no unread bytes, and a short "not found" page stays readable when the download gives up.
     OnIoError(text);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/http.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,13 @@ namespace platform {
 struct UrlStream::Core {
     Handlers handlers;
     std::vector<uint8_t> buffer;  // received and not yet drained
+    std::vector<uint8_t>* sink = nullptr;  // where received bytes go instead, when the owner gave one
+
+    std::vector<uint8_t>& Received() { return sink != nullptr ? *sink : buffer; }
+    void Take(const uint8_t* bytes, size_t count) {
+        std::vector<uint8_t>& into = Received();
+        into.insert(into.end(), bytes, bytes + count);
+    }
     uint64_t loaded = 0;          // content bytes of this attempt
     uint64_t reported = 0;        // loaded at the last progress report
     uint64_t total = 0;
@@ -40,6 +48,9 @@ struct UrlStream::Core {
 namespace {
 
 using Core = UrlStream::Core;
+
+constexpr uint64_t FIRST_BUFFER_BYTES = 4u << 20;
+constexpr uint64_t MAX_RESERVE_BYTES = 256u << 20;
 
 struct HttpState {
     CURLM* multi = nullptr;
@@ -77,6 +88,16 @@ CURLM* Multi() {
         state.multi = curl_multi_init();
     }
     return state.multi;
+}
+
+// A buffer of a large file is faulted in by large pages where the system allows, which saves most of the cost of
+// touching fresh memory.
+void AdviseLargePages(const std::vector<uint8_t>& buffer) {
+    constexpr uintptr_t LARGE_PAGE = 2u << 20;
+    const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
+    const uintptr_t first = (begin + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    const uintptr_t last = (begin + buffer.capacity()) & ~(LARGE_PAGE - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 bool IsSecurityError(CURLcode code) {
@@ -118,7 +139,21 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         curl_easy_getinfo(core->easy, CURLINFO_RESPONSE_CODE, &code);
         core->status = static_cast<int>(code);
     }
-    core->buffer.insert(core->buffer.end(), data, data + bytes);
+    std::vector<uint8_t>& into = core->Received();
+    if (into.capacity() == into.size()) {
+        // Room for the whole answer when its length is known (within reason: the length comes from the
+        // server), else for what arrives between two polls.
+        curl_off_t length = -1;
+        curl_easy_getinfo(core->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        const uint64_t wanted = length > 0 && static_cast<uint64_t>(length) <= MAX_RESERVE_BYTES
+                                    ? static_cast<uint64_t>(length)
+                                    : FIRST_BUFFER_BYTES;
+        if (into.size() + bytes < wanted) {
+            into.reserve(static_cast<size_t>(wanted));
+            AdviseLargePages(into);
+        }
+    }
+    core->Take(reinterpret_cast<const uint8_t*>(data), bytes);
     // The body of an error status is kept for its message, never counted as content.
     if (core->status < 400) core->loaded += bytes;
     return bytes;
@@ -254,7 +289,12 @@ void StartFileRead(const std::shared_ptr<Core>& core, const std::string& path) {
         if (!self || self->generation != generation || !self->inProgress) return;
         self->total = chunk.total;
         if (!chunk.bytes.empty()) {
-            self->buffer.insert(self->buffer.end(), chunk.bytes.begin(), chunk.bytes.end());
+            std::vector<uint8_t>& into = self->Received();
+            if (into.empty() && chunk.total > into.capacity() && chunk.total <= MAX_RESERVE_BYTES) {
+                into.reserve(static_cast<size_t>(chunk.total));
+                AdviseLargePages(into);
+            }
+            self->Take(chunk.bytes.data(), chunk.bytes.size());
             self->loaded += chunk.bytes.size();
             ReportProgress(self);
             if (self->generation != generation || !self->inProgress) return;
@@ -295,6 +335,11 @@ UrlStream::~UrlStream() {
 
 void UrlStream::SetHandlers(Handlers handlers) {
     core->handlers = std::move(handlers);
+}
+
+void UrlStream::SetSink(std::vector<uint8_t>* sink) {
+    core->buffer.clear();
+    core->sink = sink;
 }
 
 std::optional<std::string> UrlStream::Load(const HttpRequest& request) {
@@ -390,7 +435,7 @@ void Http::Poll(int waitMs) {
 
 void Http::Wait(int waitMs) {
     HttpState& state = State();
-    if (state.multi == nullptr || state.running == 0) return;
+    if (state.multi == nullptr || Running() == 0) return;
     curl_multi_poll(state.multi, nullptr, 0, std::max(0, waitMs), nullptr);
     Perform(state);
 }

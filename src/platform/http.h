@@ -3,7 +3,8 @@
 // or from a stored file. A stream is started with a URL and request headers, reports progress with the count
 // of bytes loaded and the total (the Content-Length, or the file's size; 0 while unknown), holds the received
 // bytes until its owner drains them, and ends with completion, an I/O error or a security error. It can be
-// closed and started again on the same object.
+// closed and started again on the same object. An owner that keeps every byte anyway can give the stream its own
+// buffer as a sink, which saves a copy of each byte and a second buffer of the file's size.
 //
 // HTTP runs over one libcurl multi handle on the frame thread: the main loop drives it once per turn (Poll),
 // and handlers run there, never inside libcurl. Host names are resolved by libcurl's threaded resolver, so a
@@ -52,6 +53,9 @@ public:
     UrlStream& operator=(const UrlStream&) = delete;
 
     void SetHandlers(Handlers handlers);
+    // Received bytes are appended to sink as they arrive (also between polls), rather than held for ReadBytes;
+    // the stream then never holds unread bytes. The sink must outlive the stream's use of it; null undoes it.
+    void SetSink(std::vector<uint8_t>* sink);
     // Starts the request, closing one under way first; the reason when it cannot be made (a malformed URL or
     // header). Nothing is reported for a request that was not made.
     [[nodiscard]] std::optional<std::string> Load(const HttpRequest& request);
