@@ -2,7 +2,6 @@
 # opens no network connection. The runs are watched with strace (one trace file per thread); a run that is
 # told to fetch over HTTP shows that the watch sees sockets.
 source "$(dirname "$0")/lib.sh" "$@"
-unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY all_proxy
 
 if ! strace -f -qq -o /dev/null true 2> /dev/null; then
     echo "SKIP: strace cannot trace here"
