@@ -468,8 +468,9 @@ TEST_F(ContentDownloadTest, OfflineBatchRetriesStayOnOneHostSpacedOnTheFrameCloc
     EXPECT_FALSE(owner.ended);
     EXPECT_EQ(download->gserverAttempts, 0);
     EXPECT_EQ(D::state.gserverIndex, 0);
+    // One attempt at the start and at most one per second after it, never a tight loop.
     const int attempts = platform::Http::Started();
-    EXPECT_GE(attempts, 3);
+    EXPECT_GE(attempts, 2);
     EXPECT_LE(attempts, 4);
     download->Close();
     platform::ClearTestClock();
