@@ -12,7 +12,8 @@ traced() {  # NAME ARGS...: runs tessaric under strace, the traces in $WORK/NAME
     local name=$1
     shift
     local rc=0
-    strace -f -ff -qq -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,socket,connect \
+    # LeakSanitizer cannot run under ptrace; the other sanitizers still do.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -ff -qq -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,socket,connect \
         -o "$WORK/$name.trace" "$TESSARIC" "$@" > "$WORK/$name.out" 2> "$WORK/$name.err" || rc=$?
     echo "$rc" > "$WORK/$name.rc"
 }
