@@ -1,7 +1,8 @@
 // Throughput of content files. Downloads: a 64 MB file from the scripted server on 127.0.0.1 through
-// ContentDownload while the loop turns at 60 frames per second and spends its idle time as the window stage does,
-// next to `curl -o /dev/null` on the same URL. Stored files: the same size through the chunked reader, next to a
-// plain sequential read. Each figure is in MB/s (the "MB/s" counter); the goal is 0.8 of its neighbour.
+// ContentDownload while the loop turns at 60 frames per second and spends its idle time as the window stage
+// does, next to `curl -o /dev/null` on the same URL. Stored files: the same size through the chunked reader,
+// next to a plain sequential read. Each figure is in MB/s (the "MB/s" counter); the goal is 0.8 of its
+// neighbour.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -64,7 +65,8 @@ const std::filesystem::path& Folder() {
     return folder.path;
 }
 
-// A stage that turns at the nominal rate and, like the window stage, gives the wait to the transfers' sockets.
+// A stage that turns at the nominal rate and, like the window stage, gives the wait to the transfers'
+// sockets.
 class PacedStage : public platform::StageImpl {
 public:
     [[nodiscard]] bool Headless() const override { return false; }
@@ -112,12 +114,14 @@ void BM_ContentDownloadAt60Fps(benchmark::State& state) {
         using Clock = std::chrono::steady_clock;
         std::optional<Clock::time_point> arrived;
         bool ended = false;
-        // Timed from Load to the report of the last byte; the copy into storage that follows is not a transfer.
+        // Timed from Load to the report of the last byte; the copy into storage that follows is not a
+        // transfer.
         download.events->AddEventListener(DownloadEvents::PROGRESS, [&](const DownloadEvent& event) {
             download.bytesConsumed = download.bytesReported;  // what an owner reading the stream does
             if (event.bytesLoaded == static_cast<int64_t>(FILE_BYTES)) arrived = Clock::now();
         });
-        download.events->AddEventListener(DownloadEvents::COMPLETE, [&](const DownloadEvent&) { ended = true; });
+        download.events->AddEventListener(DownloadEvents::COMPLETE,
+                                          [&](const DownloadEvent&) { ended = true; });
         download.events->AddEventListener(DownloadEvents::ERROR, [&](const DownloadEvent&) { ended = true; });
         const Clock::time_point start = Clock::now();
         download.Load();

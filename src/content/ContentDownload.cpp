@@ -37,15 +37,16 @@ size_t ServerSchemeEnd(std::string_view url) {
     return end;
 }
 
-// The path below the content folder of a server URL; none for a local URL, a URL without a path, or a path the
-// guard refuses (which is then fetched but never looked up or stored).
+// The path below the content folder of a server URL; none for a local URL, a URL without a path, or a path
+// the guard refuses (which is then fetched but never looked up or stored).
 std::optional<std::string> RelativePathOf(std::string_view url) {
     const size_t schemeEnd = ServerSchemeEnd(url);
     if (schemeEnd == std::string_view::npos) return std::nullopt;
     const size_t slash = url.find('/', schemeEnd);
     if (slash == std::string_view::npos) return std::nullopt;
     std::string_view relative = url.substr(slash + 1);
-    if (relative.starts_with(ContentDownload::MOBILE_FOLDER)) relative.remove_prefix(ContentDownload::MOBILE_FOLDER.size());
+    if (relative.starts_with(ContentDownload::MOBILE_FOLDER))
+        relative.remove_prefix(ContentDownload::MOBILE_FOLDER.size());
     if (relative.empty()) return std::nullopt;
     if (!fs::IsSafeRelativePath(relative) || relative.ends_with('/')) {
         Log("Refused path outside storage; " + std::string(relative));
@@ -173,7 +174,8 @@ void ContentDownload::Close() {
 
 void ContentDownload::OnProgress(uint64_t loaded, uint64_t total) {
     // Bytes from a content server prove the network.
-    if (!MenuScreen::state.networkAvailable && Contains(url, "SERVER>")) MenuScreen::state.networkAvailable = true;
+    if (!MenuScreen::state.networkAvailable && Contains(url, "SERVER>"))
+        MenuScreen::state.networkAvailable = true;
     lastActivity = Now();
     if (loaded > bytesReported) {
         bytesReported = static_cast<size_t>(loaded);
@@ -204,7 +206,8 @@ void ContentDownload::OnComplete() {
 void ContentDownload::CopyToStorage() {
     const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
     std::vector<stdfs::path> tries;
-    if (const auto target = ContentStorage::ResolveContentFile(*relativePath, static_cast<double>(bytes.size()), true)) {
+    if (const auto target =
+            ContentStorage::ResolveContentFile(*relativePath, static_cast<double>(bytes.size()), true)) {
         tries.push_back(*target);
     }
     if (const auto fallback = fs::Resolve(fs::Root::Storage, *relativePath)) tries.push_back(*fallback);
@@ -295,7 +298,8 @@ bool ContentDownload::TryNextServer() {
 }
 
 void ContentDownload::RetryLater() {
-    // Offline attempts on the same host keep a spacing on the frame clock, so a refusing host is not hammered.
+    // Offline attempts on the same host keep a spacing on the frame clock, so a refusing host is not
+    // hammered.
     const double wait = OFFLINE_RETRY_SPACING - (Now() - attemptStartTime);
     if (wait <= 0) {
         Load();
@@ -320,7 +324,8 @@ double ContentDownload::GetWaitProgress() {
         timeout = serverAttempts < HOST_COUNT ? SERVER_TIMEOUT : LAST_SERVER_TIMEOUT;
     }
     const double hosts = HOST_COUNT;
-    if (Contains(url, SERVER_PLACEHOLDER)) return serverAttempts / (2 * hosts) + waited / timeout / (2 * hosts);
+    if (Contains(url, SERVER_PLACEHOLDER))
+        return serverAttempts / (2 * hosts) + waited / timeout / (2 * hosts);
     if (Contains(url, GSERVER_PLACEHOLDER)) {
         return (Contains(url, "1000") ? gserverAttempts / hosts : 0) + waited / timeout / hosts;
     }

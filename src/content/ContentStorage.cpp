@@ -77,7 +77,8 @@ std::optional<stdfs::path> ContentStorage::MakeDirectory(std::string_view path) 
     if (!error && !stdfs::is_directory(folder, error)) {
         error.clear();
         stdfs::create_directories(folder, error);
-        if (!error && !stdfs::is_directory(folder, error)) error = std::make_error_code(std::errc::not_a_directory);
+        if (!error && !stdfs::is_directory(folder, error))
+            error = std::make_error_code(std::errc::not_a_directory);
     }
     if (error) {
         Log("Error while making directory " + folder.string(), error.message());
@@ -90,8 +91,8 @@ std::optional<stdfs::path> ContentStorage::GetSettingsFile() {
     return fs::Resolve(fs::Root::Storage, state.settingsFileName);
 }
 
-std::optional<stdfs::path> ContentStorage::ResolveContentFile(std::string_view relativePath, double bytesToSave,
-                                                              bool allowMemoryCard) {
+std::optional<stdfs::path> ContentStorage::ResolveContentFile(std::string_view relativePath,
+                                                              double bytesToSave, bool allowMemoryCard) {
     if (!fs::IsSafeRelativePath(relativePath) || relativePath.ends_with('/')) {
         Log("Refused path outside storage; " + std::string(relativePath));
         return std::nullopt;
@@ -111,17 +112,18 @@ std::optional<stdfs::path> ContentStorage::ResolveContentFile(std::string_view r
     const auto cache = RuntimeCache();
     const bool kept = KeptMode();
     using Places = std::array<const std::optional<stdfs::path>*, 6>;
-    const Places order = kept ? Places{&card, &state.documentsFilesDir, &storage, &cardCache,
-                                       &state.documentsCacheDir, &cache}
-                              : Places{&cardCache, &card, &state.documentsCacheDir, &state.documentsFilesDir,
-                                       &cache, &storage};
+    const Places order =
+        kept
+            ? Places{&card, &state.documentsFilesDir, &storage, &cardCache, &state.documentsCacheDir, &cache}
+            : Places{&cardCache, &card, &state.documentsCacheDir, &state.documentsFilesDir, &cache, &storage};
     const stdfs::path relative{std::string(relativePath)};
     for (const auto* place : order) {
         if (*place && IsFile(**place / relative)) return **place / relative;
     }
 
     // A new file: the first place that applies.
-    const bool cardWanted = allowMemoryCard && state.useCard && state.cardCacheDir && HasFreeSpace(*state.cardCacheDir);
+    const bool cardWanted =
+        allowMemoryCard && state.useCard && state.cardCacheDir && HasFreeSpace(*state.cardCacheDir);
     if (kept && cardWanted && state.cardFilesDir) return *state.cardFilesDir / relative;
     if (kept && state.documentsFilesDir) return *state.documentsFilesDir / relative;
     if (cardWanted) return *state.cardCacheDir / relative;
@@ -164,7 +166,8 @@ void ContentStorage::Add360(const stdfs::path& place, std::vector<std::string>& 
     for (const fs::FolderEntry& entry : listing.entries) {
         if (!entry.isFolder || !entry.name.starts_with("360_")) continue;
         const stdfs::path folder = place / entry.name;
-        if (IsFile(folder / "3000.dat") || (PanoramaViewer::shell.limitToLevel1 && IsFile(folder / "2000.dat"))) {
+        if (IsFile(folder / "3000.dat") ||
+            (PanoramaViewer::shell.limitToLevel1 && IsFile(folder / "2000.dat"))) {
             sites.push_back(entry.name);
         }
     }

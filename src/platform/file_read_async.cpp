@@ -18,11 +18,11 @@ namespace platform::fs {
 
 struct ChunkedRead::Job {
     std::filesystem::path path;
-    ChunkDone done;               // used on the frame thread only
-    uint64_t size = 0;            // from the stat on the frame thread
-    size_t posts = 0;             // results the frame thread expects
+    ChunkDone done;     // used on the frame thread only
+    uint64_t size = 0;  // from the stat on the frame thread
+    size_t posts = 0;   // results the frame thread expects
     std::atomic<bool> cancelled{false};
-    bool finished = false;        // frame thread: the last chunk was delivered
+    bool finished = false;             // frame thread: the last chunk was delivered
     std::optional<FileChunk> failure;  // the stat failed: the reader posts this alone
 };
 
@@ -78,7 +78,9 @@ private:
         size_t posted = 0;
         const auto fail = [&](int code, const char* what) {
             FileChunk chunk;
-            chunk.error = code == ENOSPC ? IoError::NoSpace : code == ENOENT ? IoError::NotFound : IoError::Other;
+            chunk.error = code == ENOSPC   ? IoError::NoSpace
+                          : code == ENOENT ? IoError::NotFound
+                                           : IoError::Other;
             chunk.message = code != 0 ? std::strerror(code) : what;
             chunk.total = job->size;
             chunk.last = true;
@@ -188,7 +190,8 @@ ChunkedRead ReadFileChunked(const std::filesystem::path& path, ChunkDone done) {
         job->posts = 1;
     } else {
         job->size = static_cast<uint64_t>(info.st_size);
-        job->posts = job->size == 0 ? 1 : static_cast<size_t>((job->size + READ_CHUNK_BYTES - 1) / READ_CHUNK_BYTES);
+        job->posts =
+            job->size == 0 ? 1 : static_cast<size_t>((job->size + READ_CHUNK_BYTES - 1) / READ_CHUNK_BYTES);
     }
     for (size_t i = 0; i < job->posts; ++i) ResultQueue::ExpectResult();
     Reader().Add(job);

@@ -1,9 +1,10 @@
 #pragma once
-// File reads off the frame thread. Whole-file reads serve files too large to read between two frames (the asset
-// package); each runs on a thread of its own. Chunked reads serve stored content files, which are handed over
-// piece by piece like a download: one reader thread takes them in turn and posts chunks of READ_CHUNK_BYTES.
-// Every result reaches its callback through ResultQueue, on the frame thread when the main loop polls; a
-// deterministic poll waits for it like for a decode, so a headless run receives a whole file in one turn.
+// File reads off the frame thread. Whole-file reads serve files too large to read between two frames (the
+// asset package); each runs on a thread of its own. Chunked reads serve stored content files, which are
+// handed over piece by piece like a download: one reader thread takes them in turn and posts chunks of
+// READ_CHUNK_BYTES. Every result reaches its callback through ResultQueue, on the frame thread when the main
+// loop polls; a deterministic poll waits for it like for a decode, so a headless run receives a whole file in
+// one turn.
 
 #include "platform/filesystem.h"
 
@@ -56,7 +57,8 @@ private:
 };
 
 // Reads the file in chunks, in order; the chunk marked last (whole, or with the error) ends the read. A file
-// that shrinks while it is read is an error; bytes added after the start are not read. Call on the frame thread.
+// that shrinks while it is read is an error; bytes added after the start are not read. Call on the frame
+// thread.
 [[nodiscard]] ChunkedRead ReadFileChunked(const std::filesystem::path& path, ChunkDone done);
 
 }  // namespace platform::fs

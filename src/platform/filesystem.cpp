@@ -82,18 +82,24 @@ WriteResult Failure(const std::error_code& error) {
 // The errno an injected fault stands for.
 int ErrnoOf(IoError error) {
     switch (error) {
-        case IoError::NoSpace: return ENOSPC;
-        case IoError::NotFound: return ENOENT;
-        case IoError::TargetExists: return EEXIST;
-        case IoError::Refused: return EACCES;
-        default: return EIO;
+        case IoError::NoSpace:
+            return ENOSPC;
+        case IoError::NotFound:
+            return ENOENT;
+        case IoError::TargetExists:
+            return EEXIST;
+        case IoError::Refused:
+            return EACCES;
+        default:
+            return EIO;
     }
 }
 
 // Takes the next queued fault of that point, as an errno.
 std::optional<int> TakeFault(Fault fault) {
     auto& faults = Hooks().faults;
-    const auto found = std::find_if(faults.begin(), faults.end(), [fault](const auto& f) { return f.first == fault; });
+    const auto found =
+        std::find_if(faults.begin(), faults.end(), [fault](const auto& f) { return f.first == fault; });
     if (found == faults.end()) return std::nullopt;
     const int code = ErrnoOf(found->second);
     faults.erase(found);
@@ -437,7 +443,8 @@ WriteResult MoveFolder(const stdfs::path& fromPath, const stdfs::path& toPath) {
     }
     const auto restore = [&](WriteResult failure) {
         if (aside && ::rename(aside->c_str(), to.c_str()) != 0) {
-            Log("Error while moving " + aside->string() + " back to " + to.string() + ": " + std::strerror(errno));
+            Log("Error while moving " + aside->string() + " back to " + to.string() + ": " +
+                std::strerror(errno));
         }
         return failure;
     };

@@ -1,17 +1,18 @@
 #pragma once
 // Files: the storage roots of the app, a guard that keeps relative paths inside their root, and whole-file
-// reads and writes. Every write goes to a temporary file in the same folder, is flushed to disk and renamed into
-// place, so a failed write leaves the old file as it was.
+// reads and writes. Every write goes to a temporary file in the same folder, is flushed to disk and renamed
+// into place, so a failed write leaves the old file as it was.
 //
 // Roots: the application folder (read-only: --data, or the folder laid out next to the executable), the
 // application storage (--storage, $XDG_DATA_HOME/tessaric, ~/.local/share/tessaric), the cache
-// ($XDG_CACHE_HOME/tessaric, ~/.cache/tessaric), documents ($XDG_DOCUMENTS_DIR/tessaric, ~/Documents/tessaric),
-// the device storage standing for the phone's shared storage ("device/" in the application storage) and the
-// memory card (only with --card). A root is created when it is first written.
+// ($XDG_CACHE_HOME/tessaric, ~/.cache/tessaric), documents ($XDG_DOCUMENTS_DIR/tessaric,
+// ~/Documents/tessaric), the device storage standing for the phone's shared storage ("device/" in the
+// application storage) and the memory card (only with --card). A root is created when it is first written.
 //
-// Beyond whole files: folder listings, free space, deleting a folder tree and moving a folder over an existing
-// target. Deleting and moving act only inside the writable roots and never follow a symbolic link out of them.
-// Tests can set the free space per root and make the next writes or moves fail as a full or failing disk would.
+// Beyond whole files: folder listings, free space, deleting a folder tree and moving a folder over an
+// existing target. Deleting and moving act only inside the writable roots and never follow a symbolic link
+// out of them. Tests can set the free space per root and make the next writes or moves fail as a full or
+// failing disk would.
 
 #include <cstdint>
 #include <filesystem>
@@ -64,7 +65,8 @@ struct WriteResult {
 
 [[nodiscard]] ReadResult ReadFile(const std::filesystem::path& path);
 [[nodiscard]] ReadResult ReadFile(Root root, std::string_view relative);
-// Creates missing parent folders, writes a temporary file beside the target, fsyncs and renames it into place.
+// Creates missing parent folders, writes a temporary file beside the target, fsyncs and renames it into
+// place.
 [[nodiscard]] WriteResult WriteFile(const std::filesystem::path& path, std::string_view bytes);
 [[nodiscard]] WriteResult WriteFile(Root root, std::string_view relative, std::string_view bytes);
 
@@ -87,14 +89,15 @@ struct ListResult {
 // it). None when the file system cannot tell.
 [[nodiscard]] std::optional<uint64_t> FreeSpace(const std::filesystem::path& path);
 
-// Deletes a folder and everything in it. Symbolic links inside are removed, never followed. Refused for a path
-// outside the writable roots, a root itself, or a path whose folders lead out of its root through a link.
+// Deletes a folder and everything in it. Symbolic links inside are removed, never followed. Refused for a
+// path outside the writable roots, a root itself, or a path whose folders lead out of its root through a
+// link.
 [[nodiscard]] WriteResult RemoveTree(const std::filesystem::path& folder);
 
 // Moves a folder to a new path, replacing a folder that is there. The old target is renamed aside and removed
-// only once the move has succeeded; across volumes the tree is copied under a temporary name beside the target,
-// swapped in, and the source removed last. On a failure the old target is back in place. Both paths must lie
-// inside the writable roots.
+// only once the move has succeeded; across volumes the tree is copied under a temporary name beside the
+// target, swapped in, and the source removed last. On a failure the old target is back in place. Both paths
+// must lie inside the writable roots.
 [[nodiscard]] WriteResult MoveFolder(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Tests: the free space FreeSpace reports for paths inside a root (none: the volume's own figure).

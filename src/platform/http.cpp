@@ -15,7 +15,7 @@ namespace platform {
 
 struct UrlStream::Core {
     Handlers handlers;
-    std::vector<uint8_t> buffer;  // received and not yet drained
+    std::vector<uint8_t> buffer;           // received and not yet drained
     std::vector<uint8_t>* sink = nullptr;  // where received bytes go instead, when the owner gave one
 
     std::vector<uint8_t>& Received() { return sink != nullptr ? *sink : buffer; }
@@ -23,8 +23,8 @@ struct UrlStream::Core {
         std::vector<uint8_t>& into = Received();
         into.insert(into.end(), bytes, bytes + count);
     }
-    uint64_t loaded = 0;          // content bytes of this attempt
-    uint64_t reported = 0;        // loaded at the last progress report
+    uint64_t loaded = 0;    // content bytes of this attempt
+    uint64_t reported = 0;  // loaded at the last progress report
     uint64_t total = 0;
     int status = 0;
     std::string finalUrl;
@@ -80,7 +80,8 @@ CURLM* Multi() {
             const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
             const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
             if (info == nullptr || (info->features & CURL_VERSION_ASYNCHDNS) == 0) {
-                Log("HTTP: this libcurl resolves host names while it waits; a slow name server holds frames up");
+                Log("HTTP: this libcurl resolves host names while it waits; a slow name server holds frames "
+                    "up");
             }
             return ok;
         }();
@@ -90,8 +91,8 @@ CURLM* Multi() {
     return state.multi;
 }
 
-// A buffer of a large file is faulted in by large pages where the system allows, which saves most of the cost of
-// touching fresh memory.
+// A buffer of a large file is faulted in by large pages where the system allows, which saves most of the cost
+// of touching fresh memory.
 void AdviseLargePages(const std::vector<uint8_t>& buffer) {
     constexpr uintptr_t LARGE_PAGE = 2u << 20;
     const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
@@ -185,7 +186,8 @@ void FinishTransfer(const std::shared_ptr<Core>& core) {
     curl_easy_getinfo(core->easy, CURLINFO_RESPONSE_CODE, &status);
     core->status = static_cast<int>(status);
     char* effective = nullptr;
-    if (curl_easy_getinfo(core->easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr) {
+    if (curl_easy_getinfo(core->easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+        effective != nullptr) {
         core->finalUrl = effective;
     }
     if (code == CURLE_OK) {
@@ -196,7 +198,8 @@ void FinishTransfer(const std::shared_ptr<Core>& core) {
         }
         return;
     }
-    const std::string text = core->errorText[0] != '\0' ? std::string(core->errorText) : curl_easy_strerror(code);
+    const std::string text =
+        core->errorText[0] != '\0' ? std::string(core->errorText) : curl_easy_strerror(code);
     if (IsSecurityError(code)) {
         Call(core->handlers.securityError, text);
     } else {
@@ -236,7 +239,8 @@ std::optional<std::string> StartTransfer(const std::shared_ptr<Core>& core, cons
     const CURLUcode parse = curl_url_set(parsed, CURLUPART_URL, request.url.c_str(), 0);
     curl_url_cleanup(parsed);
     if (parse != CURLUE_OK || HasControl(request.url)) {
-        return "malformed URL: " + std::string(curl_url_strerror(parse != CURLUE_OK ? parse : CURLUE_MALFORMED_INPUT));
+        return "malformed URL: " +
+               std::string(curl_url_strerror(parse != CURLUE_OK ? parse : CURLUE_MALFORMED_INPUT));
     }
     CURLM* multi = Multi();
     if (multi == nullptr) return std::string("the HTTP library cannot start");

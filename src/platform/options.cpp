@@ -109,7 +109,9 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
              const bool clean = std::none_of(v.begin(), v.end(), [](char c) {
                  return static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
              });
-             if (!scheme || !clean) return "--referer takes an http:// or https:// address, not \"" + v + "\"";
+             if (!scheme || !clean) {
+                 return "--referer takes an http:// or https:// address, not \"" + v + "\"";
+             }
              o.referer = v;
              return {};
          }},

@@ -17,7 +17,8 @@ protected:
         return std::string(png->begin(), png->end());
     }
     bool WaitForPicture() {
-        return PumpUntil([this] { return Viewer().backgroundPicture.has_value() || !Viewer().backgroundStream; });
+        return PumpUntil(
+            [this] { return Viewer().backgroundPicture.has_value() || !Viewer().backgroundStream; });
     }
     ScriptedServer server;
 };

@@ -27,10 +27,12 @@ struct Owner {
     bool ended = false;
 
     void Attach(ContentDownload& download) {
-        for (const std::string_view type : {D::EVENT_PROGRESS, D::EVENT_COMPLETE, D::EVENT_COPIED, D::EVENT_ERROR}) {
+        for (const std::string_view type :
+             {D::EVENT_PROGRESS, D::EVENT_COMPLETE, D::EVENT_COPIED, D::EVENT_ERROR}) {
             download.events->AddEventListener(std::string(type), [this, type](const DownloadEvent& event) {
                 ContentDownload& d = *event.source->download;
-                events.push_back({std::string(type), d.bytesReported, d.bytesTotal, d.data.size(), d.bytesConsumed});
+                events.push_back(
+                    {std::string(type), d.bytesReported, d.bytesTotal, d.data.size(), d.bytesConsumed});
                 if (type == D::EVENT_PROGRESS) {
                     read.append(d.data.begin() + static_cast<std::ptrdiff_t>(d.bytesConsumed),
                                 d.data.begin() + static_cast<std::ptrdiff_t>(d.bytesReported));
@@ -43,12 +45,14 @@ struct Owner {
     [[nodiscard]] std::vector<std::string> Types() const {
         std::vector<std::string> types;
         for (const Seen& seen : events) {
-            if (types.empty() || types.back() != seen.type || seen.type != "progress") types.push_back(seen.type);
+            if (types.empty() || types.back() != seen.type || seen.type != "progress")
+                types.push_back(seen.type);
         }
         return types;
     }
     [[nodiscard]] int Count(std::string_view type) const {
-        return static_cast<int>(std::count_if(events.begin(), events.end(), [type](const Seen& s) { return s.type == type; }));
+        return static_cast<int>(
+            std::count_if(events.begin(), events.end(), [type](const Seen& s) { return s.type == type; }));
     }
 };
 
@@ -70,7 +74,9 @@ protected:
         for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>(seed + (i * 13 + i / 97) % 23);
         return text;
     }
-    static std::string ServerUrl(const std::string& relative) { return "http://<SERVER>/plume-mobile/" + relative; }
+    static std::string ServerUrl(const std::string& relative) {
+        return "http://<SERVER>/plume-mobile/" + relative;
+    }
     static std::string GserverUrl(const std::string& relative) {
         return "http://<GSERVER>/plume-mobile/" + relative;
     }
@@ -315,12 +321,14 @@ TEST_F(ContentDownloadTest, TheRefererGoesWithEveryRequestAlsoAfterARedirect) {
     EXPECT_EQ(first[0].referer, D::state.refererAddress);
     EXPECT_EQ(second[0].referer, D::state.refererAddress);
     // Stored under the path asked for, not the one that answered.
-    EXPECT_EQ(FilesNamed("1000.dat"), (std::vector<std::string>{"xdg-documents/tessaric/cache/360_A/1000.dat"}));
+    EXPECT_EQ(FilesNamed("1000.dat"),
+              (std::vector<std::string>{"xdg-documents/tessaric/cache/360_A/1000.dat"}));
 }
 
 TEST_F(ContentDownloadTest, SecurityErrorsEndTheDownloadWithoutFailOver) {
     servers[0]->Redirect(Path("360_A/1000.dat"), "file:///etc/hostname");
-    for (const std::string& url : {ServerUrl("360_A/1000.dat"), std::string("https://<SERVER>/plume-mobile/360_A/1000.dat")}) {
+    for (const std::string& url :
+         {ServerUrl("360_A/1000.dat"), std::string("https://<SERVER>/plume-mobile/360_A/1000.dat")}) {
         for (auto& server : servers) server->Serve(Path("360_B/1000.dat"), "never");
         const int before = Requests();
         Owner owner;
@@ -342,7 +350,8 @@ TEST_F(ContentDownloadTest, AUrlWithoutAPathOrWithARefusedPathIsFetchedButNeverS
         std::string url;
         std::string body;
     };
-    const Case cases[] = {{"http://<SERVER>", "front page"}, {"http://<SERVER>/plume-mobile/../escape.dat", "escaped"}};
+    const Case cases[] = {{"http://<SERVER>", "front page"},
+                          {"http://<SERVER>/plume-mobile/../escape.dat", "escaped"}};
     for (const Case& c : cases) {
         D::state.serverIndex = 0;
         Owner owner;
@@ -489,7 +498,8 @@ TEST_F(ContentDownloadTest, CopiesNeverLeaveATruncatedFile) {
     using platform::fs::Fault;
     using platform::fs::IoError;
     const std::string body = Pattern(20000);
-    for (const char* name : {"1000.dat", "2000.dat", "3000.dat"}) servers[0]->Serve(Path(std::string("360_A/") + name), body);
+    for (const char* name : {"1000.dat", "2000.dat", "3000.dat"})
+        servers[0]->Serve(Path(std::string("360_A/") + name), body);
     struct Case {
         const char* name;
         std::vector<IoError> writeFaults;
@@ -514,10 +524,12 @@ TEST_F(ContentDownloadTest, CopiesNeverLeaveATruncatedFile) {
         EXPECT_EQ(owner.events.back().type, "complete") << c.name;
         EXPECT_EQ(owner.Count("copied"), c.storedIn.empty() ? 0 : 1) << c.name;
         EXPECT_EQ(D::state.noSpaceLeft, c.noSpaceLeft) << c.name;
-        EXPECT_EQ(download->errorText.rfind("Unable to copy; ", 0) == 0, c.errorText) << c.name << download->errorText;
+        EXPECT_EQ(download->errorText.rfind("Unable to copy; ", 0) == 0, c.errorText)
+            << c.name << download->errorText;
         std::vector<std::string> expected;
         for (const Place place : c.storedIn) {
-            expected.push_back((PlacePath(place) / "360_A/1000.dat").lexically_relative(dir).generic_string());
+            expected.push_back(
+                (PlacePath(place) / "360_A/1000.dat").lexically_relative(dir).generic_string());
         }
         EXPECT_EQ(FilesNamed("1000.dat"), expected) << c.name;
         // No temporary file either.

@@ -28,7 +28,8 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
             env.Set(name, nullptr);
         }
         PlaceRoots(true);
@@ -62,7 +63,7 @@ protected:
 
     // The six places, in the order of the table of places.
     enum Place { CARD_FILES, CARD_CACHE, DOCUMENTS_FILES, DOCUMENTS_CACHE, APP_STORAGE, RUNTIME_CACHE };
-    static constexpr const char* PLACE_NAMES[] = {"card files", "card cache", "documents files",
+    static constexpr const char* PLACE_NAMES[] = {"card files",      "card cache",          "documents files",
                                                   "documents cache", "application storage", "runtime cache"};
 
     static std::filesystem::path PlacePath(Place place) {
@@ -70,12 +71,18 @@ protected:
         using platform::fs::RootPath;
         const std::filesystem::path app = RootPath(Root::Card) / std::string(ContentStorage::APP_FOLDER);
         switch (place) {
-            case CARD_FILES: return app / "files";
-            case CARD_CACHE: return app / "cache";
-            case DOCUMENTS_FILES: return RootPath(Root::Documents) / "files";
-            case DOCUMENTS_CACHE: return RootPath(Root::Documents) / "cache";
-            case APP_STORAGE: return RootPath(Root::Storage);
-            case RUNTIME_CACHE: return RootPath(Root::Cache);
+            case CARD_FILES:
+                return app / "files";
+            case CARD_CACHE:
+                return app / "cache";
+            case DOCUMENTS_FILES:
+                return RootPath(Root::Documents) / "files";
+            case DOCUMENTS_CACHE:
+                return RootPath(Root::Documents) / "cache";
+            case APP_STORAGE:
+                return RootPath(Root::Storage);
+            case RUNTIME_CACHE:
+                return RootPath(Root::Cache);
         }
         return {};
     }

@@ -71,14 +71,27 @@ TEST_F(ContentStorageTest, LookupFollowsTheOrderOfTheMode) {
         std::vector<Place> order;
     };
     const Case cases[] = {
-        {"kept", true, false, true,
+        {"kept",
+         true,
+         false,
+         true,
          {CARD_FILES, DOCUMENTS_FILES, APP_STORAGE, CARD_CACHE, DOCUMENTS_CACHE, RUNTIME_CACHE}},
-        {"batch", false, true, true,
+        {"batch",
+         false,
+         true,
+         true,
          {CARD_FILES, DOCUMENTS_FILES, APP_STORAGE, CARD_CACHE, DOCUMENTS_CACHE, RUNTIME_CACHE}},
-        {"cache", false, false, true,
+        {"cache",
+         false,
+         false,
+         true,
          {CARD_CACHE, CARD_FILES, DOCUMENTS_CACHE, DOCUMENTS_FILES, RUNTIME_CACHE, APP_STORAGE}},
         {"kept, no card", true, false, false, {DOCUMENTS_FILES, APP_STORAGE, DOCUMENTS_CACHE, RUNTIME_CACHE}},
-        {"cache, no card", false, false, false, {DOCUMENTS_CACHE, DOCUMENTS_FILES, RUNTIME_CACHE, APP_STORAGE}},
+        {"cache, no card",
+         false,
+         false,
+         false,
+         {DOCUMENTS_CACHE, DOCUMENTS_FILES, RUNTIME_CACHE, APP_STORAGE}},
     };
     const std::string file = "360_A/1000.dat";
     for (const Case& c : cases) {
@@ -86,11 +99,13 @@ TEST_F(ContentStorageTest, LookupFollowsTheOrderOfTheMode) {
         SetMode(c.kept, c.batch);
         for (int place = CARD_FILES; place <= RUNTIME_CACHE; ++place) Plant(static_cast<Place>(place), file);
         for (const Place expected : c.order) {
-            EXPECT_EQ(Resolve(file, 0, c.card), PlacePath(expected) / file) << c.name << ": " << PLACE_NAMES[expected];
+            EXPECT_EQ(Resolve(file, 0, c.card), PlacePath(expected) / file)
+                << c.name << ": " << PLACE_NAMES[expected];
             stdfs::remove(PlacePath(expected) / file);
         }
         // What is left is outside the lookup (the card places when they are not allowed).
-        for (int place = CARD_FILES; place <= RUNTIME_CACHE; ++place) stdfs::remove(PlacePath(static_cast<Place>(place)) / file);
+        for (int place = CARD_FILES; place <= RUNTIME_CACHE; ++place)
+            stdfs::remove(PlacePath(static_cast<Place>(place)) / file);
     }
 }
 
@@ -135,7 +150,8 @@ TEST_F(ContentStorageTest, ANewFileGoesToTheFirstPlaceThatApplies) {
     for (const bool useCache : {true, false}) {
         S::Reset();
         S::state.useCache = useCache;
-        EXPECT_EQ(Resolve("tn/360_A.jpg", 0, false), PlacePath(useCache ? RUNTIME_CACHE : APP_STORAGE) / "tn/360_A.jpg");
+        EXPECT_EQ(Resolve("tn/360_A.jpg", 0, false),
+                  PlacePath(useCache ? RUNTIME_CACHE : APP_STORAGE) / "tn/360_A.jpg");
     }
 }
 
@@ -147,10 +163,12 @@ TEST_F(ContentStorageTest, OnIPhoneOnlyTheStorageAndTheRuntimeCacheServe) {
         S::InitStorageDirs();
         EXPECT_FALSE(S::state.cardCacheDir || S::state.cardFilesDir || S::state.documentsFilesDir ||
                      S::state.documentsCacheDir);
-        EXPECT_EQ(Resolve("360_A/1000.dat", 100), PlacePath(kept ? APP_STORAGE : RUNTIME_CACHE) / "360_A/1000.dat");
+        EXPECT_EQ(Resolve("360_A/1000.dat", 100),
+                  PlacePath(kept ? APP_STORAGE : RUNTIME_CACHE) / "360_A/1000.dat");
         Plant(APP_STORAGE, "360_A/1000.dat");
         Plant(RUNTIME_CACHE, "360_A/1000.dat");
-        EXPECT_EQ(Resolve("360_A/1000.dat"), PlacePath(kept ? APP_STORAGE : RUNTIME_CACHE) / "360_A/1000.dat");
+        EXPECT_EQ(Resolve("360_A/1000.dat"),
+                  PlacePath(kept ? APP_STORAGE : RUNTIME_CACHE) / "360_A/1000.dat");
         stdfs::remove_all(PlacePath(APP_STORAGE) / "360_A");
         stdfs::remove_all(PlacePath(RUNTIME_CACHE) / "360_A");
     }
@@ -174,15 +192,23 @@ TEST_F(ContentStorageTest, AStoredLevelTwoServesLevelOneLookupsOnly) {
         {"360_A/x2000.dat", 0, PlacePath(DOCUMENTS_CACHE) / "360_A/x2000.dat"},
         {"360_2000.dat/1000.dat", 0, PlacePath(DOCUMENTS_CACHE) / "360_2000.dat/1000.dat"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Resolve(c.relative, c.bytes), c.expected) << c.relative << " " << c.bytes;
+    for (const Case& c : cases)
+        EXPECT_EQ(Resolve(c.relative, c.bytes), c.expected) << c.relative << " " << c.bytes;
     // Without the card, the level-2 file there does not count.
     EXPECT_EQ(Resolve("360_A/2000.dat", 0, false), PlacePath(DOCUMENTS_CACHE) / "360_A/2000.dat");
 }
 
 TEST_F(ContentStorageTest, PathsFromOutsideNeverLeaveTheirPlace) {
     platform::SetLogKeep(true);
-    const std::string refused[] = {"../x.dat", "360_A/../../x.dat", "/etc/passwd", "", "360_A//1000.dat",
-                                   "360_A/", std::string("360_A/1\0.dat", 11), "..", "360_A/.."};
+    const std::string refused[] = {"../x.dat",
+                                   "360_A/../../x.dat",
+                                   "/etc/passwd",
+                                   "",
+                                   "360_A//1000.dat",
+                                   "360_A/",
+                                   std::string("360_A/1\0.dat", 11),
+                                   "..",
+                                   "360_A/.."};
     for (const std::string& relative : refused) {
         platform::ClearLog();
         EXPECT_FALSE(S::ResolveContentFile(relative, 0, true)) << relative;
@@ -208,10 +234,10 @@ TEST_F(ContentStorageTest, FreeSpaceIsThatOfTheCurrentTarget) {
         double expected;
     };
     const Case cases[] = {
-        {true, true, false, true, true, 111},   {true, false, false, true, true, 111},
-        {false, true, false, true, true, 222},  {false, false, false, true, true, 222},
-        {true, true, true, true, true, 111},    // the batch flag is not consulted
-        {true, true, false, false, true, 222},  {false, true, false, false, false, 333},
+        {true, true, false, true, true, 111},     {true, false, false, true, true, 111},
+        {false, true, false, true, true, 222},    {false, false, false, true, true, 222},
+        {true, true, true, true, true, 111},  // the batch flag is not consulted
+        {true, true, false, false, true, 222},    {false, true, false, false, false, 333},
         {false, false, false, false, false, 444},
     };
     for (const Case& c : cases) {
@@ -225,22 +251,24 @@ TEST_F(ContentStorageTest, FreeSpaceIsThatOfTheCurrentTarget) {
         S::state.useCard = c.useCard;
         S::state.useCache = c.useCache;
         S::state.batchDownloadActive = c.batch;
-        EXPECT_EQ(S::GetFreeSpace(), c.expected) << c.useCard << c.useCache << c.batch << c.withCard << c.withDocuments;
+        EXPECT_EQ(S::GetFreeSpace(), c.expected)
+            << c.useCard << c.useCache << c.batch << c.withCard << c.withDocuments;
     }
 }
 
 TEST_F(ContentStorageTest, StoredSitesAreListedByTheirMarkerFiles) {
     Plant(CARD_CACHE, "360_A/3000.dat");
     Plant(CARD_FILES, "360_B_STEREO/3000.dat");
-    Plant(DOCUMENTS_FILES, "360_A/3000.dat");          // a site in two places is listed twice
-    Plant(DOCUMENTS_CACHE, "360_C/2000.dat");          // level 1 only
-    Plant(APP_STORAGE, "360_D/1000.dat");              // no marker
-    Plant(APP_STORAGE, "360_E/sub/3000.dat");          // a marker deeper down does not count
-    Plant(APP_STORAGE, "tn/3000.dat");                 // not a site folder
-    Plant(RUNTIME_CACHE, "X360_F/3000.dat");           // the name must start with "360_"
+    Plant(DOCUMENTS_FILES, "360_A/3000.dat");  // a site in two places is listed twice
+    Plant(DOCUMENTS_CACHE, "360_C/2000.dat");  // level 1 only
+    Plant(APP_STORAGE, "360_D/1000.dat");      // no marker
+    Plant(APP_STORAGE, "360_E/sub/3000.dat");  // a marker deeper down does not count
+    Plant(APP_STORAGE, "tn/3000.dat");         // not a site folder
+    Plant(RUNTIME_CACHE, "X360_F/3000.dat");   // the name must start with "360_"
     Plant(RUNTIME_CACHE, "360_G", "a file, not a folder");
     Plant(RUNTIME_CACHE, "360_H/3000.dat");
-    EXPECT_EQ(S::ListDownloadedSites(), (std::vector<std::string>{"360_A", "360_B_STEREO", "360_A", "360_H"}));
+    EXPECT_EQ(S::ListDownloadedSites(),
+              (std::vector<std::string>{"360_A", "360_B_STEREO", "360_A", "360_H"}));
     PanoramaViewer::shell.limitToLevel1 = true;
     EXPECT_EQ(S::ListDownloadedSites(),
               (std::vector<std::string>{"360_A", "360_B_STEREO", "360_C", "360_A", "360_H"}));

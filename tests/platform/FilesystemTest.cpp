@@ -199,7 +199,9 @@ protected:
         ASSERT_FALSE(fs::ConfigureRoots(options));
         storage = fs::RootPath(fs::Root::Storage);
     }
-    static void Put(const stdfs::path& file, const std::string& text) { ASSERT_TRUE(fs::WriteFile(file, text).Ok()); }
+    static void Put(const stdfs::path& file, const std::string& text) {
+        ASSERT_TRUE(fs::WriteFile(file, text).Ok());
+    }
     static std::string Get(const stdfs::path& file) { return fs::ReadFile(file).bytes; }
 
     ScopedEnv env;
@@ -234,7 +236,7 @@ TEST_F(FilesystemTreeTest, FreeSpaceOfAVolumeAndPerRootFigures) {
     fs::SetFreeSpaceForTests(fs::Root::Storage, 5000);
     EXPECT_EQ(fs::FreeSpace(fs::RootPath(fs::Root::Card) / "Android" / "data"), 0u);
     EXPECT_EQ(fs::FreeSpace(storage / "360_A"), 5000u);
-    EXPECT_EQ(fs::FreeSpace(fs::RootPath(fs::Root::Device)), 5000u);  // inside the storage
+    EXPECT_EQ(fs::FreeSpace(fs::RootPath(fs::Root::Device)), 5000u);             // inside the storage
     EXPECT_GT(fs::FreeSpace(fs::RootPath(fs::Root::Cache)).value_or(0), 5000u);  // the volume's own figure
     fs::ResetTestHooks();
     EXPECT_NE(fs::FreeSpace(fs::RootPath(fs::Root::Card)), 0u);

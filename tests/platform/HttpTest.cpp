@@ -87,9 +87,9 @@ TEST_F(HttpTest, AnswersEndAsTheirKindTells) {
     server.Redirect("/to-file", "file:///etc/hostname");
     struct Case {
         std::string url;
-        std::string end;       // the start of the end report
-        std::string bytes;     // drained at progress reports (error statuses: left unread)
-        uint64_t lastTotal;    // of the last progress report
+        std::string end;     // the start of the end report
+        std::string bytes;   // drained at progress reports (error statuses: left unread)
+        uint64_t lastTotal;  // of the last progress report
     };
     const std::string refused = "http://127.0.0.1:" + std::to_string(ScriptedServer::RefusedPort()) + "/x";
     const Case cases[] = {
@@ -304,9 +304,8 @@ TEST_F(HttpTest, ChunksReachTheFrameThreadOnlyWhenPolled) {
     EXPECT_FALSE(read.Active());
     // A cancelled read delivers nothing more, and a waiting poll does not wait for it.
     sizes.clear();
-    auto cancelled = platform::fs::ReadFileChunked(path, [&](platform::fs::FileChunk&& chunk) {
-        sizes.push_back(chunk.bytes.size());
-    });
+    auto cancelled = platform::fs::ReadFileChunked(
+        path, [&](platform::fs::FileChunk&& chunk) { sizes.push_back(chunk.bytes.size()); });
     cancelled.Cancel();
     platform::ResultQueue::Poll(true);
     EXPECT_TRUE(sizes.empty());

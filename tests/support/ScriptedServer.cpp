@@ -38,18 +38,26 @@ std::string Lower(std::string text) {
 
 const char* Reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 302: return "Found";
-        case 400: return "Bad Request";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
 std::string Head(int status, const std::string& fields) {
-    return "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n" + fields + "Connection: close\r\n\r\n";
+    return "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n" + fields +
+           "Connection: close\r\n\r\n";
 }
 
 std::string ErrorPage(int status) {
@@ -276,7 +284,9 @@ void ScriptedServer::Answer(Connection& connection, const std::string& head) {
     const bool overCap = !Record(request);
     auto& out = connection.output;
     const auto send = [&](std::shared_ptr<const std::string> text, size_t offset, size_t length,
-                          Clock::time_point when) { out.push_back({std::move(text), offset, length, when}); };
+                          Clock::time_point when) {
+        out.push_back({std::move(text), offset, length, when});
+    };
     const auto sendText = [&](std::string text) {
         auto shared = Shared(std::move(text));
         const size_t length = shared->size();
@@ -331,8 +341,8 @@ void ScriptedServer::Answer(Connection& connection, const std::string& head) {
         }
         case Behaviour::Kind::Status: {
             std::string page = ErrorPage(b.status);
-            sendText(Head(b.status, "Content-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) +
-                                        "\r\n") +
+            sendText(Head(b.status, "Content-Type: text/html\r\nContent-Length: " +
+                                        std::to_string(page.size()) + "\r\n") +
                      page);
             break;
         }
@@ -343,7 +353,8 @@ void ScriptedServer::Answer(Connection& connection, const std::string& head) {
         case Behaviour::Kind::EmptyReply:
             break;
         case Behaviour::Kind::Stall:
-            if (b.headersFirst) sendText(Head(200, "Content-Length: " + std::to_string(b.sendBytes) + "\r\n"));
+            if (b.headersFirst)
+                sendText(Head(200, "Content-Length: " + std::to_string(b.sendBytes) + "\r\n"));
             connection.closeAfter = false;
             break;
         case Behaviour::Kind::Redirect:
@@ -363,7 +374,8 @@ void ScriptedServer::Run() {
         for (const auto& c : connections) {
             short events = POLLIN;  // a held or written connection still notices the client closing
             if (c->phase == Connection::Phase::Writing) {
-                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(c->output.front().notBefore - now);
+                const auto wait =
+                    std::chrono::ceil<std::chrono::milliseconds>(c->output.front().notBefore - now);
                 if (wait.count() <= 0) {
                     events |= POLLOUT;
                 } else if (timeoutMs < 0 || wait.count() < timeoutMs) {
@@ -391,8 +403,8 @@ void ScriptedServer::Run() {
                     if (!std::isupper(static_cast<unsigned char>(c.input.front()))) {
                         Record(Request{"(not HTTP)", "", "", "", Clock::now()});
                         const std::string page = ErrorPage(400);
-                        auto text =
-                            Shared(Head(400, "Content-Length: " + std::to_string(page.size()) + "\r\n") + page);
+                        auto text = Shared(
+                            Head(400, "Content-Length: " + std::to_string(page.size()) + "\r\n") + page);
                         const size_t size = text->size();
                         c.output.push_back({std::move(text), 0, size, Clock::now()});
                         c.phase = Connection::Phase::Writing;

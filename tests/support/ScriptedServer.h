@@ -1,11 +1,11 @@
 #pragma once
-// A scripted HTTP/1.1 server on 127.0.0.1 for tests and benchmarks: a real server on a port of its own, with one
-// thread that serves every connection through poll(), so a stalled or dripping answer holds up nothing else.
-// Each path is given a behaviour: serve (optionally dripped), chunked, an error status, cut off, an empty reply,
-// a stall, a redirect, or a folder tree. Every request is recorded with its method, path, Host, Referer and
-// arrival time; bytes that do not open like a request (a TLS hello) are recorded with the method "(not HTTP)"
-// and answered 400. Answers close their connection. Past its request cap the server closes new connections at once.
-// A refused host is a port that was bound and closed again (RefusedPort).
+// A scripted HTTP/1.1 server on 127.0.0.1 for tests and benchmarks: a real server on a port of its own, with
+// one thread that serves every connection through poll(), so a stalled or dripping answer holds up nothing
+// else. Each path is given a behaviour: serve (optionally dripped), chunked, an error status, cut off, an
+// empty reply, a stall, a redirect, or a folder tree. Every request is recorded with its method, path, Host,
+// Referer and arrival time; bytes that do not open like a request (a TLS hello) are recorded with the method
+// "(not HTTP)" and answered 400. Answers close their connection. Past its request cap the server closes new
+// connections at once. A refused host is a port that was bound and closed again (RefusedPort).
 
 #include <chrono>
 #include <condition_variable>
@@ -34,12 +34,12 @@ public:
         enum class Kind { Serve, Chunked, Status, CutOff, EmptyReply, Stall, Redirect, Tree };
         Kind kind = Kind::Serve;
         std::shared_ptr<const std::string> body;
-        size_t dripBytes = 0;     // Serve and Chunked: bytes per step (0: all at once)
-        int dripMs = 0;           // pause before each step after the first
-        int status = 200;         // Status; Redirect (302)
-        size_t sendBytes = 0;     // CutOff: bytes of the body sent before closing
-        bool headersFirst = false;  // Stall: send the headers (with Content-Length) before holding
-        std::string location;     // Redirect
+        size_t dripBytes = 0;          // Serve and Chunked: bytes per step (0: all at once)
+        int dripMs = 0;                // pause before each step after the first
+        int status = 200;              // Status; Redirect (302)
+        size_t sendBytes = 0;          // CutOff: bytes of the body sent before closing
+        bool headersFirst = false;     // Stall: send the headers (with Content-Length) before holding
+        std::string location;          // Redirect
         std::filesystem::path folder;  // Tree
     };
 
