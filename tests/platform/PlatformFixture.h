@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device_extension.h"
+#include "platform/display_list.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
 #include "platform/http.h"
@@ -29,6 +30,7 @@ inline void ResetPlatform() {
     platform::Http::Configure({.noProxy = "*"});  // tests reach 127.0.0.1 only, never through a proxy
     platform::ResultQueue::Reset();
     platform::FrameDump::Reset();
+    platform::DisplayList::Reset();
     platform::Options::Reset();
     platform::ScriptCommands::Reset();
     platform::fs::ResetRoots();
