@@ -1,3 +1,5 @@
 #include "content/ContentDownload.h"
 
 ContentDownload::State ContentDownload::state;
+
+void ContentDownload::Close() {}

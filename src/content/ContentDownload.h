@@ -43,4 +43,20 @@ public:
     int sessionId = 0;
     int level = 0;
     int index = -1;
+
+    // What the owner reads at each "progress": `data` holds every byte of the current attempt; the owner reads
+    // it from its own mark `bytesConsumed` up to `bytesReported`. Each attempt starts them over at 0.
+    std::string data;
+    size_t bytesReported = 0;
+    size_t bytesConsumed = 0;
+    size_t bytesTotal = 0;
+    bool isLocal = false;  // a stored or local file, not a server's
+    std::string url;
+    int startTime = 0;  // the millisecond clock at the start of the current attempt
+    // Set by the owner when it has finished with the download before its end (its bytes cannot be read): the
+    // download's later events must change nothing, so that no counter is lowered twice.
+    bool ended = false;
+
+    // Ends the request; the download sends no further events.
+    void Close();
 };
