@@ -168,6 +168,7 @@ public:
         SpritePtr stereoBadge;
         std::shared_ptr<LensFlare> sunFlare;
         int wholeLevelCount = 3;  // levels fetched as whole-level files
+        int firstFullLevel = 0;   // the first level filled after level 0
         std::optional<std::string> panoId;
         double pendingArrivalYaw = 0;
         double pendingArrivalPitch = 0;
@@ -365,7 +366,6 @@ public:
     int sessionId = 0;
     int shownLevel = 0;  // resolution level drawn
     int fileStartLevel = 0;
-    int firstFullLevel = 0;  // the first level filled after level 0
     int currentLevel = 0;
     int targetLevel = 0;
     std::shared_ptr<TileList> currentLevelTiles;  // none while no level is being filled

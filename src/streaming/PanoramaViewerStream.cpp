@@ -274,7 +274,8 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     // Level rules.
     levelCount = header.levelCount;
     fileStartLevel = header.startLevel;
-    firstFullLevel = SiteFormat::FirstFullLevel(header.startLevel, header.levelCount, shell.limitToLevel1);
+    visit.firstFullLevel =
+        SiteFormat::FirstFullLevel(header.startLevel, header.levelCount, shell.limitToLevel1);
     if (shell.limitToLevel1) levelCount = std::min(levelCount, 2);
     currentLevel = 0;
     targetLevel = 0;
@@ -304,7 +305,7 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     pitchTarget = pitchSmoothed = shell.viewPitch = savedPitch = pitch;
     fovTarget = fovSmoothed = shell.viewFov = savedFov = fov;
 
-    ResetLevels(firstFullLevel);
+    ResetLevels(visit.firstFullLevel);
 
     // Widths and the levels fetched whole. The guards bound them: 48 x 4096 x 2^9 fits an int.
     level0Width = header.numSegments * header.tilePixels;
@@ -488,7 +489,7 @@ void PanoramaViewer::EnterLevel(double width) {
     levelBuilt[level] = true;
     const bool noTileShown = level >= levelStats.size() || levelStats[level].tilesDone == 0;
     const bool comesWhole =
-        (localSource && (currentLevel < visit.wholeLevelCount || currentLevel == firstFullLevel)) ||
+        (localSource && (currentLevel < visit.wholeLevelCount || currentLevel == visit.firstFullLevel)) ||
         width == level0Width || (shell.viewYaw == 0 && shell.viewPitch == 0);
     if (currentLevel != 0 && noTileShown && comesWhole) CallRequestLevelFile(currentLevel);
 }

@@ -295,7 +295,7 @@ TEST_F(SiteStreamTest, HeaderSetsTheViewTheFlagsAndTheLevelRules) {
         ReadHeader(HeaderOnly(header));
         EXPECT_EQ(viewer.levelCount, c.levels);
         EXPECT_EQ(viewer.fileStartLevel, c.startLevel);
-        EXPECT_EQ(viewer.firstFullLevel, c.firstFull);
+        EXPECT_EQ(PanoramaViewer::visit.firstFullLevel, c.firstFull);
         EXPECT_EQ(PanoramaViewer::visit.wholeLevelCount, c.whole);
         EXPECT_EQ(viewer.level0Width, c.segments * c.tilePixels);
         EXPECT_EQ(viewer.startWidth, c.segments * c.tilePixels << c.startLevel);
