@@ -135,8 +135,15 @@ protected:
         std::string picture;
     };
 
+    // A fresh visit on a fresh viewer: the table tests start each case here.
     void SetUp() override {
         ResetAll();
+        holder.emplace(nullptr);  // `viewer` and the feeder refer to the new one
+        feeder.Clear();
+        decodes.clear();
+        levelRequests.clear();
+        itemRequests.clear();
+        schedulePasses = 0;
         platform::SetLogKeep(true);
         viewer.siteUrl = SITE_URL;
         viewer.sessionId = SESSION;
@@ -178,7 +185,8 @@ protected:
 
     PanoramaTile& Tile(int level, int index) { return *(*viewer.levels.at(level)).at(index); }
 
-    PanoramaViewer viewer{nullptr};
+    std::optional<PanoramaViewer> holder{std::in_place, nullptr};
+    PanoramaViewer& viewer = *holder;
     SiteStreamFeeder feeder{viewer};
     std::vector<Decode> decodes;
     std::vector<int> levelRequests;
