@@ -118,13 +118,13 @@ int ChannelDistance(uint32_t a, uint32_t b) {
     return worst;
 }
 
-// Whether a picture decodes to the flat tile the tool drew for it.
-bool ShowsFlatTile(const std::string& jpeg, int level, int index, int side) {
+// How far a picture's mean colour lies from that of the flat tile the tool drew for it; 255 when it does not
+// decode to a tile of that side.
+int FlatTileDistance(const std::string& jpeg, int level, int index, int side) {
     const platform::DecodedImage image = platform::DecodeImageQuietly(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()));
-    return image.Ok() && image.bitmap.Width() == side &&
-           ChannelDistance(MeanColor(image.bitmap), MeanColor(FlatTiles::Make(level, index, side, side))) <=
-               6;
+    if (!image.Ok() || image.bitmap.Width() != side) return 255;
+    return ChannelDistance(MeanColor(image.bitmap), MeanColor(FlatTiles::Make(level, index, side, side)));
 }
 
 class SiteStreamTest : public ::testing::Test {
@@ -236,7 +236,7 @@ TEST_F(SiteStreamTest, AnyChunkingOfTheLevelZeroFileGivesTheSamePictures) {
     }
     // The pictures are the tiles the tool drew.
     for (const Decode& decode : decodes)
-        EXPECT_TRUE(ShowsFlatTile(decode.picture, 0, decode.index, 8)) << decode.index;
+        EXPECT_LE(FlatTileDistance(decode.picture, 0, decode.index, 8), 6) << decode.index;
 }
 
 TEST_F(SiteStreamTest, HeaderIsReadAgainFromItsFirstByteUntilItIsWhole) {
