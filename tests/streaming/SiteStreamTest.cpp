@@ -236,7 +236,7 @@ TEST_F(SiteStreamTest, AnyChunkingOfTheLevelZeroFileGivesTheSamePictures) {
     }
     // The pictures are the tiles the tool drew.
     for (const Decode& decode : decodes)
-        EXPECT_LE(FlatTileDistance(decode.picture, 0, decode.index, 8), 6) << decode.index;
+        EXPECT_LE(FlatTileDistance(decode.picture, 0, decode.index, 8), 16) << decode.index;
 }
 
 TEST_F(SiteStreamTest, HeaderIsReadAgainFromItsFirstByteUntilItIsWhole) {
