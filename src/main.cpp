@@ -12,8 +12,11 @@
 
 #include "app/Launcher.h"
 #include "platform/device_extension.h"
+#include "platform/file_read_async.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
+#include "platform/gpu.h"
+#include "platform/image_decoder.h"
 #include "platform/log.h"
 #include "platform/options.h"
 #include "platform/page_params.h"
@@ -45,6 +48,7 @@ void RegisterScriptCommands() {
     platform::RegisterStageScriptCommands();
     platform::RegisterSensorScriptCommands();
     platform::RegisterDeviceScriptCommands();
+    platform::RegisterGpuScriptCommands();
 }
 
 int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEvent> script) {
@@ -57,6 +61,8 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
         }
         stage->SetEvents(std::move(frameEvents));
         Stage::Install(std::move(stage));
+        // Each turn then hands over every decode submitted before it, so headless runs repeat frame for frame.
+        ImageDecoder::SetMode(DecodeMode::DETERMINISTIC);
         Gyroscope::Install(std::make_unique<ScriptableDeviceExtension>(options.invocationUrl, false));
         auto accelerometer = std::make_unique<ScriptableAccelerometer>();
         accelerometer->supported = false;  // until the script's first "acc"
@@ -72,6 +78,7 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
         Gyroscope::Install(std::make_unique<DesktopDeviceExtension>(options.invocationUrl));
         Accelerometer::Install(CreateSdlAccelerometer());
     }
+    (void)InstallRunGpu(options.headless, options.noGpu, !options.dumpDir.empty());
     // "init" lines reach the services before start-up, so that start-up sees them.
     for (const ScriptEvent& event : script) {
         if (event.frame == SCRIPT_INIT_FRAME && event.action) event.action();
@@ -85,6 +92,9 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     }
     std::printf("%s\n", FormatSummary(summary).c_str());
     std::fflush(stdout);
+    RemoveGpuStages();
+    ImageDecoder::Shutdown();
+    fs::FinishAsyncReads();
     Stage::Reset();
     Accelerometer::Reset();
     Gyroscope::Reset();

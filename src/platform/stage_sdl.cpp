@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/gpu.h"
 #include "platform/stage.h"
 #include "platform/stage_sdl.h"
 #include "platform/system_info.h"
@@ -259,8 +260,10 @@ WindowStageResult CreateWindowStage(int width, int height) {
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         return result;
     }
-    SDL_Window* window = SDL_CreateWindow("Tessaric", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                          height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // The GPU layer draws on this window with an OpenGL ES 3.0 context.
+    PrepareWindowGl();
+    SDL_Window* window = SDL_CreateWindow("Tessaric", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
     if (window == nullptr) {
         result.error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

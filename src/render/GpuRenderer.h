@@ -1,9 +1,9 @@
 #pragma once
 // GpuRenderer: the one all-static renderer of the program. It attaches to the stage and gets its GPU context
-// through a chain of profiles, rebuilds everything on a new context, builds the fixed shader programs, keeps the
-// screen metrics and the screen density, and draws each frame: the panorama pass, the scene and UI view lists
-// (every drawable is a GpuSprite made, ordered and removed here), the VR lens pass, present, tile streaming.
-// The shell's draw event calls Render; the frame loop reads the context flags each frame.
+// through a chain of profiles, rebuilds everything on a new context, builds the fixed shader programs, keeps
+// the screen metrics and the screen density, and draws each frame: the panorama pass, the scene and UI view
+// lists (every drawable is a GpuSprite made, ordered and removed here), the VR lens pass, present, tile
+// streaming. The shell's draw event calls Render; the frame loop reads the context flags each frame.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_extension.h"
 #include "platform/gpu.h"
 #include "platform/graphics2d.h"
 
@@ -40,7 +41,6 @@ struct GpuRendererState {
     platform::ProgramHandle addProgram;
     platform::ProgramHandle multiplyProgram;
     std::array<platform::ProgramHandle, 24> lensPrograms;
-    bool gpuInterfacePresent = false;
     std::optional<platform::GpuProfile> requestedProfile;
     int retryTimer = 0;
 
@@ -55,8 +55,7 @@ struct GpuRendererState {
     double pixelToClipX = 1;
     double pixelToClipY = 1;
     bool lastTouchLeftEye = false;
-    bool screenInfoRead = false;
-    bool hasScreenInfo = false;
+    std::optional<platform::ScreenDimResult> screenInfo;
     double screenXDpi = 0;
     double screenYDpi = 0;
     std::string deviceName;
@@ -83,6 +82,8 @@ struct GpuRendererState {
     std::array<float, 4> screenBlendColor = {1, 1, 1, 1};
     std::array<float, 4> fadeColor = {0, 0, 0, 0};
     bool backBufferCleared = false;
+    // The program bound last, so that a render-target view can tell whether it must select one.
+    uint32_t currentProgram = 0;
     // Bytes of the back buffer now in GpuTexture's count, so that it is counted once.
     int64_t backBufferBytes = 0;
 
@@ -123,7 +124,6 @@ public:
     static inline platform::ProgramHandle& addProgram = state.addProgram;
     static inline platform::ProgramHandle& multiplyProgram = state.multiplyProgram;
     static inline std::array<platform::ProgramHandle, 24>& lensPrograms = state.lensPrograms;
-    static inline bool& gpuInterfacePresent = state.gpuInterfacePresent;
 
     static inline int& screenWidth = state.screenWidth;
     static inline int& screenHeight = state.screenHeight;
@@ -135,6 +135,7 @@ public:
     static inline double& pixelToClipX = state.pixelToClipX;
     static inline double& pixelToClipY = state.pixelToClipY;
     static inline bool& lastTouchLeftEye = state.lastTouchLeftEye;
+    static inline std::optional<platform::ScreenDimResult>& screenInfo = state.screenInfo;
     static inline double& screenXDpi = state.screenXDpi;
     static inline double& screenYDpi = state.screenYDpi;
     static inline std::string& deviceName = state.deviceName;
@@ -187,7 +188,9 @@ public:
     static void SetupContext(const std::shared_ptr<platform::GpuContext>& context);
     static void PageAlert(const std::string& text);
     // Lens slot for a chroma mode (0 to 2) and the vignette (0 or 1).
-    [[nodiscard]] static int LensSlot(int chromaMode, bool vignette) { return chromaMode + 3 * (vignette ? 1 : 0); }
+    [[nodiscard]] static int LensSlot(int chromaMode, bool vignette) {
+        return chromaMode + 3 * (vignette ? 1 : 0);
+    }
 
     // Screen metrics and density.
     static void SetStageSize(int width, int height);
@@ -226,8 +229,8 @@ public:
     static GpuSpritePtr AddUiView(const platform::Bitmap* bitmap = nullptr, bool crop = false);
     static GpuSpritePtr CreateTextView(bool toUi, const std::string& font, double size, int width, int height,
                                        uint32_t colour, double glow = 3);
-    static GpuTexturePtr CreateTexture2D(const platform::Bitmap* bitmap = nullptr, int width = -1, int height = -1,
-                                         bool crop = false);
+    static GpuTexturePtr CreateTexture2D(const platform::Bitmap* bitmap = nullptr, int width = -1,
+                                         int height = -1, bool crop = false);
     static void ReleaseTexture(const GpuTexturePtr& texture, bool dispose);
     static void RemoveView(const GpuSpritePtr& view, bool dispose);
     static bool MoveView(const GpuSpritePtr& view, int index);
@@ -235,12 +238,16 @@ public:
     static void PrepareForDraw(const GpuSpritePtr& view);
     static void DrawScene();
     static bool DrawView(GpuSprite& view, bool second, bool toBackBuffer);
+    static void SelectProgram(const platform::ProgramHandle& program);
+    // The matrix of a 2D view (rows), for a glyph whose pen stands at (penX, penY) view pixels.
+    static void BuildQuadMatrix(const GpuSprite& view, double penX, double penY,
+                                std::array<float, 16>& matrix);
     // The 2D reset of a new context: textures drop their GPU side, views their positions.
     static void Reset2D();
     static void DropTransientViews();
 
-    // Neutral places of the panorama (tile table, missing count, pass, streaming), the camera, the VR eyes and
-    // the transitions, which their own components fill.
+    // Neutral places of the panorama (tile table, missing count, pass, streaming), the camera, the VR eyes
+    // and the transitions, which their own components fill.
     static void ReleaseGpuTextures(bool keep2D = false, bool skipLevel0 = false);
     static void BuildPanoramaGeometry(bool reset2D = false);
     static void CountMissingTiles();
@@ -252,6 +259,7 @@ public:
     static void UpdateCamera(double fov, double yaw, double pitch, double roll);
     static void DropEyeViews();
     static void StepTransition();
+    static void DrawVrPasses();
     // The UI rotation's turn to a device angle; true when this call swapped the UI frame's width and height.
     static bool AnimateRotation(double deviceAngle);
     // A transition snapshot exists or a redraw is asked for.

@@ -1,9 +1,9 @@
 #pragma once
-// GpuSprite: the one drawable view of the program (menu tiles, labels, icons, hotspots, dialogs, eye images, lens
-// meshes). A plain record with public fields that its owner reads and writes, plus the operations that build its
-// vertex geometry. It never draws itself: the renderer keeps the view lists, draws them, and is the only place
-// where views are made, ordered and removed. Moving, scaling, rotating and fading a screen quad never rebuild
-// its buffer; sphere billboards bake scale, size and direction into their vertices.
+// GpuSprite: the one drawable view of the program (menu tiles, labels, icons, hotspots, dialogs, eye images,
+// lens meshes). A plain record with public fields that its owner reads and writes, plus the operations that
+// build its vertex geometry. It never draws itself: the renderer keeps the view lists, draws them, and is the
+// only place where views are made, ordered and removed. Moving, scaling, rotating and fading a screen quad
+// never rebuild its buffer; sphere billboards bake scale, size and direction into their vertices.
 
 #include <memory>
 #include <string>
@@ -80,4 +80,8 @@ public:
     void BuildStereoBillboard(platform::GpuContext* context);
     void SetAngularSize(double w, double h);
     void SetBillboardDirection(double newYaw, double newPitch);
+
+private:
+    // The six corners of the billboard turned by pitch and then by the given yaw.
+    [[nodiscard]] std::vector<float> BillboardVertices(double yawDegrees) const;
 };

@@ -1,8 +1,9 @@
 #pragma once
-// GpuTexture: one texture on the GPU with the source bitmap that waits for its upload and the texture-coordinate
-// and index buffers of its shape (a quad, a 9-slice frame, the lens-edge vignette ring or the lens mesh). Views
-// (GpuSprite) draw it; several views may share one. The renderer registers every texture made through
-// CreateTexture2D, and drops their GPU side on every new context; a texture keeps its bitmap only until upload.
+// GpuTexture: one texture on the GPU with the source bitmap that waits for its upload and the
+// texture-coordinate and index buffers of its shape (a quad, a 9-slice frame, the lens-edge vignette ring or
+// the lens mesh). Views (GpuSprite) draw it; several views may share one. The renderer registers every
+// texture made through CreateTexture2D, and drops their GPU side on every new context; a texture keeps its
+// bitmap only until upload.
 
 #include <array>
 #include <cstdint>

@@ -20,6 +20,48 @@ void SetHead(double heading, double pitch, double roll) {
     head.roll = roll;
 }
 
+// A GPU context that exists and draws nothing: enough for the frame loop to leave its wait for the context.
+class IdleGpuContext : public platform::GpuContext {
+public:
+    using Status = platform::GpuStatus;
+    std::string DriverInfo() override { return "idle"; }
+    platform::GpuProfile Profile() const override { return platform::GpuProfile::Baseline; }
+    int MaxTextureSize() const override { return 2048; }
+    void SetErrorChecking(bool) override {}
+    void SetCullingOff() override {}
+    Status ConfigureBackBuffer(int, int) override { return {}; }
+    int BackBufferWidth() const override { return 0; }
+    int BackBufferHeight() const override { return 0; }
+    platform::GpuCreated<platform::VertexBufferHandle> CreateVertexBuffer(int, int) override { return {}; }
+    Status UploadVertices(const platform::VertexBufferHandle&, const float*, int) override { return {}; }
+    platform::GpuCreated<platform::IndexBufferHandle> CreateIndexBuffer(int) override { return {}; }
+    Status UploadIndices(const platform::IndexBufferHandle&, const uint32_t*, int) override { return {}; }
+    platform::GpuCreated<platform::TextureHandle> CreateTexture(int, int, platform::GpuTextureFormat, bool) override {
+        return {};
+    }
+    Status UploadTexture(const platform::TextureHandle&, const platform::Bitmap&) override { return {}; }
+    platform::GpuCreated<platform::ProgramHandle> CreateProgram(std::string_view, std::string_view) override {
+        return {};
+    }
+    void SetProgram(const platform::ProgramHandle&) override {}
+    void SetVertexConstants(int, const float*, int) override {}
+    void SetFragmentConstants(int, const float*, int) override {}
+    void SetVertexStream(int, const platform::VertexBufferHandle&, int, int) override {}
+    void ClearVertexStream(int) override {}
+    void SetTexture(const platform::TextureHandle*) override {}
+    void SetBlend(platform::GpuBlend, platform::GpuBlend) override {}
+    void SetScissor(std::optional<platform::GpuRect>) override {}
+    Status SetRenderToTexture(const platform::TextureHandle&) override { return {}; }
+    void SetRenderToBackBuffer() override {}
+    Status Clear(float, float, float, float) override { return {}; }
+    Status DrawTriangles(const platform::IndexBufferHandle&, int, int) override { return {}; }
+    Status Present() override { return {}; }
+    std::optional<platform::Bitmap> ReadBackBuffer() override { return std::nullopt; }
+    void Dispose() override {}
+    void SimulateLoss() override {}
+    void Release(platform::GpuResourceKind, uint32_t) noexcept override {}
+};
+
 std::unique_ptr<MessageDialog> MessageBox() {
     return std::make_unique<MessageDialog>(0.6, "Download error!", true, 2);
 }
@@ -132,6 +174,34 @@ TEST_F(AppTest, AResizeGivesExactlyOneResizedFrame) {
     Viewer().forceLayout = true;
     EXPECT_EQ(resizedFrames(5), 1);
     EXPECT_FALSE(Viewer().forceLayout);
+}
+
+TEST_F(AppTest, ANewGpuContextGivesExactlyOneResizedFrame) {
+    StartPanorama();
+    Shell().gpuActive = true;
+    GpuRenderer::theContext3D = std::make_shared<IdleGpuContext>();
+    const PointerSample sample{10, 20, 0, 0};
+    int resized = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        if (frame == 4) GpuRenderer::contextCreated = true;
+        Viewer().currentPointer = sample;
+        ASSERT_TRUE(Step());
+        if (!Viewer().currentPointer) ++resized;
+        if (frame == 4) {
+            EXPECT_FALSE(Viewer().currentPointer.has_value());
+            EXPECT_FALSE(GpuRenderer::contextCreated);
+        }
+    }
+    EXPECT_EQ(resized, 2);  // the first frame and the one after the new context
+    EXPECT_EQ(DrawEvents(), 8);
+
+    // Without the GPU renderer in use the flag waits for it.
+    Shell().gpuActive = false;
+    GpuRenderer::contextCreated = true;
+    Viewer().currentPointer = sample;
+    ASSERT_TRUE(Step());
+    EXPECT_TRUE(Viewer().currentPointer.has_value());
+    EXPECT_TRUE(GpuRenderer::contextCreated);
 }
 
 TEST_F(AppTest, SwitchToHeadControl) {
@@ -451,6 +521,9 @@ TEST_F(RenderTest, UpsideDownFlipTogglesOnce) {
         SCOPED_TRACE(c.name);
         ViewerConfig::landscapeFlipped = false;
         ViewerConfig::screenRoll = c.screenRoll;
+        // The flip takes the screen size again, which sets screenRoll from the screen's shape.
+        GpuRenderer::screenWidth = c.screenRoll == 90 ? 720 : 1280;
+        GpuRenderer::screenHeight = c.screenRoll == 90 ? 1280 : 720;
         Shell().lockScreenRotate = c.lock;
         SetHead(0, c.pitch, c.roll);
         Viewer().Render();
@@ -461,6 +534,8 @@ TEST_F(RenderTest, UpsideDownFlipTogglesOnce) {
     }
     // Turning upright again flips back.
     ViewerConfig::screenRoll = 0;
+    GpuRenderer::screenWidth = 1280;
+    GpuRenderer::screenHeight = 720;
     Shell().lockScreenRotate = false;
     SetHead(0, 0, 170);
     Viewer().Render();

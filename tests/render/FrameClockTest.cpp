@@ -22,8 +22,12 @@ void* CountedAlloc(std::size_t size) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void* operator new(std::size_t size) {
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAlloc(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     ++allocationCount;
     return std::malloc(size == 0 ? 1 : size);
@@ -32,12 +36,24 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     ++allocationCount;
     return std::malloc(size == 0 ? 1 : size);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -115,7 +131,7 @@ TEST_F(FrameClockTest, FirstWindowEndsMoreThan995MsAfterTheFirstTick) {
     EXPECT_DOUBLE_EQ(s.framePeriod, 1.0 / 60);
     EXPECT_FALSE(s.changed);
     TickAt(1096);
-    EXPECT_EQ(s.framesPerSecond, 3);  // the ticks at 100, 600 and 1095
+    EXPECT_EQ(s.framesPerSecond, 3);   // the ticks at 100, 600 and 1095
     EXPECT_EQ(s.framesThisSecond, 1);  // the window's last tick counts in the new window
     EXPECT_EQ(s.nextSecond, 1096 + 995);
     EXPECT_TRUE(s.changed);

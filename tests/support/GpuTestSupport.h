@@ -1,0 +1,25 @@
+#pragma once
+// GPU test support: headless contexts on Mesa llvmpipe through EGL surfaceless, pixel checks with a
+// tolerance, and failing frames written next to the test log. Linking it keeps Mesa's driver loaded for the
+// whole run, so that LeakSanitizer does not report the driver's own allocations when it is unloaded.
+
+#include <memory>
+#include <string>
+
+#include "platform/gpu.h"
+#include "platform/graphics2d.h"
+
+namespace testsupport {
+
+// A headless GPU stage, or none when EGL cannot start (the test then skips).
+[[nodiscard]] std::unique_ptr<platform::GpuStage> MakeHeadlessStage();
+// Requests a context and runs the result queue until it is answered; none when it fails.
+[[nodiscard]] std::shared_ptr<platform::GpuContext> RequestContextNow(platform::GpuStage& stage,
+                                                                      platform::GpuProfile profile);
+// Whether the pixel at (x, y) of the frame is within tolerance of 0xRRGGBB (alpha ignored), in 1/255 units.
+[[nodiscard]] bool PixelNear(const platform::Bitmap& frame, int x, int y, uint32_t rgb, int tolerance = 2);
+[[nodiscard]] std::string PixelText(const platform::Bitmap& frame, int x, int y);
+// Writes the frame as a PNG in failed-frames/ beside the test log, for a failing check; returns its path.
+std::string WriteFailedFrame(const platform::Bitmap& frame, const std::string& name);
+
+}  // namespace testsupport
