@@ -1,6 +1,6 @@
 // The site stream parser on a large whole-level file of tool-made records, handed over in 64 KiB chunks as a
 // download reports them, next to a plain copy of the same bytes in the same chunks. Both report bytes per
-// second; the sizes 8, 16 and 32 MiB show whether the parser's cost grows faster than the file.
+// second; the sizes 16, 32 and 64 MiB show whether the parser's cost grows faster than the file.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -31,7 +31,7 @@ const Site& ToolSite() {
         options.id = "BENCH";
         options.tilePixels = 64;
         options.levelCount = 3;
-        options.source = TileSource::Flat;
+        options.quality = 90;  // the compass pattern with its fine noise: JPEGs of realistic size
         PackResult packed = SitePacker::Pack(options);
         return Site{packed.site->files.at("1000.dat"), packed.site->files.at("3000.dat")};
     }();
@@ -82,7 +82,7 @@ void BM_ParseWholeLevelFile(benchmark::State& state) {
     PanoramaViewer::Reset();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
-BENCHMARK(BM_ParseWholeLevelFile)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseWholeLevelFile)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 
 void BM_PlainCopy(benchmark::State& state) {
     const std::string file = LargeLevelFile(static_cast<size_t>(state.range(0)) << 20);
@@ -95,6 +95,6 @@ void BM_PlainCopy(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
-BENCHMARK(BM_PlainCopy)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopy)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 
 }  // namespace
