@@ -27,6 +27,7 @@
 #include "platform/graphics2d.h"
 #include "platform/stage.h"
 #include "render/FrameClock.h"
+#include "streaming/SiteFormat.h"
 #include "ui/MessageDialog.h"
 #include "ui/TooltipButton.h"
 #include "viewer/HeadTracker.h"
@@ -496,6 +497,9 @@ private:
     void TakeTileRecord(ContentDownload& download, int index, std::string_view body,
                         std::string_view sharedHeader);
     void LowerLevelFileCounters();
+    void CountStreamBytes(const ContentDownload& download, size_t bytes);
+    void TakeTitles(const SiteFormat::DecodedHeader& header);
+    void StartSiteItems(int32_t flags, bool assetsAvailable);
     // The calls that SiteStreamCalls can watch.
     void CallDecodeTile(int level, int index, const std::string& picture);
     void CallScheduleTiles(const std::shared_ptr<TileList>& tiles);

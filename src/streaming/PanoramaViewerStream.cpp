@@ -116,8 +116,7 @@ void PanoramaViewer::OnSiteStreamData(const DownloadEvent& event) {
         if (!IsItemStream(download.index)) requestsInFlight = std::max(0, requestsInFlight - 1);
         const size_t reported = ReportedBytes(download).size();
         if (reported > download.bytesConsumed) {
-            AddBytes(download.isLocal ? bytesLocal : visit.bytesDownloaded,
-                     reported - download.bytesConsumed);
+            CountStreamBytes(download, reported - download.bytesConsumed);
             download.bytesConsumed = reported;
         }
         download.ended = true;
@@ -147,7 +146,7 @@ void PanoramaViewer::ReadCompleteItemStream(ContentDownload& download) {
         case LOGO_PAIR_STREAM:
         case STEREO_BADGE_STREAM:
             ReadImagePair(bytes, download.level, download.index);
-            AddBytes(download.isLocal ? bytesLocal : visit.bytesDownloaded, bytes.size());
+            CountStreamBytes(download, bytes.size());
             break;
         case VIEW_MASK_STREAM:
             LoadViewMask(std::string(bytes));
@@ -226,33 +225,7 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
         }
     }
 
-    // Titles, joined with ";" in their language order.
-    titleCount = static_cast<int>(header.titles.size());
-    std::string title;
-    for (size_t i = 0; i < header.titles.size(); ++i) {
-        const std::string number = std::to_string(i + 1);
-        if (!header.titles[i]) {
-            Log(std::string(TITLE_ERROR_PREFIX) + "title " + number + " has a length byte of 128 or more");
-            continue;
-        }
-        const SiteFormat::DecodedText text =
-            SiteFormat::DecodeText(SiteFormat::TitleCodePage(static_cast<int>(i)), *header.titles[i]);
-        if (text.undefinedBytes > 0) {
-            Log(std::string(TITLE_ERROR_PREFIX) + "title " + number + " holds " +
-                std::to_string(text.undefinedBytes) + " bytes that its code page does not define");
-        }
-        if (i > 0) title += ';';
-        title += text.utf8;
-    }
-    siteTitle = std::move(title);
-    if (mapMode && visit.panoId) {
-        for (const PanoramaEntry& entry : visit.mapSites) {
-            if (entry.panoramaId == visit.panoId && entry.titles) {
-                siteTitle = TitleUnderMap(*entry.titles, mapTitle.value_or(""));
-                break;
-            }
-        }
-    }
+    TakeTitles(header);
 
     // The start view and the stereo shift.
     bool startViewStored = (flags & SiteFormat::FLAG_START_POS_SAVED) != 0;
@@ -268,7 +241,7 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     const int firstMissing =
         missing == header.levelHeaders.end() ? -1 : static_cast<int>(missing - header.levelHeaders.begin());
     levelJpegHeaders = std::move(header.levelHeaders);
-    AddBytes(download.isLocal ? bytesLocal : visit.bytesDownloaded, header.size);
+    CountStreamBytes(download, header.size);
     download.bytesConsumed = header.size;
 
     // Level rules.
@@ -318,7 +291,49 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     EnterLevel(level0Width);
     SetUpRenderer();
 
-    // Start logo, stereo badge, sound and view mask: from the asset package when it carries them.
+    StartSiteItems(flags, assetsAvailable);
+    if (firstMissing >= 0) {
+        EndLevelFileWithReadError(download, download.url +
+                                                ": the file ends before the shared header of level " +
+                                                std::to_string(firstMissing));
+        return HeaderOutcome::Refused;
+    }
+    return HeaderOutcome::Applied;
+}
+
+// The titles joined with ";" in their language order; a title that cannot be read keeps its place empty.
+void PanoramaViewer::TakeTitles(const SiteFormat::DecodedHeader& header) {
+    titleCount = static_cast<int>(header.titles.size());
+    std::string title;
+    for (size_t i = 0; i < header.titles.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        if (!header.titles[i]) {
+            Log(std::string(TITLE_ERROR_PREFIX) + "title " + number + " has a length byte of 128 or more");
+            continue;
+        }
+        const SiteFormat::DecodedText text =
+            SiteFormat::DecodeText(SiteFormat::TitleCodePage(static_cast<int>(i)), *header.titles[i]);
+        if (text.undefinedBytes > 0) {
+            Log(std::string(TITLE_ERROR_PREFIX) + "title " + number + " holds " +
+                std::to_string(text.undefinedBytes) + " bytes that its code page does not define");
+        }
+        if (i > 0) title += ';';
+        title += text.utf8;
+    }
+    siteTitle = std::move(title);
+    if (mapMode && visit.panoId) {
+        for (const PanoramaEntry& entry : visit.mapSites) {
+            if (entry.panoramaId == visit.panoId && entry.titles) {
+                siteTitle = TitleUnderMap(*entry.titles, mapTitle.value_or(""));
+                break;
+            }
+        }
+    }
+}
+
+// Start logo, stereo badge, sound and view mask: from the asset package when it carries them, else from the
+// site folder.
+void PanoramaViewer::StartSiteItems(int32_t flags, bool assetsAvailable) {
     if ((flags & SiteFormat::FLAG_LOGO_SAVED) && !GpuRenderer::state.vrMode) {
         if (!HasStartLogo()) {
             std::optional<std::string> block;
@@ -332,7 +347,7 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
         RemoveStartLogo();
     }
     stereoBadgeFlag = (flags & SiteFormat::FLAG_STEREO_BADGE) != 0;
-    if (stereoBadgeFlag || stereo) {
+    if (stereoBadgeFlag || (flags & SiteFormat::FLAG_STEREO_PAIR)) {
         if (!visit.stereoBadge) {
             std::optional<std::string> block;
             if (assetsAvailable) block = Assets::GetByteArray(SiteFormat::STEREO_LOGO_BLOCK);
@@ -354,13 +369,6 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
         else
             CallRequestItemFile(VIEW_MASK_STREAM);
     }
-    if (firstMissing >= 0) {
-        EndLevelFileWithReadError(download, download.url +
-                                                ": the file ends before the shared header of level " +
-                                                std::to_string(firstMissing));
-        return HeaderOutcome::Refused;
-    }
-    return HeaderOutcome::Applied;
 }
 
 bool PanoramaViewer::ReadTileRecords(ContentDownload& download) {
@@ -435,6 +443,10 @@ void PanoramaViewer::TakeTileRecord(ContentDownload& download, int index, std::s
     }
     const auto recordSize = static_cast<int>(SiteFormat::TILE_RECORD_HEAD + body.size());
     (download.isLocal ? tile->localBytes : tile->downloadedBytes) = recordSize;
+}
+
+void PanoramaViewer::CountStreamBytes(const ContentDownload& download, size_t bytes) {
+    AddBytes(download.isLocal ? bytesLocal : visit.bytesDownloaded, bytes);
 }
 
 void PanoramaViewer::LowerLevelFileCounters() {
