@@ -10,9 +10,6 @@
 #include "content/ContentDownload.h"
 #include "fixture/SitePacker.h"
 #include "fixture/SiteStreamFeeder.h"
-#include "render/GpuRenderer.h"
-#include "render/PanoramaTile.h"
-#include "viewer/ViewerConfig.h"
 
 namespace {
 
@@ -49,9 +46,7 @@ std::string LargeLevelFile(size_t bytes) {
 
 void BM_ParseWholeLevelFile(benchmark::State& state) {
     const std::string file = LargeLevelFile(static_cast<size_t>(state.range(0)) << 20);
-    PanoramaViewer::Reset();
-    GpuRenderer::Reset();
-    ViewerConfig::Reset();
+    SiteStreamFeeder::ResetVisitState();
     {
         PanoramaViewer viewer(nullptr);
         viewer.siteUrl = SITE;
@@ -79,7 +74,7 @@ void BM_ParseWholeLevelFile(benchmark::State& state) {
                 state.SkipWithError("not read");
         }
     }
-    PanoramaViewer::Reset();
+    SiteStreamFeeder::ResetVisitState();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
 BENCHMARK(BM_ParseWholeLevelFile)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);

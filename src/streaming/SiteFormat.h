@@ -144,21 +144,24 @@ public:
     static void AppendInt32(std::string& out, int32_t value);
     static void AppendFloat64(std::string& out, double value);
 
-    // The fields of a site header as written. Values are written as given (the tool refuses bad ones before);
-    // texts are already in their code page and not yet scrambled.
-    struct SiteHeader {
+    // The numbers of a site header, as written and as read.
+    struct HeaderNumbers {
         int32_t flags = 0;
-        std::string skippedField;  // flag 32
-        std::string mapName;       // flag 64, Windows-1252
-        std::vector<std::string> titles;
-        double fileYaw = 0;  // flag 8
+        double fileYaw = 0;  // flag 8, else 0
         double filePitch = 0;
         double fileFov = 0;
         int32_t levelCount = 0;
         int32_t startLevel = 0;
         int32_t numSegments = 0;
         int32_t tilePixels = 0;
-        int32_t stereoShift = 0;  // flag 256
+        int32_t stereoShift = 0;  // flag 256, else 0
+    };
+    // The fields of a site header as written. Values are written as given (the tool refuses bad ones before);
+    // texts are already in their code page and not yet scrambled.
+    struct SiteHeader : HeaderNumbers {
+        std::string skippedField;  // flag 32
+        std::string mapName;       // flag 64, Windows-1252
+        std::vector<std::string> titles;
         // One shared JPEG header per level, unscrambled; written with its int16 size.
         std::vector<std::string> levelHeaders;
     };
@@ -171,23 +174,14 @@ public:
         Refused,  // the header cannot be used: its geometry fails the guards, or a complete file ends in it
         Complete,
     };
-    struct DecodedHeader {
+    struct DecodedHeader : HeaderNumbers {
         HeaderStatus status = HeaderStatus::Incomplete;
         std::string error;  // why it was refused
-        int32_t flags = 0;
         // Flag 64: the descrambled name bytes (Windows-1252); none when its length byte is negative.
         std::optional<std::string> mapName;
         // The descrambled bytes of each title in its code page; none for a title whose length byte is
         // negative (the next byte is then the next title's length).
         std::vector<std::optional<std::string>> titles;
-        double fileYaw = 0;  // flag 8, else 0
-        double filePitch = 0;
-        double fileFov = 0;
-        int32_t levelCount = 0;
-        int32_t startLevel = 0;
-        int32_t numSegments = 0;
-        int32_t tilePixels = 0;
-        int32_t stereoShift = 0;  // flag 256, else 0
         // One per level, descrambled; none for a level whose header a complete file does not hold.
         std::vector<std::optional<std::string>> levelHeaders;
         size_t size = 0;  // the header's bytes: the tile records start here

@@ -12,24 +12,12 @@
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
 #include "fixture/SiteStreamFeeder.h"
-#include "platform/log.h"
-#include "render/FrameClock.h"
-#include "render/GpuRenderer.h"
 #include "streaming/SiteFormat.h"
-#include "viewer/ViewerConfig.h"
 
 namespace {
 
 constexpr int SESSION = 3;
 const std::string SITE = "file:///fuzz/360_FUZZ_STEREO/";
-
-void ResetState() {
-    PanoramaViewer::Reset();
-    GpuRenderer::Reset();
-    ViewerConfig::Reset();
-    FrameClock::Reset();
-    platform::ClearLog();
-}
 
 // A level-0 file of 4 levels of 24 segments with stand-in shared headers and no records.
 std::string FixedHeader() {
@@ -79,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < chunkBytes; ++i) chunks.push_back(1 + static_cast<size_t>(data[1 + i]) * 4);
     const std::string_view file(reinterpret_cast<const char*>(data) + 1 + chunkBytes, size - 1 - chunkBytes);
 
-    ResetState();
+    SiteStreamFeeder::ResetVisitState();
     {
         PanoramaViewer viewer(nullptr);
         viewer.siteUrl = SITE;
@@ -112,6 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Feed(feeder, feeder.Start(SESSION - 1, 1, PanoramaViewer::LEVEL_FILE_STREAM, SITE + "2000.dat"), file,
              chunks);
     }
-    ResetState();
+    SiteStreamFeeder::ResetVisitState();
     return 0;
 }

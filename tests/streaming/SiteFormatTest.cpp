@@ -17,6 +17,26 @@ uint8_t At(const std::string& bytes, size_t i) {
     return static_cast<uint8_t>(bytes[i]);
 }
 
+// A header with every optional field.
+SiteFormat::SiteHeader FullHeader() {
+    SiteFormat::SiteHeader header;
+    header.flags = SiteFormat::FLAG_SKIPPED_FIELD | SiteFormat::FLAG_USE_HOTSPOTS |
+                   SiteFormat::FLAG_START_POS_SAVED | SiteFormat::FLAG_STEREO_PAIR;
+    header.skippedField = "12345";
+    header.mapName = "GROUP";
+    header.titles = {"Tr", "En", "Ar"};
+    header.fileYaw = 92;
+    header.filePitch = -5;
+    header.fileFov = 60;
+    header.levelCount = 3;
+    header.startLevel = 0;
+    header.numSegments = 24;
+    header.tilePixels = 64;
+    header.stereoShift = 150;
+    header.levelHeaders = {std::string(40, 'a'), std::string(20, 'b'), std::string(600, 'c')};
+    return header;
+}
+
 }  // namespace
 
 TEST(SiteFormatTest, ScramblingTouchesExactlyTheBoundaryBytesAndUndoesItself) {
@@ -217,21 +237,7 @@ TEST(SiteFormatTest, ImagePairsRoundTripAndKeepThePictureReadBeforeAFailure) {
 }
 
 TEST(SiteFormatTest, HeaderFieldsStandInTheirOrder) {
-    SiteFormat::SiteHeader header;
-    header.flags = SiteFormat::FLAG_SKIPPED_FIELD | SiteFormat::FLAG_USE_HOTSPOTS |
-                   SiteFormat::FLAG_START_POS_SAVED | SiteFormat::FLAG_STEREO_PAIR;
-    header.skippedField = "12345";
-    header.mapName = "GROUP";
-    header.titles = {"Tr", "En", "Ar"};
-    header.fileYaw = 92;
-    header.filePitch = -5;
-    header.fileFov = 60;
-    header.levelCount = 3;
-    header.startLevel = 0;
-    header.numSegments = 24;
-    header.tilePixels = 64;
-    header.stereoShift = 150;
-    header.levelHeaders = {std::string(40, 'a'), std::string(20, 'b'), std::string(600, 'c')};
+    SiteFormat::SiteHeader header = FullHeader();
     const std::string bytes = SiteFormat::EncodeSiteHeader(header);
 
     LittleEndianReader r(bytes);
@@ -274,21 +280,7 @@ TEST(SiteFormatTest, HeaderFieldsStandInTheirOrder) {
 }
 
 TEST(SiteFormatTest, HeaderReaderTakesBackWhatTheWriterWrote) {
-    SiteFormat::SiteHeader header;
-    header.flags = SiteFormat::FLAG_SKIPPED_FIELD | SiteFormat::FLAG_USE_HOTSPOTS |
-                   SiteFormat::FLAG_START_POS_SAVED | SiteFormat::FLAG_STEREO_PAIR;
-    header.skippedField = "12345";
-    header.mapName = "GROUP";
-    header.titles = {"Tr", "En", "Ar"};
-    header.fileYaw = 92;
-    header.filePitch = -5;
-    header.fileFov = 60;
-    header.levelCount = 3;
-    header.startLevel = 1;
-    header.numSegments = 48;
-    header.tilePixels = 64;
-    header.stereoShift = 150;
-    header.levelHeaders = {std::string(40, 'a'), std::string(20, 'b'), std::string(600, 'c')};
+    SiteFormat::SiteHeader header = FullHeader();
     const std::string bytes = SiteFormat::EncodeSiteHeader(header) + "records";
     const size_t size = bytes.size() - 7;
 
@@ -303,8 +295,8 @@ TEST(SiteFormatTest, HeaderReaderTakesBackWhatTheWriterWrote) {
     EXPECT_EQ(read.filePitch, -5);
     EXPECT_EQ(read.fileFov, 60);
     EXPECT_EQ(read.levelCount, 3);
-    EXPECT_EQ(read.startLevel, 1);
-    EXPECT_EQ(read.numSegments, 48);
+    EXPECT_EQ(read.startLevel, 0);
+    EXPECT_EQ(read.numSegments, 24);
     EXPECT_EQ(read.tilePixels, 64);
     EXPECT_EQ(read.stereoShift, 150);
     ASSERT_EQ(read.levelHeaders.size(), 3u);

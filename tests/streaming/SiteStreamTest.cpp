@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ColorDistance.h"
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
 #include "fixture/ContentFiles.h"
@@ -107,15 +108,6 @@ uint32_t MeanColor(const platform::Bitmap& bitmap) {
     }
     const uint64_t count = std::max<uint64_t>(1, static_cast<uint64_t>(bitmap.Width()) * bitmap.Height());
     return static_cast<uint32_t>((sums[0] / count) << 16 | (sums[1] / count) << 8 | sums[2] / count);
-}
-
-int ChannelDistance(uint32_t a, uint32_t b) {
-    int worst = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        worst = std::max(
-            worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    }
-    return worst;
 }
 
 // How far a picture's mean colour lies from that of the flat tile the tool drew for it; 255 when it does not
