@@ -66,7 +66,7 @@ void BM_ParseWholeLevelFile(benchmark::State& state) {
             feeder.Clear();
             ContentDownload& download =
                 feeder.Start(SESSION, 2, PanoramaViewer::LEVEL_FILE_STREAM, SITE + "3000.dat");
-            download.data = file;  // the download's own buffer: the parser reads it in place
+            download.data.assign(file.begin(), file.end());  // the download's own buffer: read in place
             viewer.requestsInFlight = viewer.levelFilesInFlight = 1;
             state.ResumeTiming();
             feeder.FeedInChunks(download, file, CHUNK);

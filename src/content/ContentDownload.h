@@ -1,9 +1,11 @@
 #pragma once
-// One download of one content file from storage or a content server, with server fail-over; its bytes reach the
-// owner while they arrive, and it reports through its own event source ("progress", "complete", "copied",
+// One download of one content file from storage or a content server, with server fail-over; its bytes reach
+// the owner while they arrive, and it reports through its own event source ("progress", "complete", "copied",
 // "error"). The static part holds the content folder, the host lists, the base URLs, the marker lists and the
 // no-space flag. The downloads themselves come with the content-download work.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,25 +40,29 @@ public:
     static State state;
     static void Reset() { state.Reset(); }
 
-    // The event source of this download; listeners reach the download through its `download`.
-    std::shared_ptr<DownloadEvents> events;
-    int sessionId = 0;
-    int level = 0;
-    int index = -1;
+    // Prepares the download of url for the given visit, level and index; nothing is requested yet.
+    ContentDownload(std::string url, int sessionId, int level, int index);
+    ContentDownload(const ContentDownload&) = delete;
+    ContentDownload& operator=(const ContentDownload&) = delete;
 
-    // What the owner reads at each "progress": `data` holds every byte of the current attempt; the owner reads
-    // it from its own mark `bytesConsumed` up to `bytesReported`. Each attempt starts them over at 0.
-    std::string data;
+    // Ends the request; no event follows.
+    void Close();
+
+    // What the owner reads at each "progress": `data` holds every byte of the current attempt; the owner
+    // reads it from its own mark `bytesConsumed` up to `bytesReported`. Each attempt starts them over at 0.
+    std::vector<uint8_t> data;
     size_t bytesReported = 0;
     size_t bytesConsumed = 0;
-    size_t bytesTotal = 0;
-    bool isLocal = false;  // a stored or local file, not a server's
+    size_t bytesTotal = 0;  // the total of the last progress report (0 while unknown)
+    int sessionId = 0;
+    int level = 0;
+    int index = -1;        // -1 a whole level, a tile index, or an item number
+    double startTime = 0;  // the millisecond clock when the current attempt started
+    // The event source of this download; listeners reach the download through its `download`.
+    std::shared_ptr<DownloadEvents> events;
+    bool isLocal = false;  // a stored or local file
     std::string url;
-    int startTime = 0;  // the millisecond clock at the start of the current attempt
     // Set by the owner when it has finished with the download before its end (its bytes cannot be read): the
     // download's later events must change nothing, so that no counter is lowered twice.
     bool ended = false;
-
-    // Ends the request; the download sends no further events.
-    void Close();
 };

@@ -47,7 +47,7 @@ bool IsComplete(const ContentDownload& download) {
 std::string_view ReportedBytes(const ContentDownload& download) {
     size_t end = std::min(download.bytesReported, download.data.size());
     if (download.bytesTotal > 0) end = std::min(end, download.bytesTotal);
-    return std::string_view(download.data).substr(0, end);
+    return std::string_view(reinterpret_cast<const char*>(download.data.data()), end);
 }
 
 bool IsItemStream(int index) {
