@@ -42,6 +42,7 @@ class LensFlare;
 class PanoramaTile;
 namespace platform {
 class SoundChannel;
+class UrlStream;
 }
 
 // A processed pointer position: view x, view y, clock ms and the frame clock's frame counter.
@@ -206,6 +207,7 @@ public:
     bool showIndicatorOnRequest = false;
     bool oneDecodePerFrame = false;
     std::optional<platform::Bitmap> backgroundPicture;  // page parameter "bgr"
+    std::shared_ptr<platform::UrlStream> backgroundStream;  // its fetch, while it runs
     std::unique_ptr<DesktopContextMenu> desktopContextMenu;
     std::optional<FrameClock> frameClock;
     TouchGestureTracker touchTracker;
