@@ -338,24 +338,29 @@ TEST_F(SiteStreamTest, FlagsReachTheViewerConfiguration) {
     struct Case {
         int32_t flags;
         bool vr;
+        int before;  // the VR brightness the user had
         int brightness;
+        bool screenSet;  // the screen's brightness was set
         bool lens, fullColor, loop, stereo;
         double shift;
     };
     const int32_t dim = SiteFormat::FLAG_DIM_VR_BRIGHTNESS;
+    const int normal = ViewerConfig::VR_BRIGHTNESS_NORMAL;
     const std::vector<Case> cases = {
-        {0, false, ViewerConfig::VR_BRIGHTNESS_HIGH, false, false, false, false, 0},
-        {dim, false, ViewerConfig::VR_BRIGHTNESS_DIM, false, false, false, false, 0},
-        {dim | SiteFormat::FLAG_LENS_PRE_CORRECTION, true, 25, true, false, false, false, 0},
-        {SiteFormat::FLAG_FULL_COLOR_TEXTURES | SiteFormat::FLAG_LOOP_SOUND, true, 50, false, true, true,
-         false, 0},
-        {SiteFormat::FLAG_STEREO_PAIR, false, 50, false, false, false, true, 2.5},
+        {0, false, normal, ViewerConfig::VR_BRIGHTNESS_HIGH, false, false, false, false, false, 0},
+        {dim, false, normal, ViewerConfig::VR_BRIGHTNESS_DIM, false, false, false, false, false, 0},
+        {dim | SiteFormat::FLAG_LENS_PRE_CORRECTION, true, normal, 25, true, true, false, false, false, 0},
+        {SiteFormat::FLAG_FULL_COLOR_TEXTURES | SiteFormat::FLAG_LOOP_SOUND, true, normal, 50, true, false,
+         true, true, false, 0},
+        {0, true, 50, 50, false, false, false, false, false, 0},  // already at the site's brightness
+        {SiteFormat::FLAG_STEREO_PAIR, false, normal, 50, false, false, false, false, true, 2.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         TearDown();
         SetUp();
-        ViewerConfig::vrBrightness = ViewerConfig::VR_BRIGHTNESS_NORMAL;  // the user's choice
+        platform::Gyroscope::Install(std::make_unique<platform::ScriptableDeviceExtension>("", false));
+        ViewerConfig::vrBrightness = c.before;
         ViewerConfig::stereoShift = 0;
         GpuRenderer::state.vrMode = c.vr;
         SiteFormat::SiteHeader header = Geometry(24, 8, 2, 0);
@@ -363,6 +368,16 @@ TEST_F(SiteStreamTest, FlagsReachTheViewerConfiguration) {
         header.stereoShift = 250;
         ReadHeader(HeaderOnly(header));
         EXPECT_EQ(ViewerConfig::vrBrightness, c.brightness);
+        std::vector<platform::ScriptableDeviceExtension::Call> brightnessCalls;
+        for (const auto& call : platform::ScriptableDeviceExtension::Current()->calls) {
+            if (call.name == "SetScreenBrightness") brightnessCalls.push_back(call);
+        }
+        if (c.screenSet) {
+            ASSERT_EQ(brightnessCalls.size(), 1u);
+            EXPECT_EQ(brightnessCalls[0].args, std::vector<std::string>{std::to_string(c.brightness)});
+        } else {
+            EXPECT_TRUE(brightnessCalls.empty());
+        }
         EXPECT_EQ(ViewerConfig::lensPreCorrection, c.lens);
         EXPECT_EQ(ViewerConfig::forceFullColorTextures, c.fullColor);
         EXPECT_EQ(viewer.loopSound, c.loop);
