@@ -1,6 +1,6 @@
 // The site stream parser behind real content downloads from a scripted server on 127.0.0.1: a tool-made file
-// 1000 read as its bytes arrive in several reports, and a download of a visit that has ended, which the
-// parser closes at its first report so that it sends nothing more.
+// 1000 read as its bytes arrive in several reports; broken files and a download of a visit that has ended,
+// which the parser closes so that they send nothing more.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -109,6 +109,25 @@ TEST_F(SiteStreamDownloadTest, FileOneThousandIsReadAsItsBytesArrive) {
         const std::string_view body = *records.ReadBytes(*records.ReadInt32());
         EXPECT_EQ(decodes[i], std::make_pair(0, index));
         EXPECT_EQ(pictures[i], site.header.levelHeaders[0] + std::string(body));
+    }
+}
+
+TEST_F(SiteStreamDownloadTest, AReadErrorClosesTheDownloadSoThatNothingFollows) {
+    for (const char* variant : {"negative-jpeg-size", "oversized-jpeg-size"}) {
+        SCOPED_TRACE(variant);
+        PackedSite broken = site;
+        ASSERT_FALSE(SitePacker::Break(broken, *SitePacker::VariantByName(variant)));
+        server->Serve("/plume-mobile/360_NET/1000.dat", broken.files.at("1000.dat"), 997, 2);
+        ends.clear();
+        viewer->requestsInFlight = viewer->levelFilesInFlight = 2;
+        ContentDownload& download = Download("1000.dat", SESSION, 0);
+        download.Load();
+        ASSERT_TRUE(PumpUntil([&] { return download.ended; }));
+        PumpFor(100);
+        EXPECT_TRUE(ends.empty());  // no "complete" that could count the file again
+        EXPECT_EQ(viewer->requestsInFlight, 1);
+        EXPECT_EQ(viewer->levelFilesInFlight, 1);
+        EXPECT_EQ(viewer->siteStreamState, DownloadState::ERROR_READ);
     }
 }
 
