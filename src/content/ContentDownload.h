@@ -100,6 +100,9 @@ public:
     int gserverAttempts = 0;
     double attemptStartTime = 0;  // the frame clock's nowSeconds when the current attempt started
     int64_t storedBytes = 0;      // bytes written to storage by the copy
+    // Set by the owner when it has finished with the download before its end (its bytes cannot be read): the
+    // download's later events must change nothing, so that no counter is lowered twice.
+    bool ended = false;
 
 private:
     void OnProgress(uint64_t loaded, uint64_t total);

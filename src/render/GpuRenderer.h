@@ -253,6 +253,8 @@ public:
     static void BuildPanoramaGeometry(bool reset2D = false);
     static void CountMissingTiles();
     [[nodiscard]] static bool HasTileTable();
+    // Stores a tile's image bytes in its record when the record exists; the renderer decodes them when needed.
+    static void SetTileBytes(int level, int index, const std::string& bytes);
     static void DrawPanoramaPass(int eyePass);
     static void StreamTiles();
     static void UpdateCamera(double fov, double yaw, double pitch, double roll);
