@@ -6,10 +6,10 @@
 #include "platform/image_encoder.h"
 #include "platform/result_queue.h"
 
+#include "Djpeg.h"
+
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +20,6 @@
 #include <map>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -81,18 +79,6 @@ const Sample& SampleOf(int width, int height) {
                    static_cast<std::streamsize>(sample.bytes.size()));
     }
     return sample;
-}
-
-// Runs djpeg on a file with an argument vector; the seconds it took, or a negative number when it failed.
-double RunDjpeg(const std::string& path) {
-    const char* argv[] = {"djpeg", "-outfile", "/dev/null", path.c_str(), nullptr};
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 void BM_DecodeJpeg(benchmark::State& state) {

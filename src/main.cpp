@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Launcher.h"
+#include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
 #include "platform/device_extension.h"
 #include "platform/file_read_async.h"
@@ -50,6 +51,7 @@ void RegisterScriptCommands() {
     platform::RegisterSensorScriptCommands();
     platform::RegisterDeviceScriptCommands();
     platform::RegisterGpuScriptCommands();
+    PanoramaViewer::RegisterScriptCommands();
 }
 
 int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEvent> script) {

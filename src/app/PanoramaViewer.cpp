@@ -6,6 +6,7 @@
 
 #include "app/Launcher.h"
 #include "content/ContentDownload.h"
+#include "render/TileDecoder.h"
 #include "platform/device_extension.h"
 #include "platform/filesystem.h"
 #include "platform/gpu.h"

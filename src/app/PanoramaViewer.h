@@ -11,8 +11,10 @@
 // toolbar, batch download, VR overlay, start screens) are declared here with neutral bodies in
 // PanoramaViewer<Concern>.cpp; the site visit's in src/streaming/.
 
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +29,7 @@
 #include "menu/MenuScreen.h"
 #include "platform/display_list.h"
 #include "platform/graphics2d.h"
+#include "platform/http.h"
 #include "platform/stage.h"
 #include "render/FrameClock.h"
 #include "streaming/SiteFormat.h"
@@ -40,6 +43,8 @@ class Launcher;
 struct DownloadEvent;
 class LensFlare;
 class PanoramaTile;
+class TileDecoder;
+struct GpuTile;
 namespace platform {
 class SoundChannel;
 class UrlStream;
@@ -512,15 +517,90 @@ public:
     [[nodiscard]] static std::string ParentDir(std::string_view url);
     void UpdateMapPageHover();
     void OnMapEntryClick();
-    void OnTileDecoded(int level, int index, int session);
     void ReadImagePair(std::string_view bytes, int level, int item);
     void LoadViewMask(const std::string& bytes);
-    [[nodiscard]] static platform::Bitmap CombineAlpha(const platform::Bitmap& image, const platform::Bitmap& mask);
     void UpdateStereoBadge();
     // Starts loading the "bgr" picture; OnBackgroundLoaded follows when it has arrived.
     void LoadBackgroundPicture(const std::string& url);
 
+    // ---- Site visit: file requests, tile decoding and the level of detail -------------------------------------
+    // The downloads of the visit's level, tile and item files, each freed when it has ended.
+    std::vector<std::unique_ptr<ContentDownload>> siteDownloads;
+    // The download of file 1000 while it is the last level file asked for; its wait feeds the load indicator.
+    ContentDownload* levelZeroStream = nullptr;
+    // The decodes in flight, each freed when it reports.
+    std::map<const TileDecoder*, std::unique_ptr<TileDecoder>> tileDecoders;
+    // The two pictures of the logo pair.
+    std::optional<platform::Bitmap> logoColor;
+    std::optional<platform::Bitmap> logoAlpha;
+    int neededLevelWidth = 0;  // the panorama width the last level choice asked for
+    // The view moved in the last frame: the scheduler computes visibility and priorities again.
+    bool tilePrioritiesDirty = true;
+    int prefetchHoldUntil = 0;  // clock ms before which no new tile of a level fetched one by one is wanted
+    // The drawn view of the last frame, for the change test.
+    double drawnFov = 0;
+    double drawnBreath = 0;
+    double drawnYaw = 0;
+    double drawnPitch = 0;
+    double drawnRoll = 0;
+    // The level of the picture that each child of the display-list tile layer shows; -1 none.
+    std::vector<int> tileSpriteLevels;
+
+    // siteUrl followed by the number of file n of the level (0 the whole-level file, tile index + 1 a tile).
+    [[nodiscard]] std::string DataFileUrl(int level, int n) const;
+    void RequestTileFile(int level, int index);
+    // The "error" and "complete" handlers of every level and tile file.
+    void OnSiteStreamError(const DownloadEvent& event);
+    void OnSiteStreamComplete(const DownloadEvent& event);
+    void OnTileDecoded(TileDecoder& decoder, platform::Bitmap& image);
+    void OnTileDecodeError(TileDecoder& decoder, const std::string& reason);
+    // The colour picture in a transparent square whose side is a power of two from 16, with the alpha
+    // picture's green as its alpha where the two overlap.
+    [[nodiscard]] static platform::Bitmap CombineAlpha(const platform::Bitmap& image, const platform::Bitmap& mask);
+    // A request for url with the "Referer" of the content downloads.
+    [[nodiscard]] static platform::HttpRequest MakeRequestWithReferer(const std::string& url);
+    // Sets shownLevel, currentLevel, targetLevel and neededLevelWidth for the target field of view; the drawn
+    // one tells whether the view still widens.
+    void ChooseLevel(double fovTarget, double drawnFov);
+    void ShowTileBitmap(int level, int index, platform::Bitmap picture);
+    // 0 removes the tile's placeholder, 1 shows "downloading" (once the tile has been wanted long enough), -1
+    // "error".
+    void ShowTilePlaceholder(int level, int index, int state);
+    void SumLevelBytes(int level);
+    void ClearFailedTiles();
+    // The tile record, or none outside the table.
+    [[nodiscard]] PanoramaTile* TileAt(int level, int index) const;
+    // The headless script's test commands "fov" and "look", which set the view at once.
+    static void RegisterScriptCommands();
+
 private:
+    // The site visit's requests, decodes and pyramid.
+    ContentDownload& MakeSiteDownload(const std::string& url, int level, int index);
+    void ListenForLevelOrTileEnd(ContentDownload& download);
+    void DropSiteDownload(const ContentDownload* download);
+    void ShowSiteDialog(std::string_view text);
+    void ForgetSite();
+    void FailTileDecode(int level, int index);
+    [[nodiscard]] const TileList* LevelList(int level) const;
+    [[nodiscard]] bool IsLevelSkipped(int level) const;
+    [[nodiscard]] bool IsLevelComplete(int level) const;
+    // The first level above the given one (at least 1) that is loaded, within the table.
+    [[nodiscard]] int LevelAbove(int level) const;
+    [[nodiscard]] bool HeldAbove(int level, int index) const;
+    [[nodiscard]] GpuTile* RendererTile(int level, int index);
+    [[nodiscard]] bool UsesDisplayList() const;
+    [[nodiscard]] bool HasDisplayListLayers() const;
+    bool UpdateTileVisibility(const TileList& tiles, size_t index);
+    [[nodiscard]] PicturePtr PlaceholderPicture(int level, bool failed);
+    void PlaceTileSprite(int level, int index, const DisplayObjectPtr& sprite);
+    // Which projector set-up each tile's visibility was last found for, so that a frame's later passes reuse it.
+    struct VisibilityMemo {
+        const TileList* list = nullptr;
+        uint64_t setups = 1;
+        std::vector<uint64_t> stamps;
+    };
+    VisibilityMemo visibilityMemo;
+
     // The parts of the site stream parser.
     enum class HeaderOutcome { Incomplete, Refused, Applied };
     HeaderOutcome ReadSiteHeader(ContentDownload& download);

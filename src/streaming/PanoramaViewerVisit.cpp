@@ -1,26 +1,11 @@
 // The site visit of the viewer: level files and the data stream, tile scheduling and requests, the load
 // indicator, leaving a site, hotspots, sound, the pan cursor, the map page's entries, logos, masks and the
 // stereo badge. Neutral bodies until the site visit is built; the stream parser is in
-// PanoramaViewerStream.cpp.
+// PanoramaViewerStream.cpp, the requests and decodes in SiteVisitRequests.cpp and SiteVisitDecoding.cpp, the
+// level of detail in TilePyramid.cpp.
 #include "app/PanoramaViewer.h"
 
-void PanoramaViewer::RequestLevelFile(int) {}
-
-void PanoramaViewer::RequestItemFile(int) {}
-
-void PanoramaViewer::DecodeTile(int, int, const std::string&) {}
-
 void PanoramaViewer::StartSiteSound() {}
-
-void PanoramaViewer::Reset(bool) {}
-
-void PanoramaViewer::UpdateLevelForFov(double, double, double) {}
-
-bool PanoramaViewer::ScheduleTiles(const std::shared_ptr<TileList>&) { return false; }
-
-int PanoramaViewer::RequestNextTile() { return 0; }
-
-bool PanoramaViewer::HasMissingVisibleTile(double) { return false; }
 
 void PanoramaViewer::UpdateLoadIndicator(bool) {}
 
@@ -82,10 +67,6 @@ void PanoramaViewer::UpdateMapPageHover() {}
 
 void PanoramaViewer::OnMapEntryClick() {}
 
-void PanoramaViewer::OnTileDecoded(int, int, int) {}
-
 void PanoramaViewer::LoadViewMask(const std::string&) {}
-
-platform::Bitmap PanoramaViewer::CombineAlpha(const platform::Bitmap&, const platform::Bitmap&) { return {}; }
 
 void PanoramaViewer::UpdateStereoBadge() {}
