@@ -561,7 +561,7 @@ public:
     [[nodiscard]] static platform::HttpRequest MakeRequestWithReferer(const std::string& url);
     // Sets shownLevel, currentLevel, targetLevel and neededLevelWidth for the target field of view; the drawn
     // one tells whether the view still widens.
-    void ChooseLevel(double fovTarget, double drawnFov);
+    void ChooseLevel(double fovTarget, double drawn);
     void ShowTileBitmap(int level, int index, platform::Bitmap picture);
     // 0 removes the tile's placeholder, 1 shows "downloading" (once the tile has been wanted long enough), -1
     // "error".
@@ -569,7 +569,7 @@ public:
     void SumLevelBytes(int level);
     void ClearFailedTiles();
     // The tile record, or none outside the table.
-    [[nodiscard]] PanoramaTile* TileAt(int level, int index) const;
+    [[nodiscard]] PanoramaTile* TileRecord(int level, int index) const;
     // The headless script's test commands "fov" and "look", which set the view at once.
     static void RegisterScriptCommands();
 

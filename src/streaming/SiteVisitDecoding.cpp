@@ -32,7 +32,7 @@ std::string SizeText(int width, int height) {
 }  // namespace
 
 void PanoramaViewer::DecodeTile(int level, int index, const std::string& picture) {
-    PanoramaTile* tile = TileAt(level, index);
+    PanoramaTile* tile = TileRecord(level, index);
     if (tile == nullptr && !IsItemPicture(index)) return;
     if (tile != nullptr) {
         // The parser hands over the record's own buffer; a copy is made only for other bytes.
@@ -79,7 +79,7 @@ void PanoramaViewer::OnTileDecoded(TileDecoder& decoder, platform::Bitmap& image
         default:
             break;
     }
-    const PanoramaTile* tile = TileAt(level, index);
+    const PanoramaTile* tile = TileRecord(level, index);
     if (tile == nullptr) return;
     // Downloaded bytes decide the picture's size: only the level's tile size may reach the atlases.
     const int side = tile->width;
@@ -106,7 +106,7 @@ void PanoramaViewer::OnTileDecodeError(TileDecoder& decoder, const std::string&)
 
 void PanoramaViewer::FailTileDecode(int level, int index) {
     // A failed logo or badge picture is simply not shown.
-    if (TileAt(level, index) == nullptr) return;
+    if (TileRecord(level, index) == nullptr) return;
     SetTileState(level, index, -1);
     // No picture will come; the renderer may decode the bytes itself again later.
     if (GpuTile* gpuTile = RendererTile(level, index)) gpuTile->decoding = false;

@@ -132,7 +132,7 @@ int PanoramaViewer::RequestNextTile() {
     };
     const auto heldHigher = [this, c](int index) {
         for (int level = c + 1; level < static_cast<int>(levels.size()); ++level) {
-            const PanoramaTile* tile = TileAt(level, index);
+            const PanoramaTile* tile = TileRecord(level, index);
             if (tile != nullptr && (tile->bytesReceived || tile->busy)) return true;
         }
         return false;

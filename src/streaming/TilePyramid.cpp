@@ -35,7 +35,7 @@ const PanoramaViewer::TileList* PanoramaViewer::LevelList(int level) const {
     return levels[static_cast<size_t>(level)].get();
 }
 
-PanoramaTile* PanoramaViewer::TileAt(int level, int index) const {
+PanoramaTile* PanoramaViewer::TileRecord(int level, int index) const {
     const TileList* tiles = LevelList(level);
     if (tiles == nullptr || index < 0 || index >= static_cast<int>(tiles->size())) return nullptr;
     return (*tiles)[static_cast<size_t>(index)].get();
@@ -87,9 +87,9 @@ void PanoramaViewer::UpdateLevelForFov(double fov, double breath, double fovTarg
     targetLevel = LevelAbove(shownLevel);
 }
 
-void PanoramaViewer::ChooseLevel(double fovTarget_, double drawnFov) {
+void PanoramaViewer::ChooseLevel(double fovTarget_, double drawn) {
     const bool vrMode = GpuRenderer::vrMode;
-    if (!vrMode && shownLevel == 0 && drawnFov * WIDENING_TOLERANCE < fovTarget_) return;
+    if (!vrMode && shownLevel == 0 && drawn * WIDENING_TOLERANCE < fovTarget_) return;
     shownLevel = 0;
     neededLevelWidth = level0Width;
     const bool menuShown = shell.inMenu || previewMode || showMapPage;
@@ -266,7 +266,7 @@ bool PanoramaViewer::ScheduleTiles(const std::shared_ptr<TileList>& tiles) {
 
 bool PanoramaViewer::HeldAbove(int level, int index) const {
     for (int above = level + 1; above < static_cast<int>(levels.size()); ++above) {
-        const PanoramaTile* tile = TileAt(above, index);
+        const PanoramaTile* tile = TileRecord(above, index);
         if (tile != nullptr && (tile->shown || tile->busy)) return true;
     }
     return false;
@@ -275,7 +275,7 @@ bool PanoramaViewer::HeldAbove(int level, int index) const {
 // ---- Placeholders and shown tiles -----------------------------------------------------------------------
 
 void PanoramaViewer::ShowTilePlaceholder(int level, int index, int state) {
-    PanoramaTile* tile = TileAt(level, index);
+    PanoramaTile* tile = TileRecord(level, index);
     if (tile == nullptr || tile->placeholderState == state) return;
     if (state == 1 && !(tile->downloadState > 0 && FrameClock::state.now - tile->downloadState > PLACEHOLDER_DELAY_MS))
         return;
@@ -296,7 +296,7 @@ PanoramaViewer::PicturePtr PanoramaViewer::PlaceholderPicture(int level, bool fa
     PicturePtr& picture = pictures[static_cast<size_t>(level)];
     // One picture per level, shared by all of its tiles.
     if (!picture) {
-        const PanoramaTile* first = TileAt(level, 0);
+        const PanoramaTile* first = TileRecord(level, 0);
         const int side = first != nullptr ? first->width : 0;
         picture = std::make_shared<const platform::Bitmap>(GpuRenderer::MakePlaceholderTile(side, failed));
     }
@@ -304,7 +304,7 @@ PanoramaViewer::PicturePtr PanoramaViewer::PlaceholderPicture(int level, bool fa
 }
 
 void PanoramaViewer::ShowTileBitmap(int level, int index, platform::Bitmap picture) {
-    PanoramaTile* tile = TileAt(level, index);
+    PanoramaTile* tile = TileRecord(level, index);
     if (tile == nullptr || tile->shown || tile->requestFailed) return;
     if (shell.gpuActive) {
         if (GpuTile* gpuTile = RendererTile(level, index)) {
@@ -390,7 +390,7 @@ void PanoramaViewer::Reset(bool keepTiles) {
         for (int i = 0; i < children; ++i) {
             if (keepTiles) {
                 // Level 0's pictures come back at once; the finer ones are decoded again.
-                const PanoramaTile* base = TileAt(0, i);
+                const PanoramaTile* base = TileRecord(0, i);
                 if (base != nullptr && base->sprite && base->sprite->bitmap && tileSpriteLayer->ChildAt(i) != base->sprite) {
                     tileSpriteLayer->SetChildAt(i, base->sprite);
                     tileSpriteLevels[static_cast<size_t>(i)] = 0;

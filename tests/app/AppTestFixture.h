@@ -1,6 +1,8 @@
 #pragma once
 // A viewer started in process on the headless stage, on freshly reset class-wide state: the system language,
-// the page parameters and the sensor extension's answer are set before start-up runs.
+// the page parameters and the sensor extension's answer are set before start-up runs. The panoramas it opens
+// lie on a scripted server of the test, whose level-0 files are empty: a visit starts, asks for its first
+// file and gets no picture, and nothing else is contacted.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "menu/QrScanner.h"
 #include "menu/SettingsScreen.h"
 #include "platform/PlatformFixture.h"
+#include "support/ScriptedServer.h"
 #include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "ui/Localizer.h"
@@ -43,6 +46,7 @@ protected:
     void TearDown() override {
         launcher.reset();
         ResetAll();
+        siteServer.reset();
     }
 
     static void ResetAll() {
@@ -78,10 +82,19 @@ protected:
         platform::Stage::Start();
     }
 
+    // The folder URL of a panorama on the test's server ("T1" or "T2").
+    std::string PanoramaUrl(const std::string& id = "T1") {
+        if (!siteServer) {
+            siteServer = std::make_unique<ScriptedServer>();
+            for (const char* served : {"T1", "T2"}) siteServer->Serve(std::string("/plume-mobile/360_") + served + "/1000.dat", "");
+        }
+        return siteServer->Url("/plume-mobile/360_" + id + "/");
+    }
+
     // The direct start of a site folder: panorama mode from the first frame.
     void StartPanorama() {
         StartParams params;
-        params.pageParams = {"dir=http://127.0.0.1/plume-mobile/360_T1/"};
+        params.pageParams = {"dir=" + PanoramaUrl()};
         Start(params);
     }
 
@@ -97,4 +110,5 @@ protected:
     static PanoramaViewer::ShellState& Shell() { return PanoramaViewer::shell; }
 
     std::unique_ptr<Launcher> launcher;
+    std::unique_ptr<ScriptedServer> siteServer;
 };

@@ -64,7 +64,7 @@ protected:
     // A one-level 24-segment panorama of 64-pixel tiles, every tile's sprite placed in its layer.
     void StartWithTiles() {
         StartParams params;
-        params.pageParams = {"dir=http://127.0.0.1/plume-mobile/360_T1/"};
+        params.pageParams = {"dir=" + PanoramaUrl()};
         params.width = WIDTH;
         params.height = HEIGHT;
         Start(params);

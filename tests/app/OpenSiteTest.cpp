@@ -14,11 +14,13 @@
 
 namespace {
 
-const std::string SITE = "http://127.0.0.1/plume-mobile/360_T1/";
-const std::string OTHER = "http://127.0.0.1/plume-mobile/360_T2/";
-
 class OpenSiteTest : public AppTest {
 protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        SITE = PanoramaUrl("T1");
+        OTHER = PanoramaUrl("T2");
+    }
     void TearDown() override {
         AppTest::TearDown();
         platform::RemoveGpuStages();
@@ -39,6 +41,9 @@ protected:
     const PanoramaTile& TileAt(int level, int index) {
         return *(*Viewer().levels[static_cast<size_t>(level)])[static_cast<size_t>(index)];
     }
+
+    std::string SITE;
+    std::string OTHER;
 };
 
 TEST_F(OpenSiteTest, OpeningTheOpenSiteAgainGoesOnOnceItHasBytes) {
@@ -100,11 +105,13 @@ TEST_F(OpenSiteTest, OpeningResetsTheVisitAndMarksTheFirstMapEntry) {
     EXPECT_EQ(v.idleDelay, 3000);
     for (const int level : {v.shownLevel, v.fileStartLevel, v.currentLevel, v.targetLevel})
         EXPECT_EQ(level, 0);
-    EXPECT_EQ(v.requestsInFlight, 0);
-    EXPECT_EQ(v.levelFilesInFlight, 0);
+    // Cleared, and then the level-0 file is asked for: one request, one level file, one file from a server.
+    EXPECT_EQ(v.requestsInFlight, 1);
+    EXPECT_EQ(v.levelFilesInFlight, 1);
     EXPECT_FALSE(v.holdLevelRequest);
     EXPECT_EQ(v.siteStreamState, DownloadState::IDLE);
-    EXPECT_EQ(v.bytesLocal + v.filesLocal + v.filesDownloaded + visit.bytesCopied + visit.bytesDownloaded, 0);
+    EXPECT_EQ(v.filesDownloaded, 1);
+    EXPECT_EQ(v.bytesLocal + v.filesLocal + visit.bytesCopied + visit.bytesDownloaded, 0);
     EXPECT_EQ(v.missingVisibleTiles, -1);
     EXPECT_FALSE(v.viewMask);
     EXPECT_FALSE(v.deleteOnBack);

@@ -184,7 +184,7 @@ TEST_F(SiteRequestsTest, FailedLevelFileTellsASilentServerFromAMissingFile) {
         {"a not-found page", notFound, 0, false, DownloadState::ERROR_READ, CONFIRM_FILE_NOT_FOUND},
         {"a page after the used bytes", "header" + notFound, 6, false, DownloadState::ERROR_READ,
          CONFIRM_FILE_NOT_FOUND},
-        {"invalid UTF-8 around it", "\xFF\xFE Not \x80Found? not found \xC3", 0, false, DownloadState::ERROR_READ,
+        {"invalid UTF-8 around it", "\xFF\xFE Not \x80" "Found? not found \xC3", 0, false, DownloadState::ERROR_READ,
          CONFIRM_FILE_NOT_FOUND},
         {"another short page", "Service Unavailable", 0, false, DownloadState::ERROR_READ, std::nullopt},
         {"a long remainder", longPage, 0, false, DownloadState::ERROR_READ, std::nullopt},

@@ -151,7 +151,9 @@ TEST_F(TileDecodingTest, JoinedPictureIsASquareOfAPowerOfTwoWithTheAlphaPictures
             const int channel = static_cast<int>((masked >> shift) & 0xFF);
             EXPECT_NEAR(channel, static_cast<int>((0x204080u >> shift) & 0xFF), 2) << shift;
         }
-        if (c.width > 1) EXPECT_EQ(joined.GetPixel(c.width - 1, c.height - 1), 0xFF204080u);  // its own alpha
+        if (c.width > 1) {
+            EXPECT_EQ(joined.GetPixel(c.width - 1, c.height - 1), 0xFF204080u);  // its own alpha
+        }
         EXPECT_EQ(joined.GetPixel(c.side - 1, c.side - 1), c.side == c.width && c.side == c.height ? 0xFF204080u : 0u);
     }
 }
