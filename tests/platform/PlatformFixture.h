@@ -8,6 +8,7 @@
 #include "platform/display_list.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
+#include "platform/image_decoder.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/options.h"
@@ -28,6 +29,8 @@ inline void ResetPlatform() {
     platform::SystemInfo::Reset();
     platform::Http::Reset();
     platform::Http::Configure({.noProxy = "*"});  // tests reach 127.0.0.1 only, never through a proxy
+    // The decoder first: its workers post into the result queue until they stop.
+    platform::ImageDecoder::Reset();
     platform::ResultQueue::Reset();
     platform::FrameDump::Reset();
     platform::DisplayList::Reset();

@@ -44,7 +44,6 @@ protected:
         ResetAll();
     }
     static void ResetAll() {
-        platform::ImageDecoder::Reset();
         ResetPlatform();
         PanoramaViewer::Reset();
         GpuRenderer::Reset();
