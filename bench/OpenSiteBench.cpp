@@ -1,6 +1,7 @@
 // Opening the mono demo site from local storage, headless on the GPU (EGL surfaceless), frames not throttled:
 // the wall time and the frame count from the site's opening to level 0 complete on the GPU (no level-0 tile
-// missing while level 0 is drawn), and to the first complete whole level above 0 drawn. Beside them the
+// missing while level 0 is drawn), and to the first whole level above 0 complete on the GPU (every tile of it
+// in a texture). Beside them the
 // decode-bound limit: the single-worker decode time of those levels' tiles divided by the worker count, plus
 // the time to read their files. Goal: no more than twice the limit ("vs_limit" at most 2).
 #include <benchmark/benchmark.h>
@@ -29,7 +30,6 @@
 #include "platform/stage.h"
 #include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
-#include "render/PanoramaTile.h"
 
 namespace {
 
@@ -94,6 +94,15 @@ Limit MeasureLimit(const stdfs::path& siteFolder, const std::vector<int>& levels
     return limit;
 }
 
+bool LevelOnGpu(int level) {
+    const int tiles = GpuRenderer::TilesPerLevel();
+    for (int slot = 0; slot < tiles; ++slot) {
+        const GpuTile* tile = GpuRenderer::TileAt(level, slot);
+        if (tile == nullptr || !tile->onGpu) return false;
+    }
+    return tiles > 0;
+}
+
 void BM_OpenToCompleteLevels(benchmark::State& state) {
     static DemoFolder demo;
     if (!demo.ok) {
@@ -133,15 +142,12 @@ void BM_OpenToCompleteLevels(benchmark::State& state) {
                     level0Ms = Since(start);
                     level0Frames = frame;
                 }
-                const int drawn = GpuRenderer::drawLevel;
-                if (level0Ms > 0 && drawn > 0 && drawn < PanoramaViewer::visit.wholeLevelCount &&
-                    drawn < static_cast<int>(viewer.levelStats.size())) {
-                    const LevelLoadStats& stats = viewer.levelStats[static_cast<size_t>(drawn)];
-                    if (stats.tilesDone >= static_cast<int>(viewer.levels[static_cast<size_t>(drawn)]->size())) {
-                        wholeMs = Since(start);
-                        wholeFrames = frame;
-                        wholeLevel = drawn;
-                    }
+                // The first level above 0 fetched whole, every tile of it in a texture on the GPU.
+                if (level0Ms > 0 && LevelOnGpu(viewer.currentLevel) && viewer.currentLevel > 0 &&
+                    viewer.currentLevel < PanoramaViewer::visit.wholeLevelCount) {
+                    wholeMs = Since(start);
+                    wholeFrames = frame;
+                    wholeLevel = viewer.currentLevel;
                 }
             }
         }

@@ -3,8 +3,8 @@
 // - through the whole tile path (TileDecoder, the worker pool, the result queue) on one worker, and on the
 //   pool with 2, 4 and the default number of workers;
 // - djpeg on the same files, raw and net of its process start (measured on a 1 x 1 JPEG run beside each file).
-// The tile path's single-worker figure is also given as a part of djpeg's net figure ("vs_djpeg_net"); the
-// goal is at least 0.9.
+// djpeg runs first; the tile path's single-worker figure is then also given as a part of djpeg's net figure
+// ("vs_djpeg_net"); the goal is at least 0.9.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -31,6 +31,9 @@ namespace stdfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int LEVEL = 3;
+
+// djpeg's net megapixels per second, once its benchmark has run.
+double djpegNetRate = 0;
 
 struct Tiles {
     std::vector<std::string> pictures;
@@ -104,8 +107,18 @@ void BM_TilePath(benchmark::State& state) {
     }
     platform::ImageDecoder::Reset();
     platform::ImageDecoder::SetWorkerCount(static_cast<int>(state.range(0)));
-    for (auto _ : state) state.SetIterationTime(DecodeThroughTilePath(tiles));
-    state.counters["workers"] = platform::ImageDecoder::WorkerCount();
+    double seconds = 0;
+    for (auto _ : state) {
+        const double pass = DecodeThroughTilePath(tiles);
+        seconds += pass;
+        state.SetIterationTime(pass);
+    }
+    const int workers = platform::ImageDecoder::WorkerCount();
+    state.counters["workers"] = workers;
+    if (workers == 1 && djpegNetRate > 0 && seconds > 0) {
+        const double rate = tiles.Megapixels() * static_cast<double>(state.iterations()) / seconds;
+        state.counters["vs_djpeg_net"] = rate / djpegNetRate;
+    }
     platform::ImageDecoder::Reset();
     state.counters["MP"] = benchmark::Counter(tiles.Megapixels(), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -134,16 +147,10 @@ void BM_Djpeg(benchmark::State& state) {
     const double passes = static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["MP_raw_per_s"] = tiles.Megapixels() * passes / raw;
     state.counters["MP_net_per_s"] = tiles.Megapixels() * passes / net;
-    // The tile path on one worker against djpeg's net figure, on the same files.
-    platform::ImageDecoder::Reset();
-    platform::ImageDecoder::SetWorkerCount(1);
-    (void)DecodeThroughTilePath(tiles);  // warm
-    const double ours = DecodeThroughTilePath(tiles);
-    platform::ImageDecoder::Reset();
-    state.counters["vs_djpeg_net"] = (tiles.Megapixels() / ours) / (tiles.Megapixels() * passes / net);
+    djpegNetRate = tiles.Megapixels() * passes / net;
 }
 
 }  // namespace
 
-BENCHMARK(BM_TilePath)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Djpeg)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TilePath)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);

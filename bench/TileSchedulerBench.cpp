@@ -5,6 +5,8 @@
 // passes; the still case keeps the view. Goal: under 1000 us per frame on one core.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -86,6 +88,7 @@ void BM_SchedulerFrame(benchmark::State& state) {
     PanoramaViewer& v = *site.viewer;
     double yaw = 0;
     int frame = 0;
+    int64_t decodes = 0;
     for (auto _ : state) {
         if (moving) {
             yaw += 0.5;
@@ -96,8 +99,10 @@ void BM_SchedulerFrame(benchmark::State& state) {
             v.tilePrioritiesDirty = false;
         }
         FrameClock::state.now = 16 * ++frame;
+        const int waiting = platform::ImageDecoder::Pending();
         v.UpdateLevelForFov(PanoramaViewer::shell.viewFov, 0, v.fovTarget);
         v.PumpTiles();
+        decodes += platform::ImageDecoder::Pending() - waiting;
         // Decodes started in the frame are dropped unmeasured, so every frame finds the same work.
         if (moving && frame % 8 == 0) {
             state.PauseTiming();
@@ -105,6 +110,9 @@ void BM_SchedulerFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    // Each pass that runs on starts one decode.
+    state.counters["decodes_per_frame"] =
+        static_cast<double>(decodes) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.SetLabel(moving ? "view turning, goal under 1000 us" : "view still");
 }
 

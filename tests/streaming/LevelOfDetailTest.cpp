@@ -340,4 +340,48 @@ TEST_F(LevelOfDetailTest, ResetClearsTheShownStateAndKeepsOrDropsTheBytes) {
     }
 }
 
+TEST_F(LevelOfDetailTest, DisplayWithoutAGpuShowsTheFinestPictureAndThePlaceholders) {
+    MakeFiveLevels();
+    viewer().wantGpu = false;
+    viewer().SetUpDisplayListRenderer();
+    ASSERT_TRUE(viewer().tileSpriteLayer);
+    ASSERT_EQ(viewer().tileSpriteLayer->NumChildren(), TileCount());
+    const auto picture = [](int side) {
+        platform::Bitmap bitmap(side, side);
+        bitmap.Fill(0xFF808080);
+        return bitmap;
+    };
+    // Tile 3 shown at level 2, then at level 0: the finer picture stays in the layer.
+    viewer().ShowTileBitmap(2, 3, picture(256));
+    viewer().ShowTileBitmap(0, 3, picture(64));
+    const auto child = viewer().tileSpriteLayer->ChildAt(3);
+    ASSERT_TRUE(child->bitmap);
+    EXPECT_EQ(child->bitmap->Width(), 256);
+    EXPECT_EQ(child, Tile(2, 3).sprite);
+    EXPECT_DOUBLE_EQ(child->x, Tile(2, 3).pointX);
+    EXPECT_DOUBLE_EQ(child->scaleX, Tile(2, 3).projectionScale);
+    EXPECT_TRUE(Tile(0, 3).shown);
+
+    // A failed tile of the shown level gets the level's one "error" picture.
+    viewer().SetTileState(0, 5, -1);
+    viewer().SetTileState(0, 6, -1);
+    (void)viewer().ScheduleTiles(viewer().currentLevelTiles);
+    const auto placeholder = viewer().placeholderSpriteLayer->ChildAt(5);
+    ASSERT_TRUE(placeholder->bitmap);
+    EXPECT_EQ(placeholder->bitmap, viewer().placeholderSpriteLayer->ChildAt(6)->bitmap);
+    EXPECT_TRUE(placeholder->visible);
+    // Cleared and shown: the placeholder goes.
+    viewer().ClearFailedTiles();
+    viewer().ShowTileBitmap(0, 5, picture(64));
+    (void)viewer().ScheduleTiles(viewer().currentLevelTiles);
+    EXPECT_FALSE(viewer().placeholderSpriteLayer->ChildAt(5)->bitmap);
+
+    // A reset keeping the tiles puts level 0's pictures back; one dropping them empties the layers.
+    viewer().Reset(true);
+    EXPECT_EQ(viewer().tileSpriteLayer->ChildAt(5)->bitmap->Width(), 64);
+    EXPECT_FALSE(viewer().placeholderSpriteLayer->ChildAt(6)->bitmap);
+    viewer().Reset(false);
+    for (int i = 0; i < TileCount(); ++i) ASSERT_FALSE(viewer().tileSpriteLayer->ChildAt(i)->bitmap) << i;
+}
+
 }  // namespace
