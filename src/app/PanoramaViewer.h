@@ -578,6 +578,9 @@ private:
     ContentDownload& MakeSiteDownload(const std::string& url, int level, int index);
     void ListenForLevelOrTileEnd(ContentDownload& download);
     void DropSiteDownload(const ContentDownload* download);
+    // The download whose end an event reports, marked ended; none when it belongs to an ended visit or its end
+    // was handled already (such a download is freed).
+    [[nodiscard]] ContentDownload* EndingDownload(const DownloadEvent& event);
     void ShowSiteDialog(std::string_view text);
     void ForgetSite();
     void FailTileDecode(int level, int index);

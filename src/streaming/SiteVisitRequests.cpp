@@ -162,14 +162,22 @@ int PanoramaViewer::RequestNextTile() {
     return 1;
 }
 
-void PanoramaViewer::OnSiteStreamError(const DownloadEvent& event) {
-    if (event.source == nullptr || event.source->download == nullptr) return;
+ContentDownload* PanoramaViewer::EndingDownload(const DownloadEvent& event) {
+    if (event.source == nullptr || event.source->download == nullptr) return nullptr;
     ContentDownload& download = *event.source->download;
+    // A download of an ended visit, or one whose end was handled already, changes nothing more.
     if (download.sessionId != sessionId || download.ended) {
         DropSiteDownload(&download);
-        return;
+        return nullptr;
     }
     download.ended = true;
+    return &download;
+}
+
+void PanoramaViewer::OnSiteStreamError(const DownloadEvent& event) {
+    ContentDownload* ending = EndingDownload(event);
+    if (ending == nullptr) return;
+    ContentDownload& download = *ending;
     const int level = download.level;
     const bool wholeLevel = download.index == LEVEL_FILE_STREAM;
     requestsInFlight = std::max(0, requestsInFlight - 1);
@@ -222,13 +230,9 @@ void PanoramaViewer::ForgetSite() {
 }
 
 void PanoramaViewer::OnSiteStreamComplete(const DownloadEvent& event) {
-    if (event.source == nullptr || event.source->download == nullptr) return;
-    ContentDownload& download = *event.source->download;
-    if (download.sessionId != sessionId || download.ended) {
-        DropSiteDownload(&download);
-        return;
-    }
-    download.ended = true;
+    ContentDownload* ending = EndingDownload(event);
+    if (ending == nullptr) return;
+    ContentDownload& download = *ending;
     const auto stored = static_cast<int>(download.storedBytes);
     visit.bytesDownloaded += stored;
     visit.bytesCopied += stored;

@@ -12,6 +12,7 @@
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
 #include "content/ContentStorage.h"
+#include "fixture/SiteStreamFeeder.h"
 #include "menu/MenuScreen.h"
 #include "platform/PlatformFixture.h"
 #include "platform/image_decoder.h"
@@ -45,10 +46,7 @@ protected:
     }
     static void ResetAll() {
         ResetPlatform();
-        PanoramaViewer::Reset();
-        GpuRenderer::Reset();
-        ViewerConfig::Reset();
-        FrameClock::Reset();
+        SiteStreamFeeder::ResetVisitState();
         MenuScreen::Reset();
         MessageDialog::Reset();
         ContentDownload::Reset();
