@@ -1,6 +1,6 @@
 #pragma once
-// The djpeg baseline of the decoding benchmarks: djpeg (libjpeg-turbo-progs) started with an argument vector on
-// a file, its output thrown away. Its default DCT method is the accurate integer one, as the program's
+// The djpeg baseline of the decoding benchmarks: djpeg (libjpeg-turbo-progs) started with an argument vector
+// on a file, its output thrown away. Its default DCT method is the accurate integer one, as the program's
 // decoder uses.
 
 #include <spawn.h>

@@ -39,7 +39,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int MAX_FRAMES = 2000;
 constexpr const char* SITE = "demo/360_DEMO_MONO/";
 
-double Since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 // A folder with the demo content, removed at exit.
 struct DemoFolder {

@@ -2,8 +2,9 @@
 // header and each tile's body), in megapixels per second:
 // - through the whole tile path (TileDecoder, the worker pool, the result queue) on one worker, and on the
 //   pool with 2, 4 and the default number of workers;
-// - djpeg on the same files, raw and net of its process start (measured on a 1 x 1 JPEG run beside each file).
-// djpeg runs first; the tile path's single-worker figure is then also given as a part of djpeg's net figure
+// - djpeg on the same files, raw and net of its process start (measured on a 1 x 1 JPEG run beside each
+// file). djpeg runs first; the tile path's single-worker figure is then also given as a part of djpeg's net
+// figure
 // ("vs_djpeg_net"); the goal is at least 0.9.
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,9 @@ struct Tiles {
         std::error_code error;
         if (!folder.empty()) stdfs::remove_all(folder, error);
     }
-    [[nodiscard]] double Megapixels() const { return static_cast<double>(pictures.size()) * side * side / 1e6; }
+    [[nodiscard]] double Megapixels() const {
+        return static_cast<double>(pictures.size()) * side * side / 1e6;
+    }
 };
 
 void WriteFile(const stdfs::path& path, const std::string& bytes) {
@@ -120,7 +123,8 @@ void BM_TilePath(benchmark::State& state) {
         state.counters["vs_djpeg_net"] = rate / djpegNetRate;
     }
     platform::ImageDecoder::Reset();
-    state.counters["MP"] = benchmark::Counter(tiles.Megapixels(), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MP"] =
+        benchmark::Counter(tiles.Megapixels(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Djpeg(benchmark::State& state) {

@@ -523,7 +523,7 @@ public:
     // Starts loading the "bgr" picture; OnBackgroundLoaded follows when it has arrived.
     void LoadBackgroundPicture(const std::string& url);
 
-    // ---- Site visit: file requests, tile decoding and the level of detail -------------------------------------
+    // ---- Site visit: file requests, tile decoding and the level of detail ----------------------------------
     // The downloads of the visit's level, tile and item files, each freed when it has ended.
     std::vector<std::unique_ptr<ContentDownload>> siteDownloads;
     // The download of file 1000 while it is the last level file asked for; its wait feeds the load indicator.
@@ -556,7 +556,8 @@ public:
     void OnTileDecodeError(TileDecoder& decoder, const std::string& reason);
     // The colour picture in a transparent square whose side is a power of two from 16, with the alpha
     // picture's green as its alpha where the two overlap.
-    [[nodiscard]] static platform::Bitmap CombineAlpha(const platform::Bitmap& image, const platform::Bitmap& mask);
+    [[nodiscard]] static platform::Bitmap CombineAlpha(const platform::Bitmap& image,
+                                                       const platform::Bitmap& mask);
     // A request for url with the "Referer" of the content downloads.
     [[nodiscard]] static platform::HttpRequest MakeRequestWithReferer(const std::string& url);
     // Sets shownLevel, currentLevel, targetLevel and neededLevelWidth for the target field of view; the drawn
@@ -578,8 +579,8 @@ private:
     ContentDownload& MakeSiteDownload(const std::string& url, int level, int index);
     void ListenForLevelOrTileEnd(ContentDownload& download);
     void DropSiteDownload(const ContentDownload* download);
-    // The download whose end an event reports, marked ended; none when it belongs to an ended visit or its end
-    // was handled already (such a download is freed).
+    // The download whose end an event reports, marked ended; none when it belongs to an ended visit or its
+    // end was handled already (such a download is freed).
     [[nodiscard]] ContentDownload* EndingDownload(const DownloadEvent& event);
     void ShowSiteDialog(std::string_view text);
     void ForgetSite();
@@ -596,7 +597,8 @@ private:
     bool UpdateTileVisibility(const TileList& tiles, size_t index);
     [[nodiscard]] PicturePtr PlaceholderPicture(int level, bool failed);
     void PlaceTileSprite(int level, int index, const DisplayObjectPtr& sprite);
-    // Which projector set-up each tile's visibility was last found for, so that a frame's later passes reuse it.
+    // Which projector set-up each tile's visibility was last found for, so that a frame's later passes reuse
+    // it.
     struct VisibilityMemo {
         const TileList* list = nullptr;
         uint64_t setups = 1;

@@ -1,7 +1,7 @@
-// The flat view step: view motion, the hotspot flight and the per-frame overlays outside VR. Built so far: the
-// level choice from the drawn view, the change test that tells the tile scheduler and the screen projector
-// that the view moved, and the display-list renderer following the view. The motion and the flight come
-// with the view-motion work and keep neutral bodies until then.
+// The flat view step: view motion, the hotspot flight and the per-frame overlays outside VR. Built so far:
+// the level choice from the drawn view, the change test that tells the tile scheduler and the screen
+// projector that the view moved, and the display-list renderer following the view. The motion and the flight
+// come with the view-motion work and keep neutral bodies until then.
 #include <cmath>
 
 #include "app/PanoramaViewer.h"
@@ -23,9 +23,10 @@ void PanoramaViewer::FlatViewStep(bool) {
     UpdateLevelForFov(s.viewFov, fovBreath, fovTarget);
 
     // 6. Whether the view moved since the last frame.
-    const bool moved = std::fabs(drawnFov - s.viewFov) > VIEW_CHANGE || std::fabs(drawnBreath - fovBreath) > VIEW_CHANGE ||
-                       std::fabs(drawnYaw - s.viewYaw) > VIEW_CHANGE ||
-                       std::fabs(drawnPitch - s.viewPitch) > VIEW_CHANGE || std::fabs(drawnRoll - s.roll) > VIEW_CHANGE;
+    const bool moved =
+        std::fabs(drawnFov - s.viewFov) > VIEW_CHANGE || std::fabs(drawnBreath - fovBreath) > VIEW_CHANGE ||
+        std::fabs(drawnYaw - s.viewYaw) > VIEW_CHANGE || std::fabs(drawnPitch - s.viewPitch) > VIEW_CHANGE ||
+        std::fabs(drawnRoll - s.roll) > VIEW_CHANGE;
     tilePrioritiesDirty = moved;
     drawnFov = s.viewFov;
     drawnBreath = fovBreath;

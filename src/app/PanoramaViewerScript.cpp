@@ -25,7 +25,8 @@ PanoramaViewer* RunningViewer() {
 void PanoramaViewer::RegisterScriptCommands() {
     ScriptCommands::Register("fov", 1, 1, [](const std::vector<std::string>& args) {
         const auto fov = ScriptCommands::Number(args[0]);
-        if (!fov || !(*fov > 0 && *fov < 180)) return ScriptCommands::Error("fov needs degrees above 0 and below 180");
+        if (!fov || !(*fov > 0 && *fov < 180))
+            return ScriptCommands::Error("fov needs degrees above 0 and below 180");
         return ScriptCommands::Parsed{[degrees = *fov] {
                                           if (PanoramaViewer* viewer = RunningViewer()) {
                                               viewer->fovTarget = viewer->fovSmoothed = degrees;

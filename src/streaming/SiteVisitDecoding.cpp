@@ -71,7 +71,8 @@ void PanoramaViewer::OnTileDecoded(TileDecoder& decoder, platform::Bitmap& image
             return;
         case SiteFormat::BADGE_COLOR_PICTURE:
         case SiteFormat::BADGE_ALPHA_PICTURE:
-            (index == SiteFormat::BADGE_COLOR_PICTURE ? stereoBadgeColor : stereoBadgeAlpha) = std::move(image);
+            (index == SiteFormat::BADGE_COLOR_PICTURE ? stereoBadgeColor : stereoBadgeAlpha) =
+                std::move(image);
             if (stereoBadgeColor && stereoBadgeAlpha) {
                 SetStereoBadge(CombineAlpha(*stereoBadgeColor, *stereoBadgeAlpha));
             }

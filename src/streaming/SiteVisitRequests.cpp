@@ -79,7 +79,8 @@ void PanoramaViewer::RequestLevelFile(int level) {
     levelFilesInFlight += 1;
     // Only the file's name takes the form of a stored level 3; the site's folder stays as it is.
     const std::string name = SiteFormat::WholeLevelFileName(level, visit.firstFullLevel);
-    ContentDownload& download = MakeSiteDownload(siteUrl.value_or(std::string()) + name, level, LEVEL_FILE_STREAM);
+    ContentDownload& download =
+        MakeSiteDownload(siteUrl.value_or(std::string()) + name, level, LEVEL_FILE_STREAM);
     ListenForLevelOrTileEnd(download);
     requestsInFlight += 1;
     levelZeroStream = name == LEVEL_ZERO_FILE ? &download : nullptr;
@@ -218,9 +219,9 @@ void PanoramaViewer::OnSiteStreamError(const DownloadEvent& event) {
 
 void PanoramaViewer::ShowSiteDialog(std::string_view text) {
     DisposeActiveDialog();
-    shell.activeDialog = std::make_unique<MessageDialog>(
-        shell.inMenu ? DIALOG_ALPHA_IN_MENU : DIALOG_ALPHA_OVER_SITE, Localizer::Translate(text), true,
-        DIALOG_LINES);
+    shell.activeDialog =
+        std::make_unique<MessageDialog>(shell.inMenu ? DIALOG_ALPHA_IN_MENU : DIALOG_ALPHA_OVER_SITE,
+                                        Localizer::Translate(text), true, DIALOG_LINES);
 }
 
 void PanoramaViewer::ForgetSite() {

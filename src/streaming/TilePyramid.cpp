@@ -42,7 +42,8 @@ PanoramaTile* PanoramaViewer::TileRecord(int level, int index) const {
 }
 
 bool PanoramaViewer::IsLevelSkipped(int level) const {
-    return level >= 0 && level < static_cast<int>(levelSkipped.size()) && levelSkipped[static_cast<size_t>(level)];
+    return level >= 0 && level < static_cast<int>(levelSkipped.size()) &&
+           levelSkipped[static_cast<size_t>(level)];
 }
 
 bool PanoramaViewer::IsLevelComplete(int level) const {
@@ -79,7 +80,8 @@ void PanoramaViewer::UpdateLevelForFov(double fov, double breath, double fovTarg
         if (levelWidth != neededLevelWidth && levelFilesInFlight == 0 &&
             (changed || levelWidth >= neededLevelWidth)) {
             EnterLevel(neededLevelWidth);
-        } else if (const TileList* tiles = LevelList(currentLevel); tiles != nullptr && tiles != currentLevelTiles.get()) {
+        } else if (const TileList* tiles = LevelList(currentLevel);
+                   tiles != nullptr && tiles != currentLevelTiles.get()) {
             currentLevelTiles = levels[static_cast<size_t>(currentLevel)];
         }
         return;
@@ -96,14 +98,15 @@ void PanoramaViewer::ChooseLevel(double fovTarget_, double drawn) {
     int notedLevel = -1;
     int notedWidth = 0;
     if (!menuShown) {
-        const double screen = vrMode ? std::max(ViewerConfig::eyeViewportWidth, ViewerConfig::eyeViewportHeight)
-                                     : std::max(platform::Stage::Width(), platform::Stage::Height());
+        const double screen = vrMode
+                                  ? std::max(ViewerConfig::eyeViewportWidth, ViewerConfig::eyeViewportHeight)
+                                  : std::max(platform::Stage::Width(), platform::Stage::Height());
         const int segments = GpuRenderer::segmentCount;
         double needed = TileGrid::AngleScale(fovTarget_, screen, segmentAngle) * segments;
         if (vrMode && !(needed > level0Width)) needed = level0Width + 1;
         double factor = 1;
-        while (shownLevel + 1 < levelCount && needed > factor * neededLevelWidth && neededLevelWidth < maxWidth &&
-               !(vrMode && shownLevel == VR_TOP_LEVEL)) {
+        while (shownLevel + 1 < levelCount && needed > factor * neededLevelWidth &&
+               neededLevelWidth < maxWidth && !(vrMode && shownLevel == VR_TOP_LEVEL)) {
             // The pyramid fills from the bottom: the first incomplete level the climb leaves is shown.
             if (notedLevel < 0 && !IsLevelSkipped(shownLevel) && !IsLevelComplete(shownLevel)) {
                 notedLevel = shownLevel;
@@ -134,9 +137,13 @@ void PanoramaViewer::ChooseLevel(double fovTarget_, double drawn) {
 
 // ---- Scheduling ---------------------------------------------------------------------------------------
 
-bool PanoramaViewer::UsesDisplayList() const { return !wantGpu; }
+bool PanoramaViewer::UsesDisplayList() const {
+    return !wantGpu;
+}
 
-bool PanoramaViewer::HasDisplayListLayers() const { return tileSpriteLayer && placeholderSpriteLayer; }
+bool PanoramaViewer::HasDisplayListLayers() const {
+    return tileSpriteLayer && placeholderSpriteLayer;
+}
 
 bool PanoramaViewer::UpdateTileVisibility(const TileList& tiles, size_t index) {
     PanoramaTile& tile = *tiles[index];
@@ -148,12 +155,14 @@ bool PanoramaViewer::UpdateTileVisibility(const TileList& tiles, size_t index) {
     }
     const bool stale = tilePrioritiesDirty && visibilityMemo.stamps[index] != visibilityMemo.setups;
     if (stale || tile.screenDistance == 0) {
-        const bool visible = screenProjector.IsVisible(tile.axisX, tile.axisY, tile.axisZ, tile.vertexPositions);
+        const bool visible =
+            screenProjector.IsVisible(tile.axisX, tile.axisY, tile.axisZ, tile.vertexPositions);
         tile.screenDistance = screenProjector.DistanceSquaredTo(tiles.front()->axisZ);
         visibilityMemo.stamps[index] = visibilityMemo.setups;
         if (visible != tile.visible) {
             tile.visible = visible;
-            if (shell.gpuActive) GpuRenderer::SetTileVisible(GpuRenderer::TileSlot(static_cast<int>(index)), visible);
+            if (shell.gpuActive)
+                GpuRenderer::SetTileVisible(GpuRenderer::TileSlot(static_cast<int>(index)), visible);
         }
     }
     tile.distanceKey = tile.screenDistance;
@@ -171,8 +180,8 @@ bool PanoramaViewer::ScheduleTiles(const std::shared_ptr<TileList>& tiles) {
     if (shownTiles == nullptr || levelZero == nullptr) return false;
 
     if (screenProjector.needsSetup) {
-        screenProjector.Update(platform::Stage::Width(), platform::Stage::Height(), shell.viewYaw, shell.viewPitch,
-                               shell.viewFov + fovBreath, segmentAngle, shell.roll);
+        screenProjector.Update(platform::Stage::Width(), platform::Stage::Height(), shell.viewYaw,
+                               shell.viewPitch, shell.viewFov + fovBreath, segmentAngle, shell.roll);
         ++visibilityMemo.setups;
     }
 
@@ -277,7 +286,8 @@ bool PanoramaViewer::HeldAbove(int level, int index) const {
 void PanoramaViewer::ShowTilePlaceholder(int level, int index, int state) {
     PanoramaTile* tile = TileRecord(level, index);
     if (tile == nullptr || tile->placeholderState == state) return;
-    if (state == 1 && !(tile->downloadState > 0 && FrameClock::state.now - tile->downloadState > PLACEHOLDER_DELAY_MS))
+    if (state == 1 &&
+        !(tile->downloadState > 0 && FrameClock::state.now - tile->downloadState > PLACEHOLDER_DELAY_MS))
         return;
     if (shell.gpuActive) {
         GpuRenderer::SetTileState(level, GpuRenderer::TileSlot(index), state);
@@ -308,7 +318,8 @@ void PanoramaViewer::ShowTileBitmap(int level, int index, platform::Bitmap pictu
     if (tile == nullptr || tile->shown || tile->requestFailed) return;
     if (shell.gpuActive) {
         if (GpuTile* gpuTile = RendererTile(level, index)) {
-            if (tile->imageBytes) gpuTile->imageBytes = std::make_shared<const std::string>(*tile->imageBytes);
+            if (tile->imageBytes)
+                gpuTile->imageBytes = std::make_shared<const std::string>(*tile->imageBytes);
             GpuRenderer::SetTileBitmap(level, GpuRenderer::TileSlot(index), std::move(picture), true);
             gpuTile = RendererTile(level, index);
             if (gpuTile != nullptr) gpuTile->decoding = false;
@@ -347,7 +358,8 @@ void PanoramaViewer::SumLevelBytes(int level) {
 
 bool PanoramaViewer::HasMissingVisibleTile(double fov) {
     // A failing site will not bring its tiles; waiting for them would keep the view covered for good.
-    if (siteStreamState == DownloadState::ERROR_READ || siteStreamState == DownloadState::ERROR_SERVER) return false;
+    if (siteStreamState == DownloadState::ERROR_READ || siteStreamState == DownloadState::ERROR_SERVER)
+        return false;
     if (!currentLevelTiles || (UsesDisplayList() && !HasDisplayListLayers())) return true;
     const TileList* levelZero = LevelList(0);
     if (levelZero == nullptr) return true;
@@ -375,7 +387,8 @@ void PanoramaViewer::ClearFailedTiles() {
             // Entering level 0 again then runs a pass for it.
             if (i == 0 && !levelBuilt.empty()) levelBuilt[0] = false;
         }
-        if (level < static_cast<int>(levelStats.size())) levelStats[static_cast<size_t>(level)].tilesFailed = 0;
+        if (level < static_cast<int>(levelStats.size()))
+            levelStats[static_cast<size_t>(level)].tilesFailed = 0;
     }
 }
 
@@ -386,12 +399,14 @@ void PanoramaViewer::Reset(bool keepTiles) {
     const bool displayList = UsesDisplayList();
     if (displayList && HasDisplayListLayers()) {
         const int children = tileSpriteLayer->NumChildren();
-        if (static_cast<int>(tileSpriteLevels.size()) != children) tileSpriteLevels.assign(static_cast<size_t>(children), -1);
+        if (static_cast<int>(tileSpriteLevels.size()) != children)
+            tileSpriteLevels.assign(static_cast<size_t>(children), -1);
         for (int i = 0; i < children; ++i) {
             if (keepTiles) {
                 // Level 0's pictures come back at once; the finer ones are decoded again.
                 const PanoramaTile* base = TileRecord(0, i);
-                if (base != nullptr && base->sprite && base->sprite->bitmap && tileSpriteLayer->ChildAt(i) != base->sprite) {
+                if (base != nullptr && base->sprite && base->sprite->bitmap &&
+                    tileSpriteLayer->ChildAt(i) != base->sprite) {
                     tileSpriteLayer->SetChildAt(i, base->sprite);
                     tileSpriteLevels[static_cast<size_t>(i)] = 0;
                 }

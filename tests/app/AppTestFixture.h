@@ -86,7 +86,8 @@ protected:
     std::string PanoramaUrl(const std::string& id = "T1") {
         if (!siteServer) {
             siteServer = std::make_unique<ScriptedServer>();
-            for (const char* served : {"T1", "T2"}) siteServer->Serve(std::string("/plume-mobile/360_") + served + "/1000.dat", "");
+            for (const char* served : {"T1", "T2"})
+                siteServer->Serve(std::string("/plume-mobile/360_") + served + "/1000.dat", "");
         }
         return siteServer->Url("/plume-mobile/360_" + id + "/");
     }

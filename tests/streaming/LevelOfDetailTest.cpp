@@ -265,8 +265,10 @@ TEST_F(LevelOfDetailTest, CompleteLevelEndsThePassAtOnceUntilItsFailuresAreClear
     ShowLevel(0);
     FillLevel(4);
     for (int index = 0; index < TileCount(); ++index) {
-        if (index % 2 == 0) Tile(4, index).shown = true;
-        else viewer().SetTileState(4, index, -1);
+        if (index % 2 == 0)
+            Tile(4, index).shown = true;
+        else
+            viewer().SetTileState(4, index, -1);
     }
     // The first pass counts; the level is then complete.
     (void)viewer().ScheduleTiles(viewer().currentLevelTiles);

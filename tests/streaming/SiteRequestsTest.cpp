@@ -113,7 +113,8 @@ TEST_F(SiteRequestsTest, NextTileIsTheNearestWantedOneCoarserLevelFirst) {
         const char* name;
         int current;
         bool localSource;
-        // Level-3 keys of tiles 5 and 7; whether tile 5 is missing on level 2 too; whether level 4 holds tile 7.
+        // Level-3 keys of tiles 5 and 7; whether tile 5 is missing on level 2 too; whether level 4 holds
+        // tile 7.
         double key5;
         double key7;
         bool belowMissing;
@@ -167,7 +168,8 @@ TEST_F(SiteRequestsTest, NextTileIsTheNearestWantedOneCoarserLevelFirst) {
 }
 
 TEST_F(SiteRequestsTest, FailedLevelFileTellsASilentServerFromAMissingFile) {
-    const std::string notFound = "<html><head><title>404 Not Found</title></head><body>nOT fOUND</body></html>";
+    const std::string notFound =
+        "<html><head><title>404 Not Found</title></head><body>nOT fOUND</body></html>";
     const std::string longPage = std::string(1200, 'x') + "not found";
     struct Case {
         const char* name;
@@ -179,13 +181,16 @@ TEST_F(SiteRequestsTest, FailedLevelFileTellsASilentServerFromAMissingFile) {
     };
     const std::vector<Case> cases = {
         {"nothing arrived", "", 0, false, DownloadState::ERROR_SERVER, CONFIRM_NOT_RESPONDING},
-        {"all of it was used", "header bytes", 12, false, DownloadState::ERROR_SERVER, CONFIRM_NOT_RESPONDING},
+        {"all of it was used", "header bytes", 12, false, DownloadState::ERROR_SERVER,
+         CONFIRM_NOT_RESPONDING},
         {"nothing arrived, known offline", "", 0, true, DownloadState::ERROR_SERVER, std::nullopt},
         {"a not-found page", notFound, 0, false, DownloadState::ERROR_READ, CONFIRM_FILE_NOT_FOUND},
         {"a page after the used bytes", "header" + notFound, 6, false, DownloadState::ERROR_READ,
          CONFIRM_FILE_NOT_FOUND},
-        {"invalid UTF-8 around it", "\xFF\xFE Not \x80" "Found? not found \xC3", 0, false, DownloadState::ERROR_READ,
-         CONFIRM_FILE_NOT_FOUND},
+        {"invalid UTF-8 around it",
+         "\xFF\xFE Not \x80"
+         "Found? not found \xC3",
+         0, false, DownloadState::ERROR_READ, CONFIRM_FILE_NOT_FOUND},
         {"another short page", "Service Unavailable", 0, false, DownloadState::ERROR_READ, std::nullopt},
         {"a long remainder", longPage, 0, false, DownloadState::ERROR_READ, std::nullopt},
     };

@@ -1,8 +1,8 @@
 // A site visit over HTTP, end to end in process: the demo's mono site on scripted servers on 127.0.0.1,
 // opened by the direct start with the "<SERVER>" form of its folder URL, drawn by the display without a GPU.
-// Fail-over to the host that answers, tile files of the level fetched one by one asked for nearest to the view
-// first and only once the view has been still, the files kept in storage and read from there next time, a
-// missing site's dialog, and a site opened while another one still loads.
+// Fail-over to the host that answers, tile files of the level fetched one by one asked for nearest to the
+// view first and only once the view has been still, the files kept in storage and read from there next time,
+// a missing site's dialog, and a site opened while another one still loads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,11 +33,12 @@ class SiteVisitHttpTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        dir = stdfs::temp_directory_path() /
-              ("tessaric-visit-http-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            stdfs::temp_directory_path() / ("tessaric-visit-http-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         stdfs::remove_all(dir);
-        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
             env.Set(name, nullptr);
         env.Set("HOME", (dir / "home").c_str());
         env.Set("XDG_CACHE_HOME", (dir / "cache").c_str());
@@ -90,7 +91,8 @@ protected:
         const auto& v = Viewer();
         if (level >= static_cast<int>(v.levels.size())) return false;
         const auto& tiles = *v.levels[static_cast<size_t>(level)];
-        return !tiles.empty() && std::all_of(tiles.begin(), tiles.end(), [](const auto& t) { return t->shown; });
+        return !tiles.empty() &&
+               std::all_of(tiles.begin(), tiles.end(), [](const auto& t) { return t->shown; });
     }
 
     int TileRequests(const ScriptedServer& server) {
@@ -109,7 +111,8 @@ protected:
         for (const char* place : {"storage", "cache", "documents"}) {
             if (!stdfs::exists(dir / place)) continue;
             for (const auto& entry : stdfs::recursive_directory_iterator(dir / place)) {
-                if (entry.is_regular_file() && entry.path().parent_path().filename().string().starts_with("360_"))
+                if (entry.is_regular_file() &&
+                    entry.path().parent_path().filename().string().starts_with("360_"))
                     files.push_back(entry.path().lexically_relative(dir).generic_string());
             }
         }
@@ -133,11 +136,14 @@ TEST_F(SiteVisitHttpTest, SiteLoadsFromTheHostThatAnswersAndIsReadFromStorageNex
     EXPECT_FALSE(Shell().activeDialog);
     EXPECT_EQ(Viewer().siteStreamState, DownloadState::IDLE);
     // Every request carried the content downloads' Referer.
-    for (const auto& request : answering.Requests()) EXPECT_EQ(request.referer, ContentDownload::state.refererAddress);
+    for (const auto& request : answering.Requests())
+        EXPECT_EQ(request.referer, ContentDownload::state.refererAddress);
 
     const auto stored = StoredFiles();
-    EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [](const std::string& f) { return f.ends_with("/1000.dat"); }));
-    EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [](const std::string& f) { return f.ends_with("/3000.dat"); }));
+    EXPECT_TRUE(std::any_of(stored.begin(), stored.end(),
+                            [](const std::string& f) { return f.ends_with("/1000.dat"); }));
+    EXPECT_TRUE(std::any_of(stored.begin(), stored.end(),
+                            [](const std::string& f) { return f.ends_with("/3000.dat"); }));
 
     // Another visit of the same site reads every file from storage.
     const int before = answering.RequestCount();
@@ -187,14 +193,15 @@ TEST_F(SiteVisitHttpTest, TileFilesComeNearestFirstOnceTheViewIsStill) {
     const auto angleTo = [&](const PanoramaTile& tile) {
         // The direction under the view's centre is the view angle negated.
         const double yaw = -Shell().viewYaw * degrees, pitch = Shell().viewPitch * degrees;
-        const double x = -std::cos(pitch) * std::sin(yaw), y = std::sin(pitch), z = -std::cos(pitch) * std::cos(yaw);
-        const double d = std::sqrt(tile.axisX * tile.axisX + tile.axisY * tile.axisY + tile.axisZ * tile.axisZ);
+        const double x = -std::cos(pitch) * std::sin(yaw), y = std::sin(pitch),
+                     z = -std::cos(pitch) * std::cos(yaw);
+        const double d =
+            std::sqrt(tile.axisX * tile.axisX + tile.axisY * tile.axisY + tile.axisZ * tile.axisZ);
         return std::acos(std::clamp((tile.axisX * x + tile.axisY * y + tile.axisZ * z) / d, -1.0, 1.0));
     };
     const auto& tiles = *v.levels[TOP];
-    const double best = angleTo(**std::min_element(tiles.begin(), tiles.end(), [&](const auto& a, const auto& b) {
-        return angleTo(*a) < angleTo(*b);
-    }));
+    const double best = angleTo(**std::min_element(
+        tiles.begin(), tiles.end(), [&](const auto& a, const auto& b) { return angleTo(*a) < angleTo(*b); }));
     ASSERT_GE(index, 0);
     ASSERT_LT(index, static_cast<int>(tiles.size()));
     EXPECT_NEAR(angleTo(*tiles[static_cast<size_t>(index)]), best, 1e-9) << first;
@@ -242,7 +249,8 @@ TEST_F(SiteVisitHttpTest, SiteOpenedWhileAnotherLoadsShowsNothingOfTheFirst) {
     ASSERT_TRUE(other.site) << other.error;
     server.Serve("/plume-mobile/360_FLAT/1000.dat", other.site->files.at("1000.dat"));
     StartSite({server.Host()});
-    ASSERT_TRUE(StepUntil([&] { return !Viewer().levels.empty() && Viewer().levels[0]->size() == 210; }, 200));
+    ASSERT_TRUE(
+        StepUntil([&] { return !Viewer().levels.empty() && Viewer().levels[0]->size() == 210; }, 200));
 
     auto& v = Viewer();
     v.Reset(false);

@@ -1,6 +1,6 @@
-// Tile and item pictures through the decoding service: a tile is shown or failed only when the frame loop polls
-// the results, a picture of the wrong size fails like a broken one, results of an ended visit are dropped, the
-// logo and the stereo badge are joined once both of their pictures are in, and the join itself.
+// Tile and item pictures through the decoding service: a tile is shown or failed only when the frame loop
+// polls the results, a picture of the wrong size fails like a broken one, results of an ended visit are
+// dropped, the logo and the stereo badge are joined once both of their pictures are in, and the join itself.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -133,8 +133,14 @@ TEST_F(TileDecodingTest, JoinedPictureIsASquareOfAPowerOfTwoWithTheAlphaPictures
         int height;
         int side;
     };
-    for (const Case& c : std::vector<Case>{{1, 1, 16}, {15, 3, 16}, {16, 16, 16}, {17, 2, 32}, {3, 33, 64},
-                                           {64, 64, 64}, {100, 20, 128}, {129, 128, 256}}) {
+    for (const Case& c : std::vector<Case>{{1, 1, 16},
+                                           {15, 3, 16},
+                                           {16, 16, 16},
+                                           {17, 2, 32},
+                                           {3, 33, 64},
+                                           {64, 64, 64},
+                                           {100, 20, 128},
+                                           {129, 128, 256}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         platform::Bitmap colour(c.width, c.height);
         colour.Fill(0xFF204080);
@@ -154,7 +160,8 @@ TEST_F(TileDecodingTest, JoinedPictureIsASquareOfAPowerOfTwoWithTheAlphaPictures
         if (c.width > 1) {
             EXPECT_EQ(joined.GetPixel(c.width - 1, c.height - 1), 0xFF204080u);  // its own alpha
         }
-        EXPECT_EQ(joined.GetPixel(c.side - 1, c.side - 1), c.side == c.width && c.side == c.height ? 0xFF204080u : 0u);
+        EXPECT_EQ(joined.GetPixel(c.side - 1, c.side - 1),
+                  c.side == c.width && c.side == c.height ? 0xFF204080u : 0u);
     }
 }
 
