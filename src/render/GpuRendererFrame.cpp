@@ -51,6 +51,8 @@ void GpuRenderer::Render(int level, double fov, double yaw, double pitch, double
     if (screenHeight > 0) UpdateCamera(fov, yaw, pitch, roll);
     ++frameCounter;
     if (vrMode && level > 2) level = 2;
+    // The pass, the missing count and the placeholders never look past the table.
+    if (HasTileTable()) level = std::clamp(level, 0, tileLevelCount - 1);
     drawLevel = level;
     DrawAndPresent();
 }
