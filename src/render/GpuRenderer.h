@@ -126,8 +126,9 @@ struct GpuRendererState {
     int tilesPerAtlas = 1;
     // The layout was computed on a context for the current table; composing waits for it.
     bool atlasLayoutReady = false;
-    // Per level: its atlas fits within the largest texture side.
+    // Per level: its atlas fits within the largest texture side, and whether a misfit was logged for this table.
     std::vector<bool> atlasFits;
+    std::vector<bool> atlasMisfitLogged;
     // How the atlases draw their cells (GpuRenderer::ComposeMode), as of the last layout.
     int composeMode = -1;
     platform::VertexBufferHandle positionBuffer;

@@ -116,6 +116,7 @@ void GpuRenderer::Init(const std::vector<std::shared_ptr<PanoramaTileList>>& til
     gpuTiles.resize(static_cast<size_t>(tileLevelCount));
     state.tileDecoders.clear();
     state.atlasLayoutReady = false;
+    state.atlasMisfitLogged.assign(gpuTiles.size(), false);
 
     const PanoramaTileList& level0 = *tileLevels.front();
     if (tilesByDistance.size() != level0.size()) MakeDistanceOrder(level0);
@@ -210,6 +211,9 @@ void GpuRenderer::ComputeAtlasLayout() {
         const int64_t side = std::max(w * atlasColumns * (stereoRendering ? 2 : 1), w * atlasRows);
         if (side <= limit && w > 0) continue;
         state.atlasFits[level] = false;
+        state.atlasMisfitLogged.resize(gpuTiles.size(), false);
+        if (state.atlasMisfitLogged[level]) continue;
+        state.atlasMisfitLogged[level] = true;
         Log("Tile atlas too large; ", "level " + std::to_string(level) + ": " + std::to_string(side) +
                                           " pixels, largest texture " + std::to_string(limit));
     }
