@@ -170,6 +170,7 @@ void GpuRenderer::OnAtlasTileFailed(TileDecoder& decoder, const std::string& rea
                                         reason);
     tile->decoding = false;
     tile->downloadState = -1;
+    tile->decodeFailed = true;
     tile->decodedBitmap.reset();
     ComposeTile(level, slot, std::nullopt);
 }
@@ -335,6 +336,7 @@ void GpuRenderer::DisposeAtlasTexture(int level, int slot, bool resetFlags) {
         tile->uploadedTiles = 0;
         tile->decoding = false;
         tile->downloadState = 0;
+        tile->decodeFailed = false;
     }
 }
 

@@ -125,6 +125,7 @@ void GpuRenderer::DrawPanoramaPass(int eyePass) {
     const int d = DrawnLevel();
     const int n = TilesPerLevel();
     atlasPending = false;
+    bool failed = false;
     for (int g = 0; g < n; g += tilesPerAtlas) {
         const int z = GroupSize(g);
         const GpuTile& first = Tile(d, g);
@@ -152,9 +153,11 @@ void GpuRenderer::DrawPanoramaPass(int eyePass) {
             }
         }
         atlasPending = atlasPending || first.atlasChanged;
+        for (int j = g; j < g + z && !failed; ++j) failed = Tile(d, j).decodeFailed;
     }
 
-    if (missingTiles <= 0 || loadingTextures.empty() || errorTextures.empty()) return;
+    // A tile whose decode failed counts as composed, so that its group completes; its error still shows.
+    if ((missingTiles <= 0 && !failed) || loadingTextures.empty() || errorTextures.empty()) return;
     const int l = PlaceholderLevel(d);
     if (l < 0) return;
     // The atlases are premultiplied, so this is the source-alpha blend of straight colours.

@@ -39,6 +39,8 @@ struct GpuTile {
     // 0: nothing reported; above 0: the clock time at which the download was reported running; below 0: failed.
     int downloadState = 0;
     bool visible = false;
+    // A decode the renderer started failed; the cell holds the atlas fill.
+    bool decodeFailed = false;
 
     // Group fields, meaningful on the first tile of a group.
     std::optional<platform::Bitmap> atlasBitmap;
