@@ -83,12 +83,14 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     for (const ScriptEvent& event : script) {
         if (event.frame == SCRIPT_INIT_FRAME && event.action) event.action();
     }
-    if (!options.dumpDir.empty()) Stage::SetAfterDraw(FrameDump::AfterDraw);
+    if (!options.dumpDir.empty()) FrameDump::AttachToStage();
 
     RunSummary summary;
     {
         Launcher launcher;
         summary = Stage::Run(options.frames);
+        // Running out of frames closes the app as its window would: the app gets its exiting event.
+        Stage::DispatchExiting();
     }
     std::printf("%s\n", FormatSummary(summary).c_str());
     std::fflush(stdout);

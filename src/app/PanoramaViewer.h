@@ -6,8 +6,9 @@
 // the site visit's in `visit`; per-object fields are members.
 //
 // Bodies: start-up, the frame loop, the draw event and the tile pump are in PanoramaViewer.cpp and
-// PanoramaViewerFrame.cpp. The operations of later work (lifecycle, page bridge, opening a site, view motion,
-// input, toolbar, batch download, VR overlay, start screens) are declared here with neutral bodies in
+// PanoramaViewerFrame.cpp; opening a site, the tile table and the renderer choice in
+// PanoramaViewerOpenSite.cpp. The operations of later work (lifecycle, page bridge, view motion, input,
+// toolbar, batch download, VR overlay, start screens) are declared here with neutral bodies in
 // PanoramaViewer<Concern>.cpp; the site visit's in src/streaming/.
 
 #include <limits>
@@ -23,6 +24,7 @@
 #include "app/UserTexts.h"
 #include "content/DownloadState.h"
 #include "menu/MenuScreen.h"
+#include "platform/display_list.h"
 #include "platform/graphics2d.h"
 #include "platform/stage.h"
 #include "render/FrameClock.h"
@@ -118,8 +120,9 @@ public:
         double headRefPitch = std::numeric_limits<double>::quiet_NaN();
         double headRefRoll = std::numeric_limits<double>::quiet_NaN();
         double headRefHeading = std::numeric_limits<double>::quiet_NaN();
-        // The GPU failure message; its text field on the stage comes with the 2D display.
+        // The GPU failure message, and its screen on the stage's 2D list (drawn again at a new stage size).
         std::optional<std::string> displayErrorText;
+        std::shared_ptr<platform::DisplayObject> displayErrorView;
         SpritePtr overlayTextView;  // debug overlay or VR viewer-value editor text
         SpritePtr headBendHint;     // the VR head-bend hint view
         double vrZoom = 0;          // 0..1, 1 = full
@@ -266,7 +269,26 @@ public:
     void OnFullScreenEvent(platform::DisplayState state);
 
     // ---- Opening a site and the renderer choice -------------------------------------------------------------
+    using DisplayObjectPtr = std::shared_ptr<platform::DisplayObject>;
+    using PicturePtr = std::shared_ptr<const platform::Bitmap>;
+    // Hotspot views' angular size in VR.
+    static constexpr double VR_HOTSPOT_SIZE = 20;
+    // Levels a tile table can hold: the level widths double, and int widths end before this.
+    static constexpr int MAX_LEVEL_COUNT = 31;
+
     double minFov = 26.99;
+    // The viewer's own container on the stage's 2D list; the display-list renderer's root joins it.
+    DisplayObjectPtr viewerSprite;
+    // The display-list renderer (drawing without a GPU): the root (at the eye, turned by the pitch), the
+    // camera (turned by the yaw) and in it the two layers with one child per tile of the shown level, tiles
+    // below placeholders; the per-tile placeholder pictures.
+    DisplayObjectPtr displayListRoot;
+    DisplayObjectPtr displayListCamera;
+    DisplayObjectPtr tileSpriteLayer;
+    DisplayObjectPtr placeholderSpriteLayer;
+    std::vector<PicturePtr> loadingPlaceholderBitmaps;
+    std::vector<PicturePtr> errorPlaceholderBitmaps;
+
     void OpenSite(const std::string& url);
     void ResetLevels(int firstFullLevel);
     void BuildTileGrid();
@@ -277,8 +299,19 @@ public:
     void InitGpuRenderer();
     void SetUpRenderer();
     void SetUpDisplayListRenderer();
+    // A tile table exists (levels made by ResetLevels).
+    [[nodiscard]] bool HasTileTable() const { return !levels.empty(); }
+    // The display-list sprite of one tile: a container holding the picture at the tile's 2D point, scaled by
+    // its projection scale on all three axes, turned by its pitch about x and its yaw about y, visible. The
+    // tile and placeholder layers take such sprites as their children.
+    [[nodiscard]] static DisplayObjectPtr MakeTileSprite(const PanoramaTile& tile, PicturePtr picture);
 
     // ---- Flat view motion and the hotspot flight ------------------------------------------------------------
+    double firstStartTime = 0;  // clock ms when the current site was opened
+    int lastActivityTime = 0;   // clock ms of the last user activity
+    int firstIdleDelay = 3000;  // the idle motion's wait after a site opens
+    int inputIdleDelay = 10000;  // and after input
+    int idleDelay = 10000;
     // The flat view step of every panorama frame outside VR.
     void FlatViewStep(bool resized);
     void SmoothFov(double k, bool both = true);
@@ -446,6 +479,8 @@ private:
     void StepVrErrorHold();
     void StepResizedPanorama();
     void ShowDisplayError(const std::string& errorText);
+    // Puts the display error screen on the stage's 2D list, drawn again when the stage size changed.
+    void PlaceDisplayError();
     void DisposeActiveDialog();
 
     std::vector<platform::ListenerId> listeners;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device_extension.h"
+#include "platform/display_list.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
 #include "platform/log.h"
@@ -26,6 +27,7 @@ inline void ResetPlatform() {
     platform::SystemInfo::Reset();
     platform::ResultQueue::Reset();
     platform::FrameDump::Reset();
+    platform::DisplayList::Reset();
     platform::Options::Reset();
     platform::ScriptCommands::Reset();
     platform::fs::ResetRoots();
