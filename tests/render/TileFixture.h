@@ -1,13 +1,14 @@
 #pragma once
-// A renderer with a panorama's tile table: the grid laid out by TileGrid, the site visit's tile records made
-// from its placements, flat-colour numbered tiles from the fixture generator as pictures or PNG and JPEG bytes,
-// and the decoder in its manual mode, so that a test decides when each decode completes.
+// A renderer with a panorama's tile table: the site visit's tile records of a grid laid out by TileGrid,
+// flat-colour numbered tiles from the fixture generator as pictures or PNG and JPEG bytes, and the decoder in
+// its manual mode, so that a test decides when each decode completes.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fixture/FlatTiles.h"
+#include "fixture/TileTables.h"
 #include "platform/image_decoder.h"
 #include "platform/image_encoder.h"
 #include "render/PanoramaTile.h"
@@ -17,7 +18,7 @@
 
 class TileFixture : public RendererFixture {
 protected:
-    using Levels = std::vector<std::shared_ptr<GpuRenderer::PanoramaTileList>>;
+    using Levels = TileTables::Levels;
 
     void SetUp() override {
         RendererFixture::SetUp();
@@ -31,24 +32,8 @@ protected:
         RendererFixture::TearDown();
     }
 
-    // The tile records of a pyramid whose level-0 tiles are `side` pixels.
     static Levels MakeLevels(int segments, int levelCount, int side) {
-        TileGrid::Pyramid pyramid;
-        pyramid.segmentCount = segments;
-        pyramid.level0Width = side * segments;
-        pyramid.levelCount = levelCount;
-        pyramid.startWidth = pyramid.maxWidth = pyramid.level0Width << (levelCount - 1);
-        Levels levels;
-        for (const auto& placements : TileGrid::Build(pyramid)) {
-            auto& tiles = *levels.emplace_back(std::make_shared<GpuRenderer::PanoramaTileList>());
-            for (const TilePlacement& p : placements) {
-                tiles.push_back(std::make_shared<PanoramaTile>(
-                    p.pointX, p.pointY, p.pointZ, p.projectionScale, p.axisX, p.axisY, p.axisZ, p.distance,
-                    p.tilePitch, p.tileYaw, p.pitch, p.yaw, p.borderPixels, p.uvInset, p.width, true,
-                    p.vertexPositions));
-            }
-        }
-        return levels;
+        return TileTables::Make(segments, levelCount, side);
     }
 
     // A context on the recording GPU and a table handed over as the site visit hands it.
