@@ -56,9 +56,10 @@ struct Options {
 };
 
 int Usage() {
-    std::fputs("usage: pano-card --segments 24|48 --levels N [--level L] [--tile PX] [--stereo] [--anaglyph]\n"
-               "                 [--no-gpu] [--yaw Y] [--pitch P] [--fov F] [--size WxH] --out FILE.png\n",
-               stderr);
+    std::fputs(
+        "usage: pano-card --segments 24|48 --levels N [--level L] [--tile PX] [--stereo] [--anaglyph]\n"
+        "                 [--no-gpu] [--yaw Y] [--pitch P] [--fov F] [--size WxH] --out FILE.png\n",
+        stderr);
     return 2;
 }
 
@@ -85,12 +86,15 @@ std::optional<Options> Parse(int argc, char** argv) {
             o.out = argv[++i];
         } else if (arg == "--size" && value != nullptr) {
             if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2) return std::nullopt;
-        } else if (numeric && (arg == "--segments" || arg == "--levels" || arg == "--level" || arg == "--tile")) {
+        } else if (numeric &&
+                   (arg == "--segments" || arg == "--levels" || arg == "--level" || arg == "--tile")) {
             ++i;
             const int whole = static_cast<int>(number);
             if (whole != number) return std::nullopt;
-            (arg == "--segments" ? o.segments : arg == "--levels" ? o.levels : arg == "--level" ? o.level : o.tile) =
-                whole;
+            (arg == "--segments" ? o.segments
+             : arg == "--levels" ? o.levels
+             : arg == "--level"  ? o.level
+                                 : o.tile) = whole;
         } else if (numeric && (arg == "--yaw" || arg == "--pitch" || arg == "--fov")) {
             ++i;
             (arg == "--yaw" ? o.yaw : arg == "--pitch" ? o.pitch : o.fov) = number;
@@ -129,9 +133,10 @@ std::string Jpeg(const Bitmap& picture) {
 bool WritePng(const Bitmap& frame, const std::string& path) {
     const auto png = platform::EncodePng(frame);
     if (!png) return false;
-    const auto written =
-        platform::fs::WriteFile(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
-    if (!written.Ok()) std::fprintf(stderr, "pano-card: cannot write %s: %s\n", path.c_str(), written.message.c_str());
+    const auto written = platform::fs::WriteFile(
+        path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+    if (!written.Ok())
+        std::fprintf(stderr, "pano-card: cannot write %s: %s\n", path.c_str(), written.message.c_str());
     return written.Ok();
 }
 
@@ -161,7 +166,8 @@ int RenderGpu(PanoramaViewer& viewer, const Options& o) {
     for (int turn = 0; turn < 10 && !GpuRenderer::contextReady && !GpuRenderer::contextErrorText; ++turn)
         platform::ResultQueue::Poll(true);
     if (!GpuRenderer::contextReady || !GpuRenderer::HasTileTable()) {
-        std::fprintf(stderr, "pano-card: no GPU context: %s\n", GpuRenderer::contextErrorText.value_or("").c_str());
+        std::fprintf(stderr, "pano-card: no GPU context: %s\n",
+                     GpuRenderer::contextErrorText.value_or("").c_str());
         return 1;
     }
     for (int level = 0; level < o.levels; ++level) {
@@ -200,14 +206,17 @@ int RenderGpu(PanoramaViewer& viewer, const Options& o) {
     const double mib = 1024.0 * 1024.0;
     std::printf("renderer: GPU, %s profile, largest texture %d\n",
                 platform::ProfileName(GpuRenderer::theContext3D->Profile()), GpuTexture::maxTextureSize);
-    std::printf("tiles: %d per level, %d levels, level-0 tile %d px, drawn level %d (tile %d px)\n", n, o.levels,
-                TileSide(o), o.level, GpuRenderer::gpuTiles[static_cast<size_t>(o.level)].front().width);
-    std::printf("atlas: %d x %d cells, %d groups\n", GpuRenderer::atlasColumns, GpuRenderer::atlasRows, groups);
+    std::printf("tiles: %d per level, %d levels, level-0 tile %d px, drawn level %d (tile %d px)\n", n,
+                o.levels, TileSide(o), o.level,
+                GpuRenderer::gpuTiles[static_cast<size_t>(o.level)].front().width);
+    std::printf("atlas: %d x %d cells, %d groups\n", GpuRenderer::atlasColumns, GpuRenderer::atlasRows,
+                groups);
     std::printf("frames streamed: %d\n", frames);
     std::printf("draw calls: %d (one per group: %d)\n", draws, groups);
     std::printf("MB Gpu-3D: %.2f (drawn level %.2f, its layout %.2f; lower levels %.2f)\n",
                 static_cast<double>(GpuRenderer::textureBytes) / mib, static_cast<double>(drawn) / mib,
-                static_cast<double>(layout) / mib, static_cast<double>(GpuRenderer::textureBytes - drawn) / mib);
+                static_cast<double>(layout) / mib,
+                static_cast<double>(GpuRenderer::textureBytes - drawn) / mib);
     std::printf("missingTiles: %d\n", GpuRenderer::missingTiles);
     const int status = presented && WritePng(*presented, o.out) ? 0 : 1;
     GpuRenderer::DisposeContext();
@@ -239,7 +248,8 @@ int RenderDisplayList(PanoramaViewer& viewer, const Options& o) {
             index, PanoramaViewer::MakeTileSprite(tile, std::make_shared<const Bitmap>(std::move(picture))));
     }
     FlatPanorama::Turn(viewer, o.yaw, o.pitch);
-    if (o.fov != PanoramaViewer::FOV_DEFAULT) std::fputs("pano-card: the display list spans 72 degrees\n", stderr);
+    if (o.fov != PanoramaViewer::FOV_DEFAULT)
+        std::fputs("pano-card: the display list spans 72 degrees\n", stderr);
     const Bitmap frame = platform::DisplayList::DrawFrame(o.width, o.height);
     std::printf("renderer: display list\n");
     std::printf("tiles: %d per level, drawn level %d (tile %d px)\n", static_cast<int>(tiles.size()), o.level,

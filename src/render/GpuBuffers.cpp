@@ -16,7 +16,8 @@ platform::VertexBufferHandle MakeVertexBuffer(platform::GpuContext* context, con
 }
 
 platform::IndexBufferHandle MakeIndexBuffer(platform::GpuContext* context,
-                                            const std::vector<uint32_t>& indices, std::string_view logPrefix) {
+                                            const std::vector<uint32_t>& indices,
+                                            std::string_view logPrefix) {
     const int count = static_cast<int>(indices.size());
     auto made = context->CreateIndexBuffer(count);
     platform::GpuStatus status{made.error};

@@ -8,12 +8,9 @@
 
 #include "platform/gpu.h"
 
-[[nodiscard]] platform::VertexBufferHandle MakeVertexBuffer(platform::GpuContext* context,
-                                                            const std::vector<float>& data,
-                                                            int floatsPerVertex,
-                                                            std::string_view logPrefix =
-                                                                "context3D.createVertexBuffer() - ");
-[[nodiscard]] platform::IndexBufferHandle MakeIndexBuffer(platform::GpuContext* context,
-                                                          const std::vector<uint32_t>& indices,
-                                                          std::string_view logPrefix =
-                                                              "context3D.createIndexBuffer() - ");
+[[nodiscard]] platform::VertexBufferHandle MakeVertexBuffer(
+    platform::GpuContext* context, const std::vector<float>& data, int floatsPerVertex,
+    std::string_view logPrefix = "context3D.createVertexBuffer() - ");
+[[nodiscard]] platform::IndexBufferHandle MakeIndexBuffer(
+    platform::GpuContext* context, const std::vector<uint32_t>& indices,
+    std::string_view logPrefix = "context3D.createIndexBuffer() - ");

@@ -126,7 +126,7 @@ struct GpuRendererState {
     int tilesPerAtlas = 1;
     // The layout was computed on a context for the current table; composing waits for it.
     bool atlasLayoutReady = false;
-    // Per level: its atlas fits within the largest texture side, and whether a misfit was logged for this table.
+    // Per level: its atlas fits within the largest texture side; a misfit is logged once per table.
     std::vector<bool> atlasFits;
     std::vector<bool> atlasMisfitLogged;
     // How the atlases draw their cells (GpuRenderer::ComposeMode), as of the last layout.
@@ -335,9 +335,9 @@ public:
     static void Init(const std::vector<std::shared_ptr<PanoramaTileList>>& tileLevels, double segmentAngle,
                      int sessionId, bool stereo);
 
-    // ---- The panorama's tiles: table and geometry, atlases and streaming, the pass and its placeholders ----
-    // Tiles are addressed by level and slot (the position in the distance order). A caller that holds a
-    // catalogue index translates it with TileSlot.
+    // The panorama's tiles: table and geometry, atlases and streaming, the pass and its placeholders. Tiles
+    // are addressed by level and slot (the position in the distance order). A caller that holds a catalogue
+    // index translates it with TileSlot.
     static constexpr uint32_t ATLAS_FILL = 0xFF0000FF;
     static constexpr uint32_t DITHER_SEED = 0x5EED;
     static constexpr int LOADING_DELAY_MS = 2000;
@@ -388,7 +388,7 @@ public:
     // A transparent square with the downloading text, or the download error text.
     [[nodiscard]] static platform::Bitmap MakePlaceholderTile(int size, bool error);
 
-    // ---- The camera ----
+    // The camera.
     // What the projection is built from: the eye's size, whether the field of view spans its height, a
     // factor on both scales and the lens offsets.
     struct CameraSetup {

@@ -27,8 +27,12 @@ void StartDecode(int level, int slot) {
     const TileBytes bytes = tile.imageBytes;
     if (!bytes) return;
     auto decoder = std::make_unique<TileDecoder>(level, slot, GpuRenderer::sessionId);
-    decoder->onComplete = [](TileDecoder& d, Bitmap& picture) { GpuRenderer::OnAtlasTileDecoded(d, picture); };
-    decoder->onError = [](TileDecoder& d, const std::string& reason) { GpuRenderer::OnAtlasTileFailed(d, reason); };
+    decoder->onComplete = [](TileDecoder& d, Bitmap& picture) {
+        GpuRenderer::OnAtlasTileDecoded(d, picture);
+    };
+    decoder->onError = [](TileDecoder& d, const std::string& reason) {
+        GpuRenderer::OnAtlasTileFailed(d, reason);
+    };
     tile.decoding = true;
     TileDecoder* started = decoder.get();
     GpuRenderer::state.tileDecoders[started] = std::move(decoder);
@@ -166,8 +170,8 @@ void GpuRenderer::OnAtlasTileFailed(TileDecoder& decoder, const std::string& rea
     if (!current || tile == nullptr) return;
     // The cell keeps the atlas fill and counts as composed, so that its group still completes; the error
     // placeholder shows over it. It is tried again only after a release or with a new table.
-    Log("Unable to decode tile; ", "level " + std::to_string(level) + ", slot " + std::to_string(slot) + ": " +
-                                        reason);
+    Log("Unable to decode tile; ",
+        "level " + std::to_string(level) + ", slot " + std::to_string(slot) + ": " + reason);
     tile->decoding = false;
     tile->downloadState = -1;
     tile->decodeFailed = true;
@@ -214,7 +218,8 @@ void GpuRenderer::ComposeTile(int level, int slot, std::optional<platform::Bitma
 
 void GpuRenderer::UploadAtlas(int level, int g, bool disposeIfNotLevel0) {
     GpuTile* first = TileAt(level, g);
-    if (first == nullptr || g != GroupStart(g) || !first->atlasBitmap || !theContext3D || theContext3D->IsLost())
+    if (first == nullptr || g != GroupStart(g) || !first->atlasBitmap || !theContext3D ||
+        theContext3D->IsLost())
         return;
     const int z = GroupSize(g);
     const int c = first->composedTiles;
@@ -227,7 +232,8 @@ void GpuRenderer::UploadAtlas(int level, int g, bool disposeIfNotLevel0) {
         Log("theContext3D.createTexture() - ", made.error);
         return;
     }
-    if (const platform::GpuStatus uploaded = theContext3D->UploadTexture(made.resource, bitmap); !uploaded.Ok()) {
+    if (const platform::GpuStatus uploaded = theContext3D->UploadTexture(made.resource, bitmap);
+        !uploaded.Ok()) {
         Log("theContext3D.uploadFromBitmapData() - ", uploaded.error);
         return;
     }

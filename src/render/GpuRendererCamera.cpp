@@ -1,7 +1,7 @@
 // The camera of each frame: the projection from the field of view and the eye's size, and the view rotation
-// from yaw, pitch and roll, handed to the vertex programs as one matrix. A thing placed at (yaw, pitch) on the
-// panorama sphere lies straight ahead for a camera with the same yaw and pitch; positive yaw turns the view
-// to the right and positive pitch upward.
+// from yaw, pitch and roll, handed to the vertex programs as one matrix. A thing placed at (yaw, pitch) on
+// the panorama sphere lies straight ahead for a camera with the same yaw and pitch; positive yaw turns the
+// view to the right and positive pitch upward.
 #include <cmath>
 #include <numbers>
 
@@ -61,7 +61,7 @@ GpuRenderer::CameraSetup GpuRenderer::FlatCameraSetup() {
 }
 
 std::array<float, 16> GpuRenderer::ComputeViewProjection(const CameraSetup& setup, double fov, double yaw,
-                                                          double pitch, double roll) {
+                                                         double pitch, double roll) {
     if (!(setup.height > 0) || !(setup.width > 0)) return IDENTITY;
     const double aspect = setup.width / setup.height;
     const double f = 1 / std::tan(fov / 2 * DEGREES);
@@ -70,8 +70,9 @@ std::array<float, 16> GpuRenderer::ComputeViewProjection(const CameraSetup& setu
     sx *= setup.scale;
     sy *= setup.scale;
     const double n = CAMERA_NEAR, r = CAMERA_FAR;
-    const Matrix4 projection = {sx, 0, setup.offsetX, 0, 0, sy, setup.offsetY, 0, 0, 0, (r + n) / (n - r),
-                                2 * r * n / (n - r), 0, 0, -1, 0};
+    const Matrix4 projection = {
+        sx, 0, setup.offsetX, 0, 0, sy, setup.offsetY, 0, 0, 0, (r + n) / (n - r), 2 * r * n / (n - r), 0, 0,
+        -1, 0};
     const Matrix4 view = Multiply(RotationZ(-roll), Multiply(RotationX(-pitch), RotationY(yaw)));
     const Matrix4 matrix = Multiply(projection, view);
     std::array<float, 16> out{};

@@ -148,8 +148,9 @@ void GpuRenderer::DrawPanoramaPass(int eyePass) {
                 binder.Bind(first.gpuTexture);
                 DrawTiles(context, copy, d, g, z);
             } else {
-                DrawRuns(context, binder, copy, d, g, z, [](const GpuTile& t) { return t.onGpu; },
-                         [&first] { return &first.gpuTexture; });
+                DrawRuns(
+                    context, binder, copy, d, g, z, [](const GpuTile& t) { return t.onGpu; },
+                    [&first] { return &first.gpuTexture; });
             }
         }
         atlasPending = atlasPending || first.atlasChanged;
@@ -173,10 +174,13 @@ void GpuRenderer::DrawPanoramaPass(int eyePass) {
     };
     for (int g = 0; g < n; g += tilesPerAtlas) {
         const int z = GroupSize(g);
-        DrawRuns(context, binder, copy, d, g, z, [](const GpuTile& t) { return t.downloadState < 0; }, error);
+        DrawRuns(
+            context, binder, copy, d, g, z, [](const GpuTile& t) { return t.downloadState < 0; }, error);
         DrawRuns(
             context, binder, copy, d, g, z,
-            [now](const GpuTile& t) { return t.downloadState > 0 && now - t.downloadState > LOADING_DELAY_MS; },
+            [now](const GpuTile& t) {
+                return t.downloadState > 0 && now - t.downloadState > LOADING_DELAY_MS;
+            },
             loading);
     }
 }

@@ -127,7 +127,8 @@ void GpuRenderer::Init(const std::vector<std::shared_ptr<PanoramaTileList>>& til
         for (const TileOrder& entry : tilesByDistance) {
             const PanoramaTile& t = *source[static_cast<size_t>(entry.index)];
             TileBytes bytes = t.imageBytes ? std::make_shared<const std::string>(*t.imageBytes) : nullptr;
-            GpuTile& tile = tiles.emplace_back(t.pitch, t.yaw, t.borderPixels, t.uvInset, t.width, std::move(bytes));
+            GpuTile& tile =
+                tiles.emplace_back(t.pitch, t.yaw, t.borderPixels, t.uvInset, t.width, std::move(bytes));
             tile.decoding = t.decodePending;
         }
     }
@@ -240,7 +241,8 @@ void GpuRenderer::BuildPanoramaGeometry(bool reset2D) {
             }
         }
         for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint32_t>(i);
-        positionBuffer = MakeVertexBuffer(theContext3D.get(), positions, 3, "theContext3D.createVertexBuffer() - ");
+        positionBuffer =
+            MakeVertexBuffer(theContext3D.get(), positions, 3, "theContext3D.createVertexBuffer() - ");
         if (!positionBuffer) {
             RecreateContext();
             return;

@@ -18,7 +18,8 @@
 using TileBytes = std::shared_ptr<const std::string>;
 
 struct GpuTile {
-    GpuTile(double pitch_, double yaw_, double borderPixels_, double uvInset_, int width_, TileBytes imageBytes_)
+    GpuTile(double pitch_, double yaw_, double borderPixels_, double uvInset_, int width_,
+            TileBytes imageBytes_)
         : pitch(pitch_),
           yaw(yaw_),
           borderPixels(borderPixels_),
@@ -36,7 +37,8 @@ struct GpuTile {
     std::optional<platform::Bitmap> decodedBitmap;
     bool composed = false;
     bool onGpu = false;
-    // 0: nothing reported; above 0: the clock time at which the download was reported running; below 0: failed.
+    // 0: nothing reported; above 0: the clock time at which the download was reported running; below 0:
+    // failed.
     int downloadState = 0;
     bool visible = false;
     // A decode the renderer started failed; the cell holds the atlas fill.

@@ -24,7 +24,8 @@ public:
                  double yaw, double borderPixels, double uvInset, int width, bool wanted,
                  const std::array<double, 12>& vertexPositions);
     // The record of a tile laid out by the tile grid.
-    [[nodiscard]] static std::shared_ptr<PanoramaTile> FromPlacement(const TilePlacement& placement, bool wanted);
+    [[nodiscard]] static std::shared_ptr<PanoramaTile> FromPlacement(const TilePlacement& placement,
+                                                                     bool wanted);
 
     double pointX;
     double pointY;

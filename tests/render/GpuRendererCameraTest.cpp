@@ -27,7 +27,9 @@ protected:
         }
         return {clip[0] / clip[3], clip[1] / clip[3], clip[3]};
     }
-    static float M(int row, int col) { return GpuRenderer::viewProjection[static_cast<size_t>(row * 4 + col)]; }
+    static float M(int row, int col) {
+        return GpuRenderer::viewProjection[static_cast<size_t>(row * 4 + col)];
+    }
 };
 
 TEST_F(GpuRendererCameraTest, TheFieldOfViewSpansTheLongerSide) {
@@ -51,8 +53,8 @@ TEST_F(GpuRendererCameraTest, TheFieldOfViewSpansTheLongerSide) {
 
 TEST_F(GpuRendererCameraTest, APointAtTheCamerasAnglesLiesAtTheScreenCentre) {
     Screen(1280, 720);
-    for (const auto& [yaw, pitch] : {std::pair{0.0, 0.0}, {30.0, 0.0}, {-135.0, 20.0}, {90.0, -45.0},
-                                      {170.0, 80.0}, {10.0, 89.0}}) {
+    for (const auto& [yaw, pitch] :
+         {std::pair{0.0, 0.0}, {30.0, 0.0}, {-135.0, 20.0}, {90.0, -45.0}, {170.0, 80.0}, {10.0, 89.0}}) {
         GpuRenderer::UpdateCamera(72, yaw, pitch, 0);
         const auto p = Project(yaw, pitch);
         EXPECT_NEAR(p[0], 0, 1e-5) << yaw << " " << pitch;
@@ -91,7 +93,9 @@ TEST_F(GpuRendererCameraTest, InputsWithoutAPictureGiveTheIdentityNeverNaN) {
     GpuRenderer::UpdateCamera(72, 0, 0, 0);
     EXPECT_EQ(GpuRenderer::viewProjection, identity);
     Screen(1280, 720);
-    for (const auto& [fov, yaw] : {std::pair{0.0, 0.0}, {72.0, std::nan("")}, {std::nan(""), 0.0},
+    for (const auto& [fov, yaw] : {std::pair{0.0, 0.0},
+                                   {72.0, std::nan("")},
+                                   {std::nan(""), 0.0},
                                    {72.0, std::numeric_limits<double>::infinity()}}) {
         GpuRenderer::UpdateCamera(fov, yaw, 0, 0);
         EXPECT_EQ(GpuRenderer::viewProjection, identity) << fov << " " << yaw;

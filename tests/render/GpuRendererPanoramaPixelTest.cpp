@@ -75,10 +75,12 @@ protected:
         return {static_cast<int>(std::floor((clip[0] / clip[3] + 1) / 2 * W)),
                 static_cast<int>(std::floor((1 - clip[1] / clip[3]) / 2 * H))};
     }
-    // The screen pixel of a point of a tile's picture, (0, 0) its top-left corner and (1, 1) its bottom-right.
+    // The screen pixel of a point of a tile's picture, (0, 0) its top-left corner and (1, 1) its
+    // bottom-right.
     static std::pair<int, int> TilePoint(int level, int slot, double fx, double fy) {
         const GpuTile& t = TileOf(level, slot);
-        const double sfov = TileGrid::WidenAngle(GpuRenderer::segmentAngle, t.width - t.borderPixels, t.width);
+        const double sfov =
+            TileGrid::WidenAngle(GpuRenderer::segmentAngle, t.width - t.borderPixels, t.width);
         const double h = TileGrid::AngleScale(90, 1, sfov);
         const double x = (2 * fx - 1) * h, y = (1 - 2 * fy) * h, z = -1;
         const double cp = std::cos(t.pitch * DEGREES), sp = std::sin(t.pitch * DEGREES);
@@ -93,7 +95,8 @@ protected:
     static int WhiteAround(const platform::Bitmap& frame, std::pair<int, int> at, int radius) {
         int count = 0;
         for (int y = at.second - radius; y <= at.second + radius; ++y) {
-            for (int x = at.first - radius; x <= at.first + radius; ++x) count += PixelNear(frame, x, y, 0xFFFFFF, 40);
+            for (int x = at.first - radius; x <= at.first + radius; ++x)
+                count += PixelNear(frame, x, y, 0xFFFFFF, 40);
         }
         return count;
     }
@@ -110,8 +113,9 @@ protected:
     std::vector<std::pair<std::string, platform::Bitmap>> frames;
 };
 
-#define EXPECT_AT(frame, at, rgb) \
-    EXPECT_TRUE(Near(frame, at, rgb)) << PixelText(frame, (at).first, (at).second) << " want " << std::hex << (rgb)
+#define EXPECT_AT(frame, at, rgb)     \
+    EXPECT_TRUE(Near(frame, at, rgb)) \
+        << PixelText(frame, (at).first, (at).second) << " want " << std::hex << (rgb)
 
 TEST_F(GpuRendererPanoramaPixelTest, TheViewDirectionShowsItsTileUprightAndTurnsAsTheCameraTurns) {
     Hand(24, 3, 32);
@@ -142,12 +146,13 @@ TEST_F(GpuRendererPanoramaPixelTest, TheViewDirectionShowsItsTileUprightAndTurns
 TEST_F(GpuRendererPanoramaPixelTest, NoForeignColourAtTileBordersAndThePartialGroupInItsRows) {
     Hand(24, 3, 32);
     UploadLevel(2);
-    for (const auto& [yaw, pitch] : {std::pair{0.0, 0.0}, {7.5, 7.5}, {100.0, 37.0}, {-60.0, -52.0},
-                                      {30.0, 80.0}, {0.0, -90.0}}) {
+    for (const auto& [yaw, pitch] :
+         {std::pair{0.0, 0.0}, {7.5, 7.5}, {100.0, 37.0}, {-60.0, -52.0}, {30.0, 80.0}, {0.0, -90.0}}) {
         const auto frame = Frame("borders", 2, 72, yaw, pitch);
         int fill = 0;
         for (int y = 0; y < H; ++y) {
-            for (int x = 0; x < W; ++x) fill += PixelNear(frame, x, y, GpuRenderer::ATLAS_FILL & 0xFFFFFF, 40);
+            for (int x = 0; x < W; ++x)
+                fill += PixelNear(frame, x, y, GpuRenderer::ATLAS_FILL & 0xFFFFFF, 40);
         }
         EXPECT_EQ(fill, 0) << yaw << " " << pitch;
     }
@@ -267,7 +272,8 @@ TEST_F(GpuRendererPanoramaPixelTest, AHotspotBillboardAppearsAtItsYawAndPitch) {
     EXPECT_AT(frame, std::pair(W / 2, H / 2), 0xFF0000u);
     frame = Frame("hotspot-aside", 0, 72, 0, 0);
     const double c = std::cos(12 * DEGREES);
-    const auto at = ScreenOf({c * std::sin(25 * DEGREES), std::sin(12 * DEGREES), -c * std::cos(25 * DEGREES)});
+    const auto at =
+        ScreenOf({c * std::sin(25 * DEGREES), std::sin(12 * DEGREES), -c * std::cos(25 * DEGREES)});
     EXPECT_GT(at.first, W / 2 + 60);
     EXPECT_LT(at.second, H / 2 - 10);
     EXPECT_AT(frame, at, 0xFF0000u);

@@ -77,8 +77,8 @@ TEST_F(GpuRendererPanoramaTest, APartialGroupDrawsEachRunOfItsTiles) {
     const uint32_t texture = GroupTexture(1, 0);
     const auto draws = Pass(1);
     EXPECT_EQ(GpuRenderer::missingTiles, 210 - 6);
-    EXPECT_EQ(draws, (std::vector<Draw>{At(0, 1, 0, 3, texture), At(0, 1, 5, 2, texture),
-                                        At(0, 1, 9, 1, texture)}));
+    EXPECT_EQ(draws,
+              (std::vector<Draw>{At(0, 1, 0, 3, texture), At(0, 1, 5, 2, texture), At(0, 1, 9, 1, texture)}));
     // A tile composed after the upload makes the pass report a pending atlas.
     GpuRenderer::SetTileBitmap(1, 3, Picture(1, 3), true);
     (void)Pass(1);
@@ -198,7 +198,8 @@ TEST_F(GpuRendererPanoramaTest, ThePlaceholderPictureIsTheTextCentredInWhite) {
     // Two lines of about a 20-pixel font: two bands of ink with a gap between them.
     int bands = 0;
     for (int y = top; y <= bottom; ++y) {
-        if (inkRows[static_cast<size_t>(y)] > 0 && (y == top || inkRows[static_cast<size_t>(y) - 1] == 0)) ++bands;
+        if (inkRows[static_cast<size_t>(y)] > 0 && (y == top || inkRows[static_cast<size_t>(y) - 1] == 0))
+            ++bands;
     }
     EXPECT_EQ(bands, 2);
     EXPECT_LT(bottom - top, 60);

@@ -21,7 +21,8 @@ constexpr int TOLERANCE = 24;
 
 bool Near(uint32_t a, uint32_t b, int tolerance) {
     for (int shift : {16, 8, 0}) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+            tolerance)
             return false;
     }
     return true;
@@ -62,7 +63,8 @@ TEST_F(PanoramaDisplaysAgreeTest, TheGpuFrameAndTheDisplayListFrameShowTheSameVi
     GpuRenderer::Init(viewer.levels, 15, viewer.sessionId, false);
     const int n = GpuRenderer::TilesPerLevel();
     for (int index = 0; index < n; ++index)
-        GpuRenderer::SetTileBitmap(0, GpuRenderer::TileSlot(index), FlatTiles::Make(0, index, TILE, TILE), true);
+        GpuRenderer::SetTileBitmap(0, GpuRenderer::TileSlot(index), FlatTiles::Make(0, index, TILE, TILE),
+                                   true);
     for (int g = 0; g < n; g += GpuRenderer::tilesPerAtlas) GpuRenderer::UploadAtlas(0, g, true);
 
     for (const auto& [yaw, pitch] : {std::pair{0.0, 0.0}, {37.0, 20.0}, {-120.0, -50.0}, {200.0, 70.0}}) {
@@ -90,7 +92,8 @@ TEST_F(PanoramaDisplaysAgreeTest, TheGpuFrameAndTheDisplayListFrameShowTheSameVi
         EXPECT_GE(agree, points * 98 / 100) << agree << " of " << points;
         // Below the centre the tile's own colour, above it its top mark: upright in both.
         for (const int dy : {40, -50}) {
-            EXPECT_TRUE(Near(flat.GetPixel(WIDTH / 2, HEIGHT / 2 + dy), read->GetPixel(WIDTH / 2, HEIGHT / 2 + dy), TOLERANCE))
+            EXPECT_TRUE(Near(flat.GetPixel(WIDTH / 2, HEIGHT / 2 + dy),
+                             read->GetPixel(WIDTH / 2, HEIGHT / 2 + dy), TOLERANCE))
                 << std::hex << flat.GetPixel(WIDTH / 2, HEIGHT / 2 + dy) << " "
                 << read->GetPixel(WIDTH / 2, HEIGHT / 2 + dy);
         }

@@ -62,7 +62,9 @@ protected:
         return encoded ? std::string(encoded->begin(), encoded->end()) : std::string();
     }
     static std::string Png(const platform::Bitmap& picture) { return Bytes(platform::EncodePng(picture)); }
-    static std::string Jpeg(const platform::Bitmap& picture) { return Bytes(platform::EncodeJpeg(picture, 95)); }
+    static std::string Jpeg(const platform::Bitmap& picture) {
+        return Bytes(platform::EncodeJpeg(picture, 95));
+    }
 
     // Every tile of a level gets the PNG bytes of its picture.
     static void GiveBytes(int level, bool stereo = false) {
