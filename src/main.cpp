@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Launcher.h"
+#include "content/ContentDownload.h"
 #include "platform/device_extension.h"
 #include "platform/file_read_async.h"
 #include "platform/filesystem.h"
@@ -84,6 +85,9 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
         if (event.frame == SCRIPT_INIT_FRAME && event.action) event.action();
     }
     if (!options.dumpDir.empty()) FrameDump::AttachToStage();
+    // No host by default: nothing contacts the network unless told.
+    ContentDownload::SetContentHosts(options.contentHosts);
+    ContentDownload::state.refererAddress = options.referer;
 
     RunSummary summary;
     {

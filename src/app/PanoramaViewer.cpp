@@ -93,6 +93,10 @@ bool IsLoadableUrl(std::string_view url) {
 // settings file written when its stored-site list changed.
 void LoadCatalogueData(Catalogue& catalogue) {
     Catalogue::ReadSettingsFile();
+    catalogue.onFetchedLinesRead = [&catalogue] {
+        (void)catalogue.ResolveRemaining();
+        Catalogue::WriteSettingsFile();
+    };
     catalogue.Load(nullptr, Catalogue::CATALOGUE_FILE, Localizer::state.language,
                    Catalogue::InstalledContentBase());
     (void)catalogue.ResolveRemaining();

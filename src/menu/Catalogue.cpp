@@ -3,6 +3,7 @@
 
 #include "content/ContentDownload.h"
 #include "platform/filesystem.h"
+#include "platform/http.h"
 #include "platform/log.h"
 #include "ui/AppResources.h"
 #include "ui/Localizer.h"
@@ -157,8 +158,32 @@ void Catalogue::Load(const Assets*, std::string_view url, int language, std::str
         ReadLines(*text);
         return;
     }
-    // The fetch from the program's own location comes with the HTTP service; the menu stays without sites.
-    Log("Catalogue: no installed catalogue file; ", url);
+    // The program was loaded from its application folder, so the request goes there, beside the program.
+    if (!platform::fs::IsSafeRelativePath(url) || !platform::fs::HasRoot(platform::fs::Root::App)) {
+        Log("Catalogue: no installed catalogue file; ", url);
+        return;
+    }
+    const std::string requestUrl =
+        "file://" + (platform::fs::RootPath(platform::fs::Root::App) / std::string(url)).string();
+    loadStream = std::make_unique<platform::UrlStream>();
+    platform::UrlStream::Handlers handlers;
+    handlers.complete = [this] {
+        std::vector<uint8_t> bytes;
+        loadStream->ReadBytes(bytes);
+        loadStream->Close();
+        ReadLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (onFetchedLinesRead) onFetchedLinesRead();
+    };
+    // A failed request is ignored: the menu stays without sites.
+    handlers.ioError = [this, requestUrl](const std::string& text) {
+        Log("Catalogue: the catalogue file could not be read; ", requestUrl + " " + text);
+        loadStream->Close();
+    };
+    handlers.securityError = handlers.ioError;
+    loadStream->SetHandlers(std::move(handlers));
+    if (auto error = loadStream->Load(platform::HttpRequest{requestUrl, {}})) {
+        Log("Catalogue: the catalogue file could not be read; ", requestUrl + " " + *error);
+    }
 }
 
 void Catalogue::ReadLines(std::string_view text) {

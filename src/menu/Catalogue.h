@@ -14,6 +14,7 @@
 
 #include "menu/MenuItem.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@
 #include <vector>
 
 class Assets;
+
+namespace platform {
+class UrlStream;
+}
 
 class Catalogue {
 public:
@@ -83,8 +88,12 @@ public:
     MenuItem* NewItem(MenuItem::Creation creation);
 
     // Reads the installed catalogue file (url is its name below "data/") in the given UI language and parses
-    // it. The asset package is not used. A second call does nothing.
+    // it; without that file it requests url next to the program and parses the answer when it arrives. The
+    // asset package is not used. A second call does nothing.
     void Load(const Assets* assets, std::string_view url, int language, std::string_view localBase);
+    // Runs after lines fetched by Load's request were parsed (not after the installed file, which is parsed
+    // before Load returns).
+    std::function<void()> onFetchedLinesRead;
     // Parses catalogue text: one record per line of at least eight ":"-separated fields. A line that cannot
     // be a record is logged with its number and skipped; the rest is read.
     void ReadLines(std::string_view text);
@@ -136,5 +145,6 @@ private:
     void ReadRecord(int lineNumber, std::string_view line);
 
     std::vector<std::unique_ptr<MenuItem>> arena;
+    std::unique_ptr<platform::UrlStream> loadStream;  // the catalogue request of Load, while it runs
     int loadLanguage = 0;  // the UI language given to Load
 };

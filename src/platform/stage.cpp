@@ -5,6 +5,7 @@
 
 #include "platform/display_list.h"
 #include "platform/graphics2d.h"
+#include "platform/http.h"
 #include "platform/result_queue.h"
 #include "platform/script.h"
 #include "platform/sensors.h"
@@ -13,6 +14,8 @@
 
 namespace platform {
 namespace {
+
+constexpr int HEADLESS_HTTP_WAIT_MS = 50;
 
 template <typename Handler>
 struct ListenerList {
@@ -342,8 +345,10 @@ bool Stage::Step() {
     if (state.ended) return false;
     Accelerometer::DeliverSamples();
     Timers::FireDue(tickTime);
-    // Headless runs wait for the expected worker results, so that a run repeats exactly.
+    // Headless runs wait for the expected worker results, so that a run repeats exactly, and give the answers
+    // of content servers a moment to arrive in the turn they were asked for.
     ResultQueue::Poll(state.impl->Headless());
+    Http::Poll(state.impl->Headless() ? HEADLESS_HTTP_WAIT_MS : 0);
     state.drawRequested = false;
     Listeners(StageEvent::EnterFrame).Raise();
     ++state.framesRun;

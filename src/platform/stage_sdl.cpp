@@ -12,6 +12,7 @@
 
 #include "platform/gpu.h"
 #include "platform/graphics2d.h"
+#include "platform/http.h"
 #include "platform/log.h"
 #include "platform/stage.h"
 #include "platform/stage_sdl.h"
@@ -19,6 +20,8 @@
 
 namespace platform {
 namespace {
+
+constexpr int HTTP_WAIT_SLICE_MS = 2;
 
 int KeyCodeOf(const SDL_Keysym& key) {
     const SDL_Keycode sym = key.sym;
@@ -117,8 +120,14 @@ public:
             const double now = ElapsedMs();
             if (now >= deadline) break;
             SDL_Event event;
-            const int timeout = std::max(1, static_cast<int>(std::ceil(deadline - now)));
-            if (SDL_WaitEventTimeout(&event, timeout) == 1) {
+            int timeout = std::max(1, static_cast<int>(std::ceil(deadline - now)));
+            // While transfers run the wait goes to their sockets in short slices, so that a download is not
+            // held to what the socket buffers take in one frame.
+            if (Http::Running() > 0) {
+                Http::Wait(std::min(timeout, HTTP_WAIT_SLICE_MS));
+                timeout = 0;
+            }
+            if (timeout == 0 ? SDL_PollEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout) == 1) {
                 pending.push_back(event);
                 if (event.type == SDL_QUIT) break;
             }

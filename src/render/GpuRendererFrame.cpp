@@ -13,7 +13,7 @@
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"
-#include "render/TextCodes.h"
+#include "ui/Utf8Text.h"
 #include "viewer/ViewerConfig.h"
 
 namespace {
@@ -334,7 +334,7 @@ bool GpuRenderer::DrawView(GpuSprite& view, bool second, bool toBackBuffer) {
         const double cw = texture->drawnWidth, ch = texture->drawnHeight;
         const double tw = texture->textureWidth, th = texture->textureHeight;
         double penX = 0, penY = 0;
-        for (const uint32_t code : TextCodes::Decode(view.text)) {
+        for (const uint32_t code : DecodeUtf8(view.text)) {
             if (code == '\n') {
                 penX = 0;
                 penY += ch;

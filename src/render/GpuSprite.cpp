@@ -6,7 +6,7 @@
 
 #include "render/GpuBuffers.h"
 #include "render/GpuTexture.h"
-#include "render/TextCodes.h"
+#include "ui/Utf8Text.h"
 #include "viewer/ViewerConfig.h"
 
 namespace {
@@ -56,7 +56,7 @@ int GpuSprite::MeasureText() const {
     if (!texture || texture->glyphAdvances.empty()) return 0;
     int widest = 0;
     int line = 0;
-    for (const uint32_t code : TextCodes::Decode(text)) {
+    for (const uint32_t code : DecodeUtf8(text)) {
         if (code == '\n') {
             widest = std::max(widest, line);
             line = 0;

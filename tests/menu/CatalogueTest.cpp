@@ -2,6 +2,7 @@
 // CRLF lines, short lines, bad ids, a panorama before its site, a duplicate site id, Holland and Palestine
 // lines).
 #include "MenuFixture.h"
+#include "support/NetworkPump.h"
 
 #include <algorithm>
 
@@ -298,17 +299,35 @@ TEST_F(CatalogueTest, LoadReadsTheInstalledFileOnce) {
     EXPECT_EQ(Localizer::state.language, Localizer::LANGUAGE_TURKISH);
 }
 
-TEST_F(CatalogueTest, NoInstalledFileLeavesTheMenuWithoutSites) {
+TEST_F(CatalogueTest, NoCatalogueFileAnywhereLeavesTheMenuWithoutSites) {
     platform::fs::RootOptions roots;
     roots.dataDir = work.string();
     roots.storageDir = (work / "storage").string();
     ASSERT_FALSE(platform::fs::ConfigureRoots(roots).has_value());
+    bool fetched = false;
+    catalogue->onFetchedLinesRead = [&fetched] { fetched = true; };
     catalogue->Load(nullptr, "all.dat", Localizer::LANGUAGE_ARABIC, LOCAL_BASE);
     EXPECT_TRUE(catalogue->loadStarted);
     EXPECT_EQ(Localizer::state.language, Localizer::LANGUAGE_ARABIC);
+    EXPECT_TRUE(PumpUntil([this] { return Logged("Catalogue: the catalogue file could not be read"); }));
+    EXPECT_FALSE(fetched);
     EXPECT_TRUE(catalogue->siteItems.empty());
     EXPECT_TRUE(Catalogue::state.panoramaItems.empty());
-    EXPECT_TRUE(Logged("Catalogue: no installed catalogue file"));
+}
+
+TEST_F(CatalogueTest, WithoutTheInstalledFileTheCatalogueBesideTheProgramIsFetched) {
+    platform::fs::RootOptions roots;
+    roots.dataDir = work.string();
+    roots.storageDir = (work / "storage").string();
+    ASSERT_FALSE(platform::fs::ConfigureRoots(roots).has_value());
+    ASSERT_TRUE(platform::fs::WriteFile(work / "all.dat", "Cami:::A:T:K:Title A::\nCami:::B:T:K:Title B::\n").Ok());
+    bool fetched = false;
+    catalogue->onFetchedLinesRead = [&fetched] { fetched = true; };
+    catalogue->Load(nullptr, "all.dat", Localizer::LANGUAGE_ENGLISH, LOCAL_BASE);
+    EXPECT_TRUE(catalogue->siteItems.empty());  // the answer comes on a later turn
+    ASSERT_TRUE(PumpUntil([&fetched] { return fetched; }));
+    EXPECT_EQ(Ids(catalogue->siteItems), (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(Catalogue::state.panoramaItems.empty());
 }
 
 TEST_F(CatalogueTest, InvalidUtf8IsReplacedAndTheRestRead) {
