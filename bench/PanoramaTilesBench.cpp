@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/ShellRecords.h"
+#include "fixture/HeadlessRenderer.h"
 #include "fixture/FlatTiles.h"
 #include "fixture/TileTables.h"
 #include "platform/gpu.h"
@@ -37,32 +38,17 @@ namespace {
 constexpr int W = 1280;
 constexpr int H = 720;
 
-void ResetAll() {
-    GpuRenderer::Reset();
-    GpuTexture::Reset();
-    ViewerConfig::Reset();
-    FrameClock::Reset();
-    platform::Timers::Reset();
-    platform::ResultQueue::Reset();
-    platform::RemoveGpuStages();
-    platform::Stage::Reset();
-}
-
 std::unique_ptr<platform::GpuStage> RecordingStage() {
     return std::make_unique<platform::RecordingGpuStage>();
 }
 
+// The renderer on a fresh headless stage; the recording GPU keeps only its counters.
 bool StartRenderer(std::unique_ptr<platform::GpuStage> gpu) {
-    ResetAll();
-    if (!gpu) return false;
-    platform::Stage::Install(std::make_unique<platform::HeadlessStage>(W, H));
-    platform::InstallGpuStage(std::move(gpu));
-    GpuRenderer::AttachStage();
-    GpuRenderer::RequestContext();
-    platform::ResultQueue::Poll(true);
+    HeadlessRenderer::Reset();
+    if (!HeadlessRenderer::Start(std::move(gpu), W, H)) return false;
     if (auto* recording = dynamic_cast<platform::RecordingGpuContext*>(GpuRenderer::theContext3D.get()))
         recording->keepRecords = false;
-    return GpuRenderer::contextReady;
+    return true;
 }
 
 TileTables::Levels OpenTable(int segments, int levels, int side) {
@@ -115,7 +101,7 @@ void BM_ComposeTile(benchmark::State& state) {
     }
     const platform::Bitmap& atlas = *GpuRenderer::TileAt(level, 0)->atlasBitmap;
     state.counters["atlas"] = atlas.Width();
-    ResetAll();
+    HeadlessRenderer::Reset();
 }
 BENCHMARK(BM_ComposeTile)
     ->ArgsProduct({{256, 512}, {0, 1}})
@@ -134,7 +120,7 @@ void BM_UploadAtlas(benchmark::State& state) {
     state.counters["side"] = atlas.Width();
     state.counters["MB"] = Mib(GpuRenderer::textureBytes);
     GpuRenderer::DisposeContext();
-    ResetAll();
+    HeadlessRenderer::Reset();
 }
 BENCHMARK(BM_UploadAtlas)->Arg(0)->Arg(1)->ArgName("fullColor")->Unit(benchmark::kMillisecond);
 
@@ -184,7 +170,7 @@ void RenderLevel(benchmark::State& state, std::unique_ptr<platform::GpuStage> gp
                              "; missingTiles " + std::to_string(GpuRenderer::missingTiles);
     if (printed.insert(line).second) std::printf("%s\n", line.c_str());
     GpuRenderer::DisposeContext();
-    ResetAll();
+    HeadlessRenderer::Reset();
 }
 
 void BM_RenderRecording(benchmark::State& state) {
@@ -231,7 +217,7 @@ void BM_TextureBytes(benchmark::State& state) {
         Mib(GpuRenderer::peakTextureBytes));
     state.counters["MB Gpu-3D"] = Mib(GpuRenderer::textureBytes);
     state.counters["layout MB"] = Mib(layout);
-    ResetAll();
+    HeadlessRenderer::Reset();
 }
 BENCHMARK(BM_TextureBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 

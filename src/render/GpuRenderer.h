@@ -354,7 +354,7 @@ public:
     [[nodiscard]] static int ComposeMode();
     [[nodiscard]] static platform::GpuTextureFormat AtlasFormat();
     [[nodiscard]] static platform::GpuTextureFormat PlaceholderFormat();
-    // Panorama texture bytes change; the peak follows.
+    // Panorama texture bytes change; the peak of all texture bytes follows.
     static void CountTextureBytes(int64_t delta);
     // The catalogue index's slot and the slot's catalogue index; -1 out of range.
     [[nodiscard]] static int TileSlot(int index);

@@ -140,7 +140,8 @@ platform::GpuTextureFormat GpuRenderer::PlaceholderFormat() {
 
 void GpuRenderer::CountTextureBytes(int64_t delta) {
     textureBytes += delta;
-    peakTextureBytes = std::max(peakTextureBytes, textureBytes);
+    // The peak is of the panorama's and the 2D textures together, as GpuTexture counts it.
+    peakTextureBytes = std::max(peakTextureBytes, textureBytes + GpuTexture::textureBytes);
 }
 
 void GpuRenderer::DecodeLevel(int level) {

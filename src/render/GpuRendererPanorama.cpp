@@ -118,6 +118,8 @@ void GpuRenderer::CountMissingTiles() {
 void GpuRenderer::DrawPanoramaPass(int eyePass) {
     if (!theContext3D || !HasTileTable() || !positionBuffer || !uvBuffer || !indexBuffer) return;
     platform::GpuContext& context = *theContext3D;
+    // Each eye pass starts as the frame set it up: the tiles replace what is below them.
+    context.SetBlend(GpuBlend::One, GpuBlend::Zero);
     context.SetVertexStream(0, positionBuffer, 0, 3);
     context.SetVertexStream(1, uvBuffer, 0, 2);
     TextureBinder binder(context);

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "render/TileFixture.h"
+#include "fixture/HeadlessRenderer.h"
 #include "support/GpuTestSupport.h"
 
 namespace {
@@ -20,12 +21,7 @@ protected:
         TileFixture::SetUp();
         auto stage = testsupport::MakeHeadlessStage();
         if (!stage) GTEST_SKIP() << "EGL surfaceless is not available";
-        platform::InstallGpuStage(std::move(stage));
-        InstallStage(W, H);
-        GpuRenderer::AttachStage();
-        GpuRenderer::RequestContext();
-        platform::ResultQueue::Poll(true);
-        ASSERT_TRUE(GpuRenderer::contextReady);
+        ASSERT_TRUE(HeadlessRenderer::Start(std::move(stage), W, H));
     }
     void TearDown() override {
         if (HasFailure()) {
