@@ -99,7 +99,7 @@ void RenewPlaceholderLists() {
 void GpuRenderer::Init(const std::vector<std::shared_ptr<PanoramaTileList>>& tileLevels, double angle,
                        int visit, bool stereo) {
     if (tileLevels.empty() || !LevelsAlike(tileLevels)) {
-        Log("Unable to take the tile table; ", "its levels hold different numbers of tiles");
+        Log("Unable to take the tile table; ", "no levels, or levels of different numbers of tiles");
         return;
     }
     segmentAngle = angle;
