@@ -217,5 +217,4 @@ bool GpuRenderer::HasTileTable() {
 }
 void GpuRenderer::DrawPanoramaPass(int) {}
 void GpuRenderer::StreamTiles() {}
-void GpuRenderer::UpdateCamera(double, double, double, double) {}
 void GpuRenderer::StepTransition() {}
