@@ -23,6 +23,11 @@ void PanoramaViewer::EnterVrFromStartOption() {
     const platform::LaunchOptions& options = platform::Options::current;
     if (!options.vr || GpuRenderer::vrMode) return;
     auto& s = shell;
+    // The eyes are drawn through the lens pass, which only the GPU renderer has.
+    if (!s.gpuActive) {
+        Log("VR start without the GPU; ", "--vr ignored");
+        return;
+    }
     if (!options.viewer.empty()) {
         if (IsViewerId(options.viewer)) {
             ViewerConfig::SelectViewer(options.viewer);
