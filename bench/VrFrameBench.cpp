@@ -31,9 +31,8 @@ struct Viewer {
     const char* id;
     const char* kind;
 };
-constexpr Viewer VIEWERS[] = {{"merge", "weak lens"},
-                              {"cardboard2", "strong lens"},
-                              {"vrbox", "chroma and stereo vignette"}};
+constexpr Viewer VIEWERS[] = {
+    {"merge", "weak lens"}, {"cardboard2", "strong lens"}, {"vrbox", "chroma and stereo vignette"}};
 
 void ResetAll() {
     GpuRenderer::Reset();
@@ -68,7 +67,8 @@ bool StartVr(benchmark::State& state, std::unique_ptr<platform::GpuStage> gpu) {
     if (auto* recording = dynamic_cast<platform::RecordingGpuContext*>(GpuRenderer::theContext3D.get())) {
         recording->keepRecords = false;
     }
-    state.SetLabel(std::string(VIEWERS[state.range(0)].kind) + (state.range(1) == 1 ? ", portrait" : ", landscape"));
+    state.SetLabel(std::string(VIEWERS[state.range(0)].kind) +
+                   (state.range(1) == 1 ? ", portrait" : ", landscape"));
     return true;
 }
 
@@ -80,13 +80,17 @@ void Report(benchmark::State& state, const char* gpu, int frames) {
     state.counters["cells"] = f.meshCells;
     // The runner calls a benchmark several times; its figures are printed once.
     static std::set<std::string> printed;
-    if (!printed.insert(std::string(gpu) + std::to_string(state.range(0) * 2 + state.range(1))).second) return;
-    std::printf("%s, %s %s: draws by part: eye passes %d, lens pass %d, divider and overlays %d; eye textures %d x %d^2 "
-                "= %.2f MB (maxTextureSize %d), divider %lld B, border %lld B, MB Gpu-2D %.2f\n",
-                gpu, VIEWERS[state.range(0)].kind, state.range(1) == 1 ? "portrait" : "landscape", f.eyePassDraws, f.lensPassDraws, f.overScreenDraws, f.eyeTextures,
-                f.eyeTextureSide, static_cast<double>(f.eyeTextureBytes) / (1024.0 * 1024.0),
-                GpuTexture::maxTextureSize, static_cast<long long>(f.dividerBytes),
-                static_cast<long long>(f.borderBytes), static_cast<double>(GpuTexture::textureBytes) / (1024.0 * 1024.0));
+    if (!printed.insert(std::string(gpu) + std::to_string(state.range(0) * 2 + state.range(1))).second)
+        return;
+    std::printf(
+        "%s, %s %s: draws by part: eye passes %d, lens pass %d, divider and overlays %d; eye textures %d x "
+        "%d^2 "
+        "= %.2f MB (maxTextureSize %d), divider %lld B, border %lld B, MB Gpu-2D %.2f\n",
+        gpu, VIEWERS[state.range(0)].kind, state.range(1) == 1 ? "portrait" : "landscape", f.eyePassDraws,
+        f.lensPassDraws, f.overScreenDraws, f.eyeTextures, f.eyeTextureSide,
+        static_cast<double>(f.eyeTextureBytes) / (1024.0 * 1024.0), GpuTexture::maxTextureSize,
+        static_cast<long long>(f.dividerBytes), static_cast<long long>(f.borderBytes),
+        static_cast<double>(GpuTexture::textureBytes) / (1024.0 * 1024.0));
 }
 
 void RenderVrFrames(benchmark::State& state, const char* name, std::unique_ptr<platform::GpuStage> gpu) {
@@ -128,7 +132,8 @@ void BM_EyeMeshPositions(benchmark::State& state) {
             view.BuildGeometry(context, view.texture->drawnWidth, view.texture->drawnHeight);
         }
     }
-    state.counters["vertices/eye"] = static_cast<double>(GpuRenderer::stereoTexture[0]->texture->uvData.size() / 2);
+    state.counters["vertices/eye"] =
+        static_cast<double>(GpuRenderer::stereoTexture[0]->texture->uvData.size() / 2);
     ResetAll();
 }
 

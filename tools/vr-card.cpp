@@ -28,7 +28,8 @@ struct Options {
 };
 
 int Usage() {
-    std::fputs("usage: vr-card --viewer ID --size WxH --dpi N [--rotated] [--stereo] --out FILE.png\n", stderr);
+    std::fputs("usage: vr-card --viewer ID --size WxH --dpi N [--rotated] [--stereo] --out FILE.png\n",
+               stderr);
     return 2;
 }
 
@@ -40,7 +41,8 @@ std::optional<Options> Parse(int argc, char** argv) {
         if (arg == "--viewer" && hasValue) {
             options.card.viewer = argv[++i];
         } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &options.card.width, &options.card.height) != 2) return std::nullopt;
+            if (std::sscanf(argv[++i], "%dx%d", &options.card.width, &options.card.height) != 2)
+                return std::nullopt;
         } else if (arg == "--dpi" && hasValue) {
             options.card.dpi = std::atof(argv[++i]);
         } else if (arg == "--rotated") {
@@ -102,7 +104,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vr-card: cannot write %s: %s\n", options->out.c_str(), written.message.c_str());
         status = 1;
     }
-    std::printf("viewer: %s (%s)\n", card.viewer.c_str(), ViewerConfig::ViewerModelName(card.viewer)->c_str());
+    std::printf("viewer: %s (%s)\n", card.viewer.c_str(),
+                ViewerConfig::ViewerModelName(card.viewer)->c_str());
     std::printf("screen: %dx%d at %g dpi, %s, %s\n", card.width, card.height, card.dpi,
                 GpuRenderer::viewRotated ? "rotated" : "unrotated", card.stereo ? "stereo" : "mono");
     std::printf("draw calls: %d\n", counters.draws);

@@ -1,5 +1,6 @@
-// The desktop start option --vr [--viewer ID]: VR from the first frame, without the menu's VR switch. It takes
-// the renderer- and viewer-side steps of entering VR (the switch itself comes with the menu's settings).
+// The desktop start option --vr [--viewer ID]: VR from the first frame, without the menu's VR switch. It
+// takes the renderer- and viewer-side steps of entering VR (the switch itself comes with the menu's
+// settings).
 #include <algorithm>
 
 #include "app/PanoramaViewer.h"
@@ -13,8 +14,9 @@ namespace {
 
 bool IsViewerId(std::string_view id) {
     const auto& presets = ViewerConfig::PRESET_VIEWER_IDS;
-    return std::find(presets.begin(), presets.end(), id) != presets.end() || id == ViewerConfig::VIEWER_CUSTOM ||
-           id == ViewerConfig::VIEWER_DEFAULT || id == ViewerConfig::VIEWER_CUSTOM_SAVED;
+    return std::find(presets.begin(), presets.end(), id) != presets.end() ||
+           id == ViewerConfig::VIEWER_CUSTOM || id == ViewerConfig::VIEWER_DEFAULT ||
+           id == ViewerConfig::VIEWER_CUSTOM_SAVED;
 }
 
 }  // namespace
@@ -38,7 +40,8 @@ void PanoramaViewer::EnterVrFromStartOption() {
     // The way the phone lies in the viewer follows the way the device is turned.
     const int turn = HeadTracker::state.startDeviceTurn;
     const int content = static_cast<int>(s.uiRotation);
-    ViewerConfig::landscapeFlipped = turn == 90 || turn == -90 ? content == 180 || content == -180 : content == -90;
+    ViewerConfig::landscapeFlipped =
+        turn == 90 || turn == -90 ? content == 180 || content == -180 : content == -90;
     if (ViewerConfig::lensSeparation == 0) ViewerConfig::SelectViewer(ViewerConfig::currentViewer);
     HeadTracker::state.uiRotation = content;
     GpuRenderer::vrMode = true;

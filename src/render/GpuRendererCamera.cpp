@@ -69,7 +69,8 @@ void GpuRenderer::UpdateCamera(double fov, double yaw, double pitch, double roll
     if (eyeViews && ViewerConfig::adjustedParameter.empty() && stereoTexture[0]->texture) {
         const double textureWidth = stereoTexture[0]->texture->textureWidth;
         if (textureWidth > 0) {
-            const double k = ViewerConfig::eyeViewportHeight / textureWidth * ViewerConfig::EffectiveDistortionScale();
+            const double k =
+                ViewerConfig::eyeViewportHeight / textureWidth * ViewerConfig::EffectiveDistortionScale();
             sx *= k;
             sy *= k;
         }
@@ -85,7 +86,7 @@ void GpuRenderer::UpdateCamera(double fov, double yaw, double pitch, double roll
     // 9-11. A right-handed camera looking along -z, turned by the head.
     const double n = NEAR_PLANE, fa = FAR_PLANE;
     const Matrix4 projection = {sx, 0, ox, 0, 0, sy, oy, 0, 0, 0, (fa + n) / (n - fa), 2 * fa * n / (n - fa),
-                                0, 0, -1, 0};
+                                0,  0, -1, 0};
     const Matrix4 view = Multiply(Multiply(RotationZ(-roll), RotationX(-pitch)), RotationY(yaw));
     const Matrix4 camera = Multiply(projection, view);
     for (size_t i = 0; i < camera.size(); ++i) viewProjection[i] = static_cast<float>(camera[i]);

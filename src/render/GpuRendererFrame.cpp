@@ -428,5 +428,3 @@ void GpuRenderer::DropEyeViews() {
     stereoTexture = {};
     needsRedraw = true;
 }
-
-

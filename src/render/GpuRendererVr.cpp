@@ -111,7 +111,8 @@ Bitmap DividerPicture() {
         const platform::Point top[] = {{0, 0}, {1.0 * width, 0}, {width / 2.0, 0.1 * height}};
         const platform::Point bottom[] = {
             {0, 1.0 * height}, {1.0 * width, 1.0 * height}, {width / 2.0, 0.9 * height}};
-        for (const auto triangle : {std::span<const platform::Point>(top), std::span<const platform::Point>(bottom)}) {
+        for (const auto triangle :
+             {std::span<const platform::Point>(top), std::span<const platform::Point>(bottom)}) {
             canvas.NewPath();
             canvas.Polygon(triangle);
             canvas.Fill(DIVIDER_TRIANGLES);
@@ -131,7 +132,8 @@ Bitmap BorderPicture() {
     }
     const double distorted = ViewerConfig::lensRadiusDistortedPx;
     const double feather = ViewerConfig::VIGNETTE_FEATHER * distorted;
-    const int rows = std::max(1, static_cast<int>(std::floor(feather + ViewerConfig::circularVignette * distorted + 0.5)));
+    const int rows =
+        std::max(1, static_cast<int>(std::floor(feather + ViewerConfig::circularVignette * distorted + 0.5)));
     Bitmap bitmap(3, rows);
     const double last = rows - 0.5;  // the centre of the last row
     {
@@ -311,7 +313,8 @@ void GpuRenderer::PrepareVrCamera(double& yaw, double& pitch, double& roll) {
         // 3. While a viewer parameter is adjusted the head moves the parameter, not the picture.
         if (!ViewerConfig::adjustedParameter.empty()) {
             StepCalibration(pitch);
-            if (Launcher* root = shell.rootSprite; root != nullptr && root->viewer) root->viewer->UpdateOverlayText();
+            if (Launcher* root = shell.rootSprite; root != nullptr && root->viewer)
+                root->viewer->UpdateOverlayText();
             yaw = pitch = roll = 0;
         }
     }

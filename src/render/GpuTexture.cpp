@@ -239,8 +239,10 @@ void GpuTexture::UploadMeshTexCoords(platform::GpuContext* context) {
     if (uvData.empty()) return;
     const double cu = ViewerConfig::lensShaderConstants[0];
     const double cv = ViewerConfig::lensShaderConstants[1];
-    blueUvBuffer = MakeVertexBuffer(context, LensMesh::ScaledAbout(uvData, cu, cv, ViewerConfig::chromaBlueScale), 2);
-    redUvBuffer = MakeVertexBuffer(context, LensMesh::ScaledAbout(uvData, cu, cv, ViewerConfig::chromaRedScale), 2);
+    blueUvBuffer =
+        MakeVertexBuffer(context, LensMesh::ScaledAbout(uvData, cu, cv, ViewerConfig::chromaBlueScale), 2);
+    redUvBuffer =
+        MakeVertexBuffer(context, LensMesh::ScaledAbout(uvData, cu, cv, ViewerConfig::chromaRedScale), 2);
     uvBuffer = MakeVertexBuffer(context, LensMesh::ScaledAbout(uvData, cu, cv, 1), 2);
 }
 

@@ -175,9 +175,9 @@ LensMeshGrid LensMesh::BuildGrid(const GridInput& in) {
                            vertexCount);
             }
             if (inRight) {
-                AppendCell(isInner(right, s0, s1, t0, t1) ? grid.indices.rightInner
-                                                          : grid.indices.rightBorder,
-                           vertexCount);
+                AppendCell(
+                    isInner(right, s0, s1, t0, t1) ? grid.indices.rightInner : grid.indices.rightBorder,
+                    vertexCount);
             }
             vertexCount += 6;
         }
@@ -206,7 +206,8 @@ LensMesh::PositionInput LensMesh::PositionInputNow(std::string_view eye, bool pr
     const double pixelsPerMetre = GpuRenderer::GetScreenDpi() / 0.0254;
     if (ViewerConfig::eyeSeparation > 0) {
         // Half the difference between the eyes and the lenses, toward the outside of each eye.
-        const double shift = pixelsPerMetre * (ViewerConfig::eyeSeparation - ViewerConfig::lensSeparation) * 0.5;
+        const double shift =
+            pixelsPerMetre * (ViewerConfig::eyeSeparation - ViewerConfig::lensSeparation) * 0.5;
         const double towardEye = eye == GpuSprite::RIGHT_EYE ? shift : -shift;
         (GpuRenderer::viewRotated ? in.centreY : in.centreX) += towardEye;
     }

@@ -60,8 +60,8 @@ public:
         double centreY = 0;
         int textureWidth = 0;
         int textureHeight = 0;
-        double scale = 1;                 // k: the radius scale while an outer coefficient is adjusted
-        double preCorrection = 0;         // m: texture units to view tangent; 0 without the pre-correction
+        double scale = 1;          // k: the radius scale while an outer coefficient is adjusted
+        double preCorrection = 0;  // m: texture units to view tangent; 0 without the pre-correction
     };
 
     struct RingInput {
@@ -85,7 +85,8 @@ public:
     [[nodiscard]] static PositionInput PositionInputNow(std::string_view eye, bool preCorrection,
                                                         int textureWidth, int textureHeight);
     // x, y, z per vertex in pixels of the eye texture, y upward, through the current UndistortRadius.
-    [[nodiscard]] static std::vector<float> Positions(const std::vector<float>& uv, const PositionInput& input);
+    [[nodiscard]] static std::vector<float> Positions(const std::vector<float>& uv,
+                                                      const PositionInput& input);
 
     // The vignette ring of a view of the given height whose texture coordinates hold `coordinateCount`
     // floats.

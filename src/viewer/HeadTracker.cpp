@@ -130,8 +130,8 @@ void SensorHeadTracker::Update() {
                 s.accelerometerActive = false;
             }
         }
-    } else if (s.hasOrientationExtension &&
-               (sleepMode != lastSleepMode || (s.hasGyroscope && s.useCompass && !Gyroscope::_useCompass()))) {
+    } else if (s.hasOrientationExtension && (sleepMode != lastSleepMode ||
+                                             (s.hasGyroscope && s.useCompass && !Gyroscope::_useCompass()))) {
         Gyroscope::UpdateSpeedOrientation(true, sleepMode, s.useCompass);
         if (s.hasGyroscope && s.useCompass) {
             s.hasGyroscope = Gyroscope::isGyroSupported();
@@ -153,7 +153,8 @@ void SensorHeadTracker::Update() {
         if (s.accelerometerActive) {
             accelerometer = std::make_unique<platform::Accelerometer>();
             accelerometer->SetRequestedUpdateInterval(ACCELEROMETER_INTERVAL_MS);
-            accelerometer->Listen([this](const platform::AccelerometerSample& sample) { OnAccelerometer(sample); });
+            accelerometer->Listen(
+                [this](const platform::AccelerometerSample& sample) { OnAccelerometer(sample); });
             newAccSample = false;
             accSampleCount = 0;
         }
@@ -179,7 +180,9 @@ void SensorHeadTracker::Update() {
             // Without a gyroscope the roll settles the more the head looks up or down.
             s.headingDelta = 0;
             const double damping = 1 - std::fabs(s.pitch) / BEND_PITCH_LIMIT;
-            s.rollDelta = s.pitch > -BEND_PITCH_LIMIT && s.pitch < BEND_PITCH_LIMIT ? s.rollDelta * damping * damping : 0;
+            s.rollDelta = s.pitch > -BEND_PITCH_LIMIT && s.pitch < BEND_PITCH_LIMIT
+                              ? s.rollDelta * damping * damping
+                              : 0;
             s.roll = s.lastRoll + s.rollDelta;
             while (s.roll > 180) s.roll -= 360;
             while (s.roll < -180) s.roll += 360;
@@ -307,8 +310,8 @@ std::string SensorHeadTracker::GetDebugText() {
     for (const double bias : {sensors.gyroBiasX, sensors.gyroBiasY, sensors.gyroBiasZ})
         text += Number(NumberText::RoundHalfUp(bias, 4)) + "\n";
     text += HeadTracker::GetDebugText();
-    text += "ACC-X: " + Number(CutTo(accX, 2)) + "\nACC-Y: " + Number(CutTo(accY, 2)) + "\nACC-Z: " +
-            Number(CutTo(accZ, 2)) + "\n";
+    text += "ACC-X: " + Number(CutTo(accX, 2)) + "\nACC-Y: " + Number(CutTo(accY, 2)) +
+            "\nACC-Z: " + Number(CutTo(accZ, 2)) + "\n";
     text += "GYRO-X: " + Number(CutTo(sensors.gyroX, 2)) + "\nGYRO-Y: " + Number(CutTo(sensors.gyroY, 2)) +
             "\nGYRO-Z: " + Number(CutTo(sensors.gyroZ, 2)) + "\n";
     return text;

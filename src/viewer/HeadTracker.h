@@ -1,11 +1,12 @@
 #pragma once
-// The one head orientation of the program: heading, pitch and roll in degrees from the sensor extension's fusion
-// or the accelerometer's gravity, their changes over the last update, the UI rotation snapped to quarter turns
-// and the flags of which sensors exist. The shell, the menu, the settings screen and the VR overlay read the
-// class-wide fields directly. The start-up makes one SensorHeadTracker; the draw step updates it once a frame.
-// Besides mirroring the sensors it turns the view by bending the head sideways where there is no gyroscope,
-// damps the roll where there is neither gyroscope nor compass, and hands the gyroscope bias between the
-// settings file and the extension. Readings that are not finite numbers are dropped where they enter.
+// The one head orientation of the program: heading, pitch and roll in degrees from the sensor extension's
+// fusion or the accelerometer's gravity, their changes over the last update, the UI rotation snapped to
+// quarter turns and the flags of which sensors exist. The shell, the menu, the settings screen and the VR
+// overlay read the class-wide fields directly. The start-up makes one SensorHeadTracker; the draw step
+// updates it once a frame. Besides mirroring the sensors it turns the view by bending the head sideways where
+// there is no gyroscope, damps the roll where there is neither gyroscope nor compass, and hands the gyroscope
+// bias between the settings file and the extension. Readings that are not finite numbers are dropped where
+// they enter.
 
 #include <memory>
 #include <string>

@@ -71,7 +71,8 @@ protected:
     }
     static std::pair<double, double> LensCentre(int eye) {
         const double n = ViewerConfig::renderTextureSize;
-        return OnScreen(eye, ViewerConfig::lensShaderConstants[0] * n, ViewerConfig::lensShaderConstants[1] * n);
+        return OnScreen(eye, ViewerConfig::lensShaderConstants[0] * n,
+                        ViewerConfig::lensShaderConstants[1] * n);
     }
 
     static int Channel(const Bitmap& frame, double x, double y, int shift) {
@@ -83,8 +84,8 @@ protected:
     std::vector<std::pair<std::string, Bitmap>> frames;
 };
 
-#define EXPECT_PIXEL(frame, x, y, rgb)                                                               \
-    EXPECT_TRUE(PixelNear(frame, static_cast<int>(x), static_cast<int>(y), rgb, 4))                 \
+#define EXPECT_PIXEL(frame, x, y, rgb)                                              \
+    EXPECT_TRUE(PixelNear(frame, static_cast<int>(x), static_cast<int>(y), rgb, 4)) \
         << PixelText(frame, static_cast<int>(x), static_cast<int>(y)) << " at " << (x) << ", " << (y)
 
 TEST_F(GpuRendererVrPixelTest, PlainLensShowsTheEyeTextureWhereTheEyeViewStands) {
@@ -116,7 +117,8 @@ TEST_F(GpuRendererVrPixelTest, BlueScaleShowsTheBlueCopyOfALineCloserToTheLensCe
     VrFrame();
     const GpuTexture& texture = EyeTexture(0);
     const double ew = texture.textureWidth, eh = texture.textureHeight;
-    const double cu = ViewerConfig::lensShaderConstants[0] * ew, cv = ViewerConfig::lensShaderConstants[1] * eh;
+    const double cu = ViewerConfig::lensShaderConstants[0] * ew,
+                 cv = ViewerConfig::lensShaderConstants[1] * eh;
     // A white line 16 pixels wide, 300 texture pixels right of the lens centre in the first eye.
     const double o = (ew - 0.5 * 1280) / 2;
     const double lineX = cu + 300;
@@ -146,9 +148,11 @@ TEST_F(GpuRendererVrPixelTest, StereoVignetteDarkensTheEyeBoundsAndLeavesTheCent
         const auto [cx, cy] = LensCentre(eye);
         EXPECT_PIXEL(frame, cx, cy, 0xFFFFFF);
         // One and a half texels inside the eye's outer and upper bounds.
-        const double left = GpuRenderer::stereoTexture[static_cast<size_t>(eye)]->x + k[eye == 0 ? 12 : 16] * n;
+        const double left =
+            GpuRenderer::stereoTexture[static_cast<size_t>(eye)]->x + k[eye == 0 ? 12 : 16] * n;
         const double top = GpuRenderer::stereoTexture[static_cast<size_t>(eye)]->y + k[14] * n;
-        EXPECT_LT(Channel(frame, left + 1.5, cy, 8), 40) << PixelText(frame, static_cast<int>(left + 1.5), static_cast<int>(cy));
+        EXPECT_LT(Channel(frame, left + 1.5, cy, 8), 40)
+            << PixelText(frame, static_cast<int>(left + 1.5), static_cast<int>(cy));
         EXPECT_LT(Channel(frame, cx, top + 1.5, 8), 40);
         EXPECT_GT(Channel(frame, left + 0.2 * (cx - left), cy, 8), Channel(frame, left + 1.5, cy, 8));
     }

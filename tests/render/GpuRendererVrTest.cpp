@@ -72,7 +72,8 @@ TEST_F(GpuRendererVrTest, MonoSharesOneTextureWhoseScissorHoldsBothEyes) {
     // Both eyes' bounds, cut to one texel inside the texture.
     const auto& s = GpuRenderer::eyeScissor[0];
     const int x0 = std::max(1, std::min(ViewerConfig::leftBoundX0, ViewerConfig::rightBoundX0));
-    const int x1 = std::min(texture.textureWidth - 1, std::max(ViewerConfig::leftBoundX1, ViewerConfig::rightBoundX1));
+    const int x1 =
+        std::min(texture.textureWidth - 1, std::max(ViewerConfig::leftBoundX1, ViewerConfig::rightBoundX1));
     EXPECT_EQ(s.x, x0);
     EXPECT_EQ(s.x + s.width, x1);
     EXPECT_GE(s.y, 1);
@@ -228,13 +229,14 @@ TEST_F(GpuRendererVrTest, LensProgramPerEyeAndListConstantsAndStreams) {
         double blue, red, vignette;
         int chroma;  // the expected chroma mode
     };
-    const Case cases[] = {{1, 1, 0, 0},       {1.01, 1, 0, 1},     {1.01, 0.99, 0, 2},
+    const Case cases[] = {{1, 1, 0, 0},     {1.01, 1, 0, 1},     {1.01, 0.99, 0, 2},
                           {1, 1, 0.125, 0}, {1.01, 1, 0.125, 1}, {1.01, 0.99, 0.2, 2}};
     // A screen lower than the lens: the band runs along its upper and lower edges.
     Fresh();
     context = EnterVr(ViewerConfig::VIEWER_CARDBOARD_V2, 1280, 720);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "blue " << c.blue << " red " << c.red << " vignette " << c.vignette);
+        SCOPED_TRACE(testing::Message()
+                     << "blue " << c.blue << " red " << c.red << " vignette " << c.vignette);
         GpuRenderer::DropEyeViews();
         ViewerConfig::chromaBlueScale = c.blue;
         ViewerConfig::chromaRedScale = c.red;
@@ -310,7 +312,9 @@ TEST_F(GpuRendererVrTest, LevelZeroSleepAndTheClearAfterPresent) {
         EXPECT_EQ(eyeClears(), 1);
         const uint32_t square = scene->texture->GetTexture().Id();
         EXPECT_EQ(std::count_if(context->draws.begin(), context->draws.end(),
-                                [eye, square](const auto& draw) { return draw.target == eye && draw.texture == square; }),
+                                [eye, square](const auto& draw) {
+                                    return draw.target == eye && draw.texture == square;
+                                }),
                   1);
     }
     // After present the back buffer is cleared to the fade level at once.
@@ -428,8 +432,8 @@ TEST_F(GpuRendererVrTest, HeadLockedMenuLeavesSightBeyondSeventyDegrees) {
     EXPECT_EQ(GpuRenderer::overlayOffsetY, 0);
     // Turning the head pans the menu sideways by the turn's share of the eye's field of view.
     VrFrame(1, 10, 0, 0);
-    EXPECT_NEAR(GpuRenderer::overlayOffsetX, 10 * ViewerConfig::eyeViewportHeight / ViewerConfig::angularHeight,
-                1e-9);
+    EXPECT_NEAR(GpuRenderer::overlayOffsetX,
+                10 * ViewerConfig::eyeViewportHeight / ViewerConfig::angularHeight, 1e-9);
     EXPECT_EQ(GpuRenderer::previousOverlayYaw, 10);
 }
 
@@ -471,15 +475,16 @@ TEST_F(GpuRendererVrTest, LensBorderIsARingDrawnInEachEye) {
     EXPECT_EQ(border->texture->shapeKind, GpuTexture::VIGNETTE);
     EXPECT_EQ(border->texture->debugName, "borderBitmap");
     const double distorted = ViewerConfig::lensRadiusDistortedPx;
-    EXPECT_EQ(border->height,
-              static_cast<int>(std::floor(0.01 * distorted + ViewerConfig::circularVignette * distorted + 0.5)));
+    EXPECT_EQ(border->height, static_cast<int>(std::floor(0.01 * distorted +
+                                                          ViewerConfig::circularVignette * distorted + 0.5)));
     context->ClearRecords();
     VrFrame();
     std::vector<uint32_t> targets;
     for (const auto& draw : context->draws) {
         if (draw.texture == border->texture->GetTexture().Id()) targets.push_back(draw.target);
     }
-    EXPECT_EQ(targets, (std::vector<uint32_t>{EyeTexture(0).GetTexture().Id(), EyeTexture(1).GetTexture().Id()}));
+    EXPECT_EQ(targets,
+              (std::vector<uint32_t>{EyeTexture(0).GetTexture().Id(), EyeTexture(1).GetTexture().Id()}));
     // Without a lens radius there is no border.
     GpuRenderer::DropEyeViews();
     ViewerConfig::lensRadius = 0;

@@ -117,7 +117,8 @@ TEST_F(LensMeshTest, GridOverPresetsLayoutsAndStereoVignettes) {
                         }
                     }
                 };
-                within(Joined(lists.leftInner, lists.leftBorder), rotated ? k[14] : k[12], rotated ? k[15] : k[13]);
+                within(Joined(lists.leftInner, lists.leftBorder), rotated ? k[14] : k[12],
+                       rotated ? k[15] : k[13]);
                 within(Joined(lists.rightInner, lists.rightBorder), rotated ? k[18] : k[16],
                        rotated ? k[19] : k[17]);
             }
@@ -152,10 +153,10 @@ TEST_F(LensMeshTest, SidesWhereTheScreenReachesTheLensNeedNoBand) {
         bool flipped;
         int edge;
     };
-    const Case cases[] = {{"outer", &Input::extentOuterPx, false, 0},  {"inner", &Input::extentInnerPx, false, 1},
-                          {"above", &Input::extentAbovePx, false, 2},  {"below", &Input::extentBelowPx, false, 3},
-                          {"above flipped", &Input::extentAbovePx, true, 3},
-                          {"below flipped", &Input::extentBelowPx, true, 2}};
+    const Case cases[] = {
+        {"outer", &Input::extentOuterPx, false, 0},        {"inner", &Input::extentInnerPx, false, 1},
+        {"above", &Input::extentAbovePx, false, 2},        {"below", &Input::extentBelowPx, false, 3},
+        {"above flipped", &Input::extentAbovePx, true, 3}, {"below flipped", &Input::extentBelowPx, true, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
         Input in = base;
@@ -235,15 +236,17 @@ TEST_F(LensMeshTest, CellsOutsideTheLensCircleAreCutAway) {
     in.lensRadiusDistortedPx = 300;  // 0.3 of the texture
     const auto radii = [](const Grid& grid) {
         std::vector<double> r;
-        for (size_t i = 0; i * 2 < grid.uv.size(); ++i) r.push_back(std::hypot(grid.uv[2 * i] - 0.5, grid.uv[2 * i + 1] - 0.5));
+        for (size_t i = 0; i * 2 < grid.uv.size(); ++i)
+            r.push_back(std::hypot(grid.uv[2 * i] - 0.5, grid.uv[2 * i + 1] - 0.5));
         return r;
     };
     const Grid cut = LensMesh::BuildGrid(in);
     const auto cutRadii = radii(cut);
     EXPECT_LE(*std::max_element(cutRadii.begin(), cutRadii.end()), 0.3 + 1e-6);
     // Corners outside a kept cell lie on the circle.
-    EXPECT_GT(std::count_if(cutRadii.begin(), cutRadii.end(), [](double r) { return std::fabs(r - 0.3) < 1e-6; }),
-              0);
+    EXPECT_GT(
+        std::count_if(cutRadii.begin(), cutRadii.end(), [](double r) { return std::fabs(r - 0.3) < 1e-6; }),
+        0);
     // While another parameter is adjusted, nothing is cut.
     Input uncut = in;
     uncut.hasLensRadius = false;
@@ -318,10 +321,12 @@ TEST_F(LensMeshTest, TextureRadiusDistortRhoShowsAtScreenRadiusRhoForEveryPreset
         ASSERT_TRUE(xyz);
         ASSERT_EQ(xyz->size(), texture.uvData.size() / 2 * 3);
         const double cw = ViewerConfig::renderTextureSize;
-        const double cx = ViewerConfig::lensShaderConstants[0] * cw, cy = ViewerConfig::lensShaderConstants[1] * cw;
+        const double cx = ViewerConfig::lensShaderConstants[0] * cw,
+                     cy = ViewerConfig::lensShaderConstants[1] * cw;
         double worst = 0;
         for (size_t i = 0; i * 2 < texture.uvData.size(); ++i) {
-            const double textureRadius = std::hypot(texture.uvData[2 * i] - cx / cw, texture.uvData[2 * i + 1] - cy / cw);
+            const double textureRadius =
+                std::hypot(texture.uvData[2 * i] - cx / cw, texture.uvData[2 * i + 1] - cy / cw);
             const double rho = std::hypot((*xyz)[3 * i] - cx, (*xyz)[3 * i + 1] + cy) / cw;
             worst = std::max(worst, std::fabs(ViewerConfig::DistortRadius(rho) - textureRadius));
             ASSERT_EQ((*xyz)[3 * i + 2], -1.0F);
@@ -341,7 +346,8 @@ TEST_F(LensMeshTest, PreCorrectionRebuildsThePositionsInward) {
     const std::vector<float> after = *gpu->lastContext->VertexData(eye.positionBuffer.Id());
     ASSERT_EQ(after.size(), before.size());
     const double cw = ViewerConfig::renderTextureSize;
-    const double cx = ViewerConfig::lensShaderConstants[0] * cw, cy = ViewerConfig::lensShaderConstants[1] * cw;
+    const double cx = ViewerConfig::lensShaderConstants[0] * cw,
+                 cy = ViewerConfig::lensShaderConstants[1] * cw;
     int inward = 0;
     for (size_t i = 0; i < before.size(); i += 3) {
         const double r0 = std::hypot(before[i] - cx, before[i + 1] + cy);

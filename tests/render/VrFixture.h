@@ -42,7 +42,9 @@ protected:
         GpuRenderer::Render(level, ViewerConfig::angularHeight, yaw, pitch, roll);
     }
 
-    static GpuTexture& EyeTexture(int eye) { return *GpuRenderer::stereoTexture[static_cast<size_t>(eye)]->texture; }
+    static GpuTexture& EyeTexture(int eye) {
+        return *GpuRenderer::stereoTexture[static_cast<size_t>(eye)]->texture;
+    }
 
     // A scene view filling a square of the given side, its top-left at (x, y) view pixels.
     static GpuSpritePtr SceneSquare(int side, uint32_t argb, double x, double y) {

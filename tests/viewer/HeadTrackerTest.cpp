@@ -181,10 +181,10 @@ TEST_F(HeadTrackerTest, UiRotationSnapsWithHysteresisAndKeepsPhonesRightWayUp) {
         int expected;
     };
     const Case cases[] = {
-        {-1, 44, 0, 0, 5, 0},    {0, 48, 0, 0, 5, 0},     {0, 55, 0, 0, 5, 90},    {90, 45, 0, 0, 5, 90},
-        {90, 39, 0, 0, 5, 0},    {0, 175, 0, 0, 5, 0},    {0, 175, 0, 0, 8, 180},  {0, -175, 0, 0, 5, 0},
-        {0, 100, 0, 90, 5, 0},   {0, -100, 0, -90, 5, 0}, {0, -100, 0, 90, 5, -90}, {0, 175, 0, 180, 5, 180},
-        {0, 80, -70, 0, 5, 0},   {0, 80, 50, 0, 5, 0},    {-1, 80, -70, 0, 5, 90},  {-1, -45, 0, 0, 5, 0},
+        {-1, 44, 0, 0, 5, 0},   {0, 48, 0, 0, 5, 0},     {0, 55, 0, 0, 5, 90},     {90, 45, 0, 0, 5, 90},
+        {90, 39, 0, 0, 5, 0},   {0, 175, 0, 0, 5, 0},    {0, 175, 0, 0, 8, 180},   {0, -175, 0, 0, 5, 0},
+        {0, 100, 0, 90, 5, 0},  {0, -100, 0, -90, 5, 0}, {0, -100, 0, 90, 5, -90}, {0, 175, 0, 180, 5, 180},
+        {0, 80, -70, 0, 5, 0},  {0, 80, 50, 0, 5, 0},    {-1, 80, -70, 0, 5, 90},  {-1, -45, 0, 0, 5, 0},
         {-1, 175, 0, 0, 5, -1},
     };
     for (const Case& c : cases) {
@@ -204,9 +204,12 @@ TEST_F(HeadTrackerTest, ExtensionStartsOnceWithTheBiasesWrittenFirst) {
     SensorHeadTracker::sensorState.gyroBiasY = 0.2;
     SensorHeadTracker::sensorState.gyroBiasZ = 0.3;
     UpdateWith(0, 0, 0);
-    const std::vector<Call> start = {{"isOrientationSupported", {}}, {"isGyroSupported", {}},
-                                     {"isCompassSupported", {}},     {"_gyro_x_bias", {"0.1"}},
-                                     {"_gyro_y_bias", {"0.2"}},      {"_gyro_z_bias", {"0.3"}},
+    const std::vector<Call> start = {{"isOrientationSupported", {}},
+                                     {"isGyroSupported", {}},
+                                     {"isCompassSupported", {}},
+                                     {"_gyro_x_bias", {"0.1"}},
+                                     {"_gyro_y_bias", {"0.2"}},
+                                     {"_gyro_z_bias", {"0.3"}},
                                      {"InitOrientation", {"true", "false", "false"}},
                                      {"GetEuler", {}}};
     ASSERT_GE(e.calls.size(), start.size());
