@@ -48,6 +48,14 @@ void Take(double& field, double value) {
     if (std::isfinite(value)) field = value;
 }
 
+// The tracker's gyroscope bias into the extension's fusion.
+void WriteBiases() {
+    const auto& sensors = SensorHeadTracker::sensorState;
+    Gyroscope::_gyro_x_bias(sensors.gyroBiasX);
+    Gyroscope::_gyro_y_bias(sensors.gyroBiasY);
+    Gyroscope::_gyro_z_bias(sensors.gyroBiasZ);
+}
+
 std::string Number(double x) {
     return NumberText::Format(x);
 }
@@ -119,9 +127,7 @@ void SensorHeadTracker::Update() {
         s.hasGyroscope = Gyroscope::isGyroSupported();
         s.hasCompass = Gyroscope::isCompassSupported();
         if (s.hasOrientationExtension) {
-            Gyroscope::_gyro_x_bias(sensors.gyroBiasX);
-            Gyroscope::_gyro_y_bias(sensors.gyroBiasY);
-            Gyroscope::_gyro_z_bias(sensors.gyroBiasZ);
+            WriteBiases();
             Gyroscope::InitOrientation(true, sleepMode, s.useCompass);
             lastSleepMode = sleepMode;
             if (accelerometer) {
@@ -139,9 +145,7 @@ void SensorHeadTracker::Update() {
         }
         lastSleepMode = sleepMode;
     } else if (s.hasOrientationExtension && sensors.gyroBiasLoaded) {
-        Gyroscope::_gyro_x_bias(sensors.gyroBiasX);
-        Gyroscope::_gyro_y_bias(sensors.gyroBiasY);
-        Gyroscope::_gyro_z_bias(sensors.gyroBiasZ);
+        WriteBiases();
         Gyroscope::updateGyroBias(true);
         Gyroscope::UpdateSpeedOrientation(true, sleepMode, s.useCompass);
         sensors.gyroBiasLoaded = false;
@@ -217,9 +221,7 @@ void SensorHeadTracker::TakeEuler(const platform::EulerResult& euler) {
     Take(sensors.gyroBiasY, euler.e_gyro_y_bias);
     Take(sensors.gyroBiasZ, euler.e_gyro_z_bias);
     // The extension's estimate goes straight back, and the next settings write keeps it.
-    Gyroscope::_gyro_x_bias(sensors.gyroBiasX);
-    Gyroscope::_gyro_y_bias(sensors.gyroBiasY);
-    Gyroscope::_gyro_z_bias(sensors.gyroBiasZ);
+    WriteBiases();
     Take(accX, euler.e_acc_x);
     Take(accY, euler.e_acc_y);
     Take(accZ, euler.e_acc_z);
