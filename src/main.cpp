@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Launcher.h"
+#include "content/ContentDownload.h"
 #include "platform/device_extension.h"
 #include "platform/file_read_async.h"
 #include "platform/filesystem.h"
@@ -83,12 +84,17 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     for (const ScriptEvent& event : script) {
         if (event.frame == SCRIPT_INIT_FRAME && event.action) event.action();
     }
-    if (!options.dumpDir.empty()) Stage::SetAfterDraw(FrameDump::AfterDraw);
+    if (!options.dumpDir.empty()) FrameDump::AttachToStage();
+    // No host by default: nothing contacts the network unless told.
+    ContentDownload::SetContentHosts(options.contentHosts);
+    ContentDownload::state.refererAddress = options.referer;
 
     RunSummary summary;
     {
         Launcher launcher;
         summary = Stage::Run(options.frames);
+        // Running out of frames closes the app as its window would: the app gets its exiting event.
+        Stage::DispatchExiting();
     }
     std::printf("%s\n", FormatSummary(summary).c_str());
     std::fflush(stdout);

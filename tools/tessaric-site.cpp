@@ -1,9 +1,10 @@
 // tessaric-site: packs panoramas into site folders of the app's data-file format, writes the demo content,
-// and makes broken variants of a site for tests.
+// makes broken variants of a site for tests, and checks a site folder through the app's own parser.
 //
 //   tessaric-site pack  --id ID --out DIR [site options]
 //   tessaric-site break VARIANT --id ID --out DIR [--file NAME --at N] [site options]
 //   tessaric-site demo  --out DATA_DIR
+//   tessaric-site check SITE_FOLDER...
 //
 // Site options:
 //   --stereo --segments 24|48 --tile-pixels N --levels N --start-level N --quality Q
@@ -26,6 +27,7 @@
 
 #include "fixture/ContentFiles.h"
 #include "fixture/DemoContent.h"
+#include "fixture/SiteCheck.h"
 #include "fixture/SitePacker.h"
 #include "platform/image_decoder.h"
 
@@ -296,11 +298,24 @@ int Demo(Arguments& args) {
     return 0;
 }
 
+// Exit status 1 when any folder has an error.
+int Check(Arguments& args) {
+    if (!args.More()) return Fail("check needs a site folder");
+    int status = 0;
+    while (args.More()) {
+        const SiteCheckReport report = SiteCheck::Check(args.Next("check"));
+        std::fputs(report.text.c_str(), stdout);
+        if (report.errors > 0) status = 1;
+    }
+    return status;
+}
+
 void Usage() {
     std::fprintf(stderr,
                  "usage: tessaric-site pack --id ID --out DIR [options]\n"
                  "       tessaric-site break VARIANT --id ID --out DIR [--file NAME --at N] [options]\n"
                  "       tessaric-site demo --out DATA_DIR\n"
+                 "       tessaric-site check SITE_FOLDER...\n"
                  "variants:");
     for (std::string_view name : SitePacker::VariantNames()) {
         std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());
@@ -320,6 +335,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "pack") return PackOrBreak(args, std::nullopt);
     if (mode == "demo") return Demo(args);
+    if (mode == "check") return Check(args);
     if (mode == "break") {
         const std::string name = args.Next("break");
         const std::optional<BrokenVariant> variant = SitePacker::VariantByName(name);

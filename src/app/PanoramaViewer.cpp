@@ -88,15 +88,34 @@ bool IsLoadableUrl(std::string_view url) {
            StartsWithNoCase(url, "file://");
 }
 
+// The data half of the menu's second frame, until the menu's frame step takes these calls over: the settings
+// file, the catalogue with the installed demo sites as its local content base, every content URL, and the
+// settings file written when its stored-site list changed.
+void LoadCatalogueData(Catalogue& catalogue) {
+    Catalogue::ReadSettingsFile();
+    catalogue.onFetchedLinesRead = [&catalogue] {
+        (void)catalogue.ResolveRemaining();
+        Catalogue::WriteSettingsFile();
+    };
+    catalogue.Load(nullptr, Catalogue::CATALOGUE_FILE, Localizer::state.language,
+                   Catalogue::InstalledContentBase());
+    (void)catalogue.ResolveRemaining();
+    Catalogue::WriteSettingsFile();
+}
+
 }  // namespace
 
 PanoramaViewer::PanoramaViewer(Launcher* root) {
     shell.rootSprite = root;
+    // The viewer is the first child of the stage's 2D list.
+    viewerSprite = std::make_shared<platform::DisplayObject>();
+    platform::DisplayList::Root()->AddChildAt(viewerSprite, 0);
     listeners.push_back(platform::Stage::ListenStart([this] { Init(); }));
 }
 
 PanoramaViewer::~PanoramaViewer() {
     for (const platform::ListenerId id : listeners) platform::Stage::Unlisten(id);
+    if (viewerSprite->Parent() != nullptr) viewerSprite->Parent()->RemoveChild(viewerSprite.get());
     if (shell.rootSprite != nullptr && shell.rootSprite->contextMenu == desktopContextMenu.get()) {
         shell.rootSprite->contextMenu = nullptr;
     }
@@ -212,6 +231,7 @@ void PanoramaViewer::Init() {
         fovBreathingOn = false;
         const std::string folder(ContentDownload::MOBILE_FOLDER);
         s.menu->SetBaseUrls(MemoryCardFolder(), std::string(SERVER_URL) + folder, std::string(GSERVER_URL) + folder);
+        LoadCatalogueData(*MenuScreen::state.catalogue);
         s.inMenu = true;
         startedInMenu = true;
     }

@@ -6,10 +6,12 @@
 // the site visit's in `visit`; per-object fields are members.
 //
 // Bodies: start-up, the frame loop, the draw event and the tile pump are in PanoramaViewer.cpp and
-// PanoramaViewerFrame.cpp. The operations of later work (lifecycle, page bridge, opening a site, view motion,
-// input, toolbar, batch download, VR overlay, start screens) are declared here with neutral bodies in
+// PanoramaViewerFrame.cpp; opening a site, the tile table and the renderer choice in
+// PanoramaViewerOpenSite.cpp. The operations of later work (lifecycle, page bridge, view motion, input,
+// toolbar, batch download, VR overlay, start screens) are declared here with neutral bodies in
 // PanoramaViewer<Concern>.cpp; the site visit's in src/streaming/.
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -23,19 +25,24 @@
 #include "app/UserTexts.h"
 #include "content/DownloadState.h"
 #include "menu/MenuScreen.h"
+#include "platform/display_list.h"
 #include "platform/graphics2d.h"
 #include "platform/stage.h"
 #include "render/FrameClock.h"
+#include "streaming/SiteFormat.h"
 #include "ui/MessageDialog.h"
 #include "ui/TooltipButton.h"
 #include "viewer/HeadTracker.h"
 
+class ContentDownload;
 class GpuSprite;
 class Launcher;
+struct DownloadEvent;
 class LensFlare;
 class PanoramaTile;
 namespace platform {
 class SoundChannel;
+class UrlStream;
 }
 
 // A processed pointer position: view x, view y, clock ms and the frame clock's frame counter.
@@ -79,6 +86,21 @@ public:
     static constexpr double HEAD_MOVE_MIN_PITCH = -50;
     // The load indicator's box colour while it shows an error.
     static constexpr int ERROR_INDICATOR_COLOR = 0xFF0000;
+    // What a site-visit download carries, by its `index`: -1 a whole-level file, 0 and above a tile file, and
+    // the three item streams.
+    static constexpr int LEVEL_FILE_STREAM = -1;
+    static constexpr int LOGO_PAIR_STREAM = 2999;
+    static constexpr int VIEW_MASK_STREAM = 3999;
+    static constexpr int STEREO_BADGE_STREAM = 5999;
+
+    // Calls of the site stream parser into the visit's request, decode and scheduling operations. An empty
+    // entry calls the operation; tests and the site check tool set them to watch the calls.
+    struct SiteStreamCalls {
+        std::function<void(int level, int index, const std::string& picture)> decodeTile;
+        std::function<bool(const std::shared_ptr<TileList>& tiles)> scheduleTiles;
+        std::function<void(int level)> requestLevelFile;
+        std::function<void(int item)> requestItemFile;  // LOGO_PAIR_STREAM, VIEW_MASK_STREAM, ...
+    };
 
     // Class-wide fields of the shell half.
     struct ShellState {
@@ -118,8 +140,9 @@ public:
         double headRefPitch = std::numeric_limits<double>::quiet_NaN();
         double headRefRoll = std::numeric_limits<double>::quiet_NaN();
         double headRefHeading = std::numeric_limits<double>::quiet_NaN();
-        // The GPU failure message; its text field on the stage comes with the 2D display.
+        // The GPU failure message, and its screen on the stage's 2D list (drawn again at a new stage size).
         std::optional<std::string> displayErrorText;
+        std::shared_ptr<platform::DisplayObject> displayErrorView;
         SpritePtr overlayTextView;  // debug overlay or VR viewer-value editor text
         SpritePtr headBendHint;     // the VR head-bend hint view
         double vrZoom = 0;          // 0..1, 1 = full
@@ -150,10 +173,12 @@ public:
         SpritePtr stereoBadge;
         std::shared_ptr<LensFlare> sunFlare;
         int wholeLevelCount = 3;  // levels fetched as whole-level files
+        int firstFullLevel = 0;   // the first level filled after level 0
         std::optional<std::string> panoId;
         double pendingArrivalYaw = 0;
         double pendingArrivalPitch = 0;
         double pendingArrivalFov = 0;
+        SiteStreamCalls calls;
         void Reset();
     };
 
@@ -176,11 +201,13 @@ public:
     bool showMapPage = false;
     bool pageBridgeAllowed = true;  // false with page parameter "nojava"
     bool startedInMenu = false;
+    bool previewMode = false;  // the embedded preview is shown
     double nominalFrameRate = 60;
     bool fovBreathingOn = true;
     bool showIndicatorOnRequest = false;
     bool oneDecodePerFrame = false;
     std::optional<platform::Bitmap> backgroundPicture;  // page parameter "bgr"
+    std::shared_ptr<platform::UrlStream> backgroundStream;  // its fetch, while it runs
     std::unique_ptr<DesktopContextMenu> desktopContextMenu;
     std::optional<FrameClock> frameClock;
     TouchGestureTracker touchTracker;
@@ -217,6 +244,10 @@ public:
     double pitchSmoothed = 0;
     double fovBreath = 0;
     double breathBaseFov = FOV_DEFAULT;
+    // The view a site visit started with.
+    double savedYaw = 0;
+    double savedPitch = 0;
+    double savedFov = FOV_DEFAULT;
 
     void OnEnterFrame();
     void Render();
@@ -268,7 +299,26 @@ public:
     void OnFullScreenEvent(platform::DisplayState state);
 
     // ---- Opening a site and the renderer choice -------------------------------------------------------------
+    using DisplayObjectPtr = std::shared_ptr<platform::DisplayObject>;
+    using PicturePtr = std::shared_ptr<const platform::Bitmap>;
+    // Hotspot views' angular size in VR.
+    static constexpr double VR_HOTSPOT_SIZE = 20;
+    // Levels a tile table can hold: the level widths double, and int widths end before this.
+    static constexpr int MAX_LEVEL_COUNT = 31;
+
     double minFov = 26.99;
+    // The viewer's own container on the stage's 2D list; the display-list renderer's root joins it.
+    DisplayObjectPtr viewerSprite;
+    // The display-list renderer (drawing without a GPU): the root (at the eye, turned by the pitch), the
+    // camera (turned by the yaw) and in it the two layers with one child per tile of the shown level, tiles
+    // below placeholders; the per-tile placeholder pictures.
+    DisplayObjectPtr displayListRoot;
+    DisplayObjectPtr displayListCamera;
+    DisplayObjectPtr tileSpriteLayer;
+    DisplayObjectPtr placeholderSpriteLayer;
+    std::vector<PicturePtr> loadingPlaceholderBitmaps;
+    std::vector<PicturePtr> errorPlaceholderBitmaps;
+
     void OpenSite(const std::string& url);
     void ResetLevels(int firstFullLevel);
     void BuildTileGrid();
@@ -279,8 +329,19 @@ public:
     void InitGpuRenderer();
     void SetUpRenderer();
     void SetUpDisplayListRenderer();
+    // A tile table exists (levels made by ResetLevels).
+    [[nodiscard]] bool HasTileTable() const { return !levels.empty(); }
+    // The display-list sprite of one tile: a container holding the picture at the tile's 2D point, scaled by
+    // its projection scale on all three axes, turned by its pitch about x and its yaw about y, visible. The
+    // tile and placeholder layers take such sprites as their children.
+    [[nodiscard]] static DisplayObjectPtr MakeTileSprite(const PanoramaTile& tile, PicturePtr picture);
 
     // ---- Flat view motion and the hotspot flight ------------------------------------------------------------
+    double firstStartTime = 0;  // clock ms when the current site was opened
+    int lastActivityTime = 0;   // clock ms of the last user activity
+    int firstIdleDelay = 3000;  // the idle motion's wait after a site opens
+    int inputIdleDelay = 10000;  // and after input
+    int idleDelay = 10000;
     // The flat view step of every panorama frame outside VR.
     void FlatViewStep(bool resized);
     void SmoothFov(double k, bool both = true);
@@ -333,6 +394,7 @@ public:
     void ShowStartLogo();
     void HideStartLogo();
     void RemoveStartLogo();
+    [[nodiscard]] bool HasStartLogo();
     void SetStereoBadge(const platform::Bitmap& picture);
 
     // ---- Site visit ------------------------------------------------------------------------------------------
@@ -355,7 +417,16 @@ public:
     std::vector<LevelLoadStats> levelStats;
     std::vector<bool> levelBuilt;
     std::vector<bool> levelSkipped;
+    // The descrambled shared JPEG header of each level; none for a level whose header the file lacks.
+    std::vector<std::optional<std::string>> levelJpegHeaders;
+    double levelWidth = 0;  // the panorama width with which a level was last entered
+    int tilePixels = 0;     // levelWidth / segment count
     bool decodeImmediately = false;
+    // The program runs from a file location (not from a web server): levels below wholeLevelCount come only
+    // with their whole-level files.
+    bool localSource = true;
+    int titleCount = 0;
+    bool loopSound = false;
     int requestsInFlight = 0;
     int levelFilesInFlight = 0;
     bool holdLevelRequest = false;
@@ -394,8 +465,17 @@ public:
     std::optional<std::string> jumpTargetPanoId;
 
     void RequestLevelFile(int level);
-    // The site-data stream's progress handler.
-    void OnSiteStreamData();
+    // Asks for an item file of level 0: LOGO_PAIR_STREAM, STEREO_BADGE_STREAM or VIEW_MASK_STREAM.
+    void RequestItemFile(int item);
+    // Decodes a tile's picture, or an item picture (1999 and 2999 the logo's, 5998 and 5999 the badge's).
+    void DecodeTile(int level, int index, const std::string& picture);
+    // The "progress" handler of every site-visit download: reads its bytes from its mark up to the reported
+    // count.
+    void OnSiteStreamData(const DownloadEvent& event);
+    // Makes currentLevel the level being filled, at the given panorama width.
+    void EnterLevel(double width);
+    // The site sound's start, when a header has the sound flag.
+    void StartSiteSound();
     void Reset(bool keepBytes);
     void UpdateLevelForFov(double fov, double breath, double fovTarget);
     // One scheduling step of the current level; true when it started a decode.
@@ -435,7 +515,7 @@ public:
     void UpdateMapPageHover();
     void OnMapEntryClick();
     void OnTileDecoded(int level, int index, int session);
-    void ReadImagePair(const std::string& bytes, int level, int item);
+    void ReadImagePair(std::string_view bytes, int level, int item);
     void LoadViewMask(const std::string& bytes);
     [[nodiscard]] static platform::Bitmap CombineAlpha(const platform::Bitmap& image, const platform::Bitmap& mask);
     void UpdateStereoBadge();
@@ -443,11 +523,33 @@ public:
     void LoadBackgroundPicture(const std::string& url);
 
 private:
+    // The parts of the site stream parser.
+    enum class HeaderOutcome { Incomplete, Refused, Applied };
+    HeaderOutcome ReadSiteHeader(ContentDownload& download);
+    void ReadCompleteItemStream(ContentDownload& download);
+    // False when the file ended with a read error.
+    bool ReadTileRecords(ContentDownload& download);
+    void EndLevelFile(ContentDownload& download);
+    void EndLevelFileWithReadError(ContentDownload& download, const std::string& reason);
+    void TakeTileRecord(ContentDownload& download, int index, std::string_view body,
+                        std::string_view sharedHeader);
+    void LowerLevelFileCounters();
+    void CountStreamBytes(const ContentDownload& download, size_t bytes);
+    void TakeTitles(const SiteFormat::DecodedHeader& header);
+    void StartSiteItems(int32_t flags, bool assetsAvailable);
+    // The calls that SiteStreamCalls can watch.
+    void CallDecodeTile(int level, int index, const std::string& picture);
+    void CallScheduleTiles(const std::shared_ptr<TileList>& tiles);
+    void CallRequestLevelFile(int level);
+    void CallRequestItemFile(int item);
+
     void StepRollAndHeadControl();
     void StepDialogResult(bool resized);
     void StepVrErrorHold();
     void StepResizedPanorama();
     void ShowDisplayError(const std::string& errorText);
+    // Puts the display error screen on the stage's 2D list, drawn again when the stage size changed.
+    void PlaceDisplayError();
     void DisposeActiveDialog();
 
     std::vector<platform::ListenerId> listeners;

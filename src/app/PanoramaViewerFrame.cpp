@@ -4,8 +4,10 @@
 #include "app/PanoramaViewer.h"
 #include "content/ContentStorage.h"
 #include "platform/log.h"
+#include "platform/timers.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
+#include "ui/DisplayErrorScreen.h"
 #include "viewer/CardboardParams.h"
 #include "viewer/ViewerConfig.h"
 
@@ -37,10 +39,26 @@ void PanoramaViewer::DisposeActiveDialog() {
 }
 
 void PanoramaViewer::ShowDisplayError(const std::string& errorText) {
-    shell.displayErrorText =
-        "Cannot open display!\n" + errorText + "\nTry turning off 4x MSAA from the \"Developer options\".";
-    // Until the stage can show a 2D text field, the message goes to the log once.
+    shell.displayErrorText = DisplayErrorScreen::Message(errorText);
     Log(*shell.displayErrorText);
+}
+
+void PanoramaViewer::PlaceDisplayError() {
+    auto& s = shell;
+    if (!s.displayErrorText) return;
+    // Without the GPU the message is an item of the stage's 2D list, over everything, presented by the stage.
+    if (!s.displayErrorView) {
+        s.displayErrorView = std::make_shared<platform::DisplayObject>();
+        platform::DisplayList::Root()->AddChild(s.displayErrorView);
+        Stage::ShowDisplayList(true);
+    }
+    const int width = Stage::Width();
+    const int height = Stage::Height();
+    const auto& shown = s.displayErrorView->bitmap;
+    if (!shown || shown->Width() != width || shown->Height() != height) {
+        s.displayErrorView->bitmap = std::make_shared<const platform::Bitmap>(
+            DisplayErrorScreen::DrawFrame(width, height, *s.displayErrorText));
+    }
 }
 
 void PanoramaViewer::OnEnterFrame() {
@@ -57,6 +75,7 @@ void PanoramaViewer::OnEnterFrame() {
             ShowDisplayError(*GpuRenderer::contextErrorText);
             GpuRenderer::DisposeContext();
         }
+        PlaceDisplayError();
         return;
     }
 
@@ -377,7 +396,14 @@ void PanoramaViewer::Render() {
     }
 
     // 6-8. The frame itself, then the tiles; the yaw is handed over negated.
-    GpuRenderer::Render(shownLevel, s.viewFov + fovBreath, -s.viewYaw, s.viewPitch, s.roll);
+    if (wantGpu) {
+        GpuRenderer::Render(shownLevel, s.viewFov + fovBreath, -s.viewYaw, s.viewPitch, s.roll);
+    } else {
+        // The stage presents its 2D list at the end of this turn; the clock ticks with that present.
+        FrameClock::state.presentTime = platform::Milliseconds();
+        FrameClock::state.frameCallCount = 0;
+        FrameClock::Update();
+    }
     PumpTiles();
     GpuRenderer::needsRedraw = false;
 }

@@ -24,4 +24,6 @@ void PanoramaViewer::HideStartLogo() {}
 
 void PanoramaViewer::RemoveStartLogo() {}
 
+bool PanoramaViewer::HasStartLogo() { return false; }
+
 void PanoramaViewer::SetStereoBadge(const platform::Bitmap&) {}

@@ -6,10 +6,12 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/display_list.h"
 #include "platform/graphics2d.h"
 
 struct ScreenPoint {
@@ -27,7 +29,9 @@ struct PanoramaEntry {
     double sunPitch = std::numeric_limits<double>::quiet_NaN();
     bool isStereo = false;
     bool visited = false;
-    std::optional<platform::Bitmap> thumbnailData;
+    std::optional<platform::Bitmap> thumbnailData;     // the thumbnail with its title drawn in
+    std::shared_ptr<platform::DisplayObject> thumbnailBitmap;  // thumbnailData placed on the map page
+    std::shared_ptr<platform::DisplayObject> tourButton;       // shown while the pointer is over it
     bool hovered = false;
 };
 
@@ -48,7 +52,7 @@ struct Hotspot {
 // One resolution level's loading counters.
 struct LevelLoadStats {
     int tilesDone = 0;    // tiles shown so far; only ever raised
-    int tilesFailed = 0;  // tiles whose load failed
+    int tilesFailed = 0;  // failed tiles at the last count
     int bytesLocal = 0;
     int bytesDownloaded = 0;
 };
@@ -74,7 +78,8 @@ struct TransitionState {
 };
 
 // A camera looking at the panorama sphere from its centre, for the flat screen's visibility tests and the
-// placement of hotspots. Its operations come with the shell records' work.
+// placement of hotspots. A point in the camera's plane (z' = 0) has no image position: it is never visible,
+// and ProjectDirection places it off the image like a direction behind the camera.
 class ScreenProjector {
 public:
     bool needsSetup = true;

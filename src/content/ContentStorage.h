@@ -1,9 +1,19 @@
 #pragma once
-// The storage places in which content files (site data files and thumbnails) may lie, and the one lookup through
-// which every content file is found before a download and every fetched file is placed. Static state only; it
-// keeps no file open. The places themselves come with the content-storage work; until then every lookup answers
-// none.
+// The storage places in which content files (site data files and thumbnails) may lie, and the one lookup
+// through which every content file is found before a download and every fetched file is placed. Static state
+// only; it keeps no file open and caches nothing, so every lookup sees files written a moment before.
+//
+// Six places: card files and card cache (below the card root, "Android/data/com.brunvald.tessaric/" and
+// "files/" or "cache/"; only with a configured card), documents files and documents cache (the documents
+// root, then "files/" or "cache/"), the application storage and the runtime cache. The "files/" folders and
+// the application storage are the kept places, the others the cache places. The four folders are found and
+// made once per run. Relative paths from outside (URLs, catalogue ids) pass the path guard before any place
+// is asked.
+//
+// Users: the downloader (lookup before each download, placing each copy), the menu thumbnails, the settings
+// file and settings page, the relocation task.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +22,10 @@
 
 class ContentStorage {
 public:
+    static constexpr std::string_view APP_FOLDER = "Android/data/com.brunvald.tessaric/";
+    static constexpr std::string_view FILES_FOLDER = "files/";
+    static constexpr std::string_view CACHE_FOLDER = "cache/";
+
     struct State {
         bool useCard = false;              // settings key STORAGE: new content goes to the memory card
         bool useCache = true;              // settings key CACHE: new content goes to the cache places
@@ -27,15 +41,30 @@ public:
     static State state;
     static void Reset() { state.Reset(); }
 
+    // Finds and makes the four folders; runs once per run (a card inserted later is seen at the next start).
     static void InitStorageDirs();
+    // The folder at an absolute path, made with its parents when missing; none (logged) when it cannot be
+    // made.
     [[nodiscard]] static std::optional<std::filesystem::path> MakeDirectory(std::string_view path);
     // The settings file in the application storage (it may not exist yet).
     [[nodiscard]] static std::optional<std::filesystem::path> GetSettingsFile();
-    // The stored file for the path in the first place that holds it, or where it would be written.
-    [[nodiscard]] static std::optional<std::filesystem::path> ResolveContentFile(std::string_view relativePath,
-                                                                                 double bytesToSave,
-                                                                                 bool allowMemoryCard);
-    // Free bytes of the volume that new content goes to.
+    // The stored file for the path in the first place that holds it, or where it would be written (not made).
+    // bytesToSave is the size of a file about to be written, 0 for a lookup; allowMemoryCard false keeps the
+    // two card places out. None only for a refused path (logged) or when the storage roots are not placed.
+    [[nodiscard]] static std::optional<std::filesystem::path> ResolveContentFile(
+        std::string_view relativePath, double bytesToSave, bool allowMemoryCard);
+    // Free bytes of the place new content goes to (by useCache and useCard alone); 0 when unknown.
     [[nodiscard]] static double GetFreeSpace();
+    // The site folder names ("360_" and the rest) of every site folder in any place that holds its marker
+    // file, place by place; a site stored in two places is listed twice.
     [[nodiscard]] static std::vector<std::string> ListDownloadedSites();
+
+    // Kept mode: a batch download runs, or the cache is off.
+    [[nodiscard]] static bool KeptMode();
+    // The marker file of a stored site: "3000.dat", or "2000.dat" too while LIMIT_TO_LEVEL1 is on; by the
+    // file name alone.
+    [[nodiscard]] static bool IsMarkerFile(std::string_view path);
+
+private:
+    static void Add360(const std::filesystem::path& place, std::vector<std::string>& sites);
 };

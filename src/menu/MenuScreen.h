@@ -20,8 +20,6 @@
 
 class Assets;
 class GpuSprite;
-class MenuItem;
-class MenuLevel;
 namespace platform {
 class NetworkMonitor;
 }
@@ -41,7 +39,7 @@ public:
         int shownLevel = 0;  // depth of the level shown, 0 for the main menu
         int focusIndex = -1;
         int selectedIndex = -1;
-        std::vector<std::shared_ptr<MenuItem>> items;
+        const MenuList* items = nullptr;  // the entries of the level shown (one of the catalogue's lists)
         bool menuDragging = false;
         double vrButtonHold = 0;  // seconds before the VR goggle button fades in VR
         std::shared_ptr<Assets> assetsClip;
@@ -51,6 +49,11 @@ public:
         bool vrButtonHighlighted = false;
         std::unique_ptr<ScreenSizeDialog> screenSizeEditor;  // none when closed
         std::unique_ptr<SaveViewerDialog> saveViewerDialog;  // none when closed
+        bool showMenu = true;     // settings key SHOW_MENU
+        bool showTwin = true;     // settings key SHOW_TWIN
+        bool showTrash = false;   // settings key SHOW_TRASH
+        bool showCamera = true;   // settings key SHOW_CAMERA
+        bool trashShown = false;  // the trash button is offered now (follows showTrash)
         void Reset() { *this = State{}; }
     };
     static State state;

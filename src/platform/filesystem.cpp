@@ -2,11 +2,14 @@
 
 #include "platform/log.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <iterator>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +28,18 @@ Roots& State() {
     static Roots roots;
     return roots;
 }
+
+struct TestHooks {
+    std::array<std::optional<uint64_t>, 6> freeSpace;
+    std::deque<std::pair<Fault, IoError>> faults;
+};
+
+TestHooks& Hooks() {
+    static TestHooks hooks;
+    return hooks;
+}
+
+constexpr Root WRITABLE_ROOTS[] = {Root::Storage, Root::Cache, Root::Documents, Root::Device, Root::Card};
 
 size_t Slot(Root root) {
     return static_cast<size_t>(root);
@@ -52,7 +67,82 @@ stdfs::path Absolute(const std::string& dir) {
 IoError FromErrno(int code) {
     if (code == ENOSPC || code == EDQUOT) return IoError::NoSpace;
     if (code == ENOENT || code == ENOTDIR) return IoError::NotFound;
+    if (code == EEXIST || code == ENOTEMPTY) return IoError::TargetExists;
     return IoError::Other;
+}
+
+WriteResult Failure(int code) {
+    return WriteResult{FromErrno(code), std::strerror(code)};
+}
+
+WriteResult Failure(const std::error_code& error) {
+    return WriteResult{FromErrno(error.value()), error.message()};
+}
+
+// The errno an injected fault stands for.
+int ErrnoOf(IoError error) {
+    switch (error) {
+        case IoError::NoSpace:
+            return ENOSPC;
+        case IoError::NotFound:
+            return ENOENT;
+        case IoError::TargetExists:
+            return EEXIST;
+        case IoError::Refused:
+            return EACCES;
+        default:
+            return EIO;
+    }
+}
+
+// Takes the next queued fault of that point, as an errno.
+std::optional<int> TakeFault(Fault fault) {
+    auto& faults = Hooks().faults;
+    const auto found =
+        std::find_if(faults.begin(), faults.end(), [fault](const auto& f) { return f.first == fault; });
+    if (found == faults.end()) return std::nullopt;
+    const int code = ErrnoOf(found->second);
+    faults.erase(found);
+    return code;
+}
+
+bool IsWithin(const stdfs::path& path, const stdfs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty() && std::next(f) == folder.end()) break;  // a trailing separator
+        if (p == path.end() || *p != *f) return false;
+    }
+    return true;
+}
+
+// The path with its folders' links resolved; none for a relative path. A trailing separator is dropped.
+std::optional<stdfs::path> ResolvedFolders(const stdfs::path& path) {
+    stdfs::path normal = path.lexically_normal();
+    if (!normal.is_absolute()) return std::nullopt;
+    if (normal.filename().empty()) normal = normal.parent_path();
+    std::error_code error;
+    const stdfs::path parent = stdfs::weakly_canonical(normal.parent_path(), error);
+    if (error) return std::nullopt;
+    return parent / normal.filename();
+}
+
+// Deleting and moving stay strictly inside a writable root, also after the links of the folders above.
+bool InsideWritableRoot(const stdfs::path& path) {
+    const auto resolved = ResolvedFolders(path);
+    if (!resolved) return false;
+    for (const Root root : WRITABLE_ROOTS) {
+        if (!HasRoot(root)) continue;
+        std::error_code error;
+        const stdfs::path rootPath = stdfs::weakly_canonical(RootPath(root), error);
+        if (error) continue;
+        if (IsWithin(*resolved, rootPath) && *resolved != rootPath) return true;
+    }
+    return false;
+}
+
+WriteResult RefusedOutsideRoots(const stdfs::path& path) {
+    Log("Refused path outside storage; " + path.string());
+    return WriteResult{IoError::Refused, "outside the storage roots"};
 }
 
 bool WriteAll(int fd, std::string_view bytes, int& code) {
@@ -69,9 +159,44 @@ bool WriteAll(int fd, std::string_view bytes, int& code) {
     return true;
 }
 
-std::string TempName(const stdfs::path& target) {
+std::string TempName(const stdfs::path& target, const char* kind = ".tmp-") {
     static std::mt19937 random(std::random_device{}());
-    return target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(random());
+    return target.filename().string() + kind + std::to_string(::getpid()) + "-" + std::to_string(random());
+}
+
+// Copies a tree without following its links; the copy fault strikes after the first file.
+WriteResult CopyTree(const stdfs::path& from, const stdfs::path& to) {
+    std::error_code error;
+    stdfs::create_directory(to, error);
+    if (error) return Failure(error);
+    bool copiedOne = false;
+    stdfs::recursive_directory_iterator it(from, error);
+    for (; !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
+        const stdfs::path target = to / it->path().lexically_relative(from);
+        const stdfs::file_status status = it->symlink_status(error);
+        if (error) break;
+        if (stdfs::is_symlink(status)) {
+            stdfs::copy_symlink(it->path(), target, error);
+        } else if (stdfs::is_directory(status)) {
+            stdfs::create_directory(target, error);
+        } else if (stdfs::is_regular_file(status)) {
+            if (copiedOne) {
+                if (const auto code = TakeFault(Fault::MoveCopy)) return Failure(*code);
+            }
+            stdfs::copy_file(it->path(), target, error);
+            copiedOne = true;
+        }
+        if (error) break;
+    }
+    if (error) return Failure(error);
+    return WriteResult{};
+}
+
+// Removes a tree; links inside are removed, not followed.
+WriteResult RemoveAll(const stdfs::path& path) {
+    std::error_code error;
+    stdfs::remove_all(path, error);
+    return error ? Failure(error) : WriteResult{};
 }
 
 }  // namespace
@@ -214,6 +339,12 @@ WriteResult WriteFile(const stdfs::path& path, std::string_view bytes) {
     }
     int code = 0;
     bool ok = WriteAll(fd, bytes, code);
+    if (ok) {
+        if (const auto injected = TakeFault(Fault::Write)) {
+            code = *injected;
+            ok = false;
+        }
+    }
     if (ok && ::fsync(fd) != 0) {
         code = errno;
         ok = false;
@@ -239,6 +370,125 @@ WriteResult WriteFile(Root root, std::string_view relative, std::string_view byt
     auto path = Resolve(root, relative);
     if (!path) return WriteResult{IoError::Refused, "refused path"};
     return WriteFile(*path, bytes);
+}
+
+ListResult ListFolder(const stdfs::path& folder) {
+    ListResult result;
+    std::error_code error;
+    stdfs::directory_iterator it(folder, error);
+    for (; !error && it != stdfs::directory_iterator(); it.increment(error)) {
+        FolderEntry entry;
+        entry.name = it->path().filename().string();
+        std::error_code statusError;
+        entry.isLink = it->is_symlink(statusError);
+        entry.isFolder = it->is_directory(statusError);
+        result.entries.push_back(std::move(entry));
+    }
+    if (error) {
+        result.error = FromErrno(error.value());
+        result.message = error.message();
+    }
+    std::sort(result.entries.begin(), result.entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return result;
+}
+
+std::optional<uint64_t> FreeSpace(const stdfs::path& path) {
+    const stdfs::path normal = path.lexically_normal();
+    std::optional<uint64_t> figure;
+    size_t longest = 0;
+    for (size_t slot = 0; slot < Hooks().freeSpace.size(); ++slot) {
+        const auto root = static_cast<Root>(slot);
+        if (!Hooks().freeSpace[slot] || !HasRoot(root)) continue;
+        const stdfs::path rootPath = RootPath(root);
+        const size_t length = rootPath.native().size();
+        if (IsWithin(normal, rootPath) && length >= longest) {
+            figure = Hooks().freeSpace[slot];
+            longest = length;
+        }
+    }
+    if (figure) return figure;
+    // A folder not made yet lies on the volume of the nearest folder above it.
+    stdfs::path probe = normal;
+    std::error_code error;
+    while (!stdfs::exists(probe, error) && probe.has_parent_path() && probe != probe.parent_path()) {
+        probe = probe.parent_path();
+    }
+    const stdfs::space_info info = stdfs::space(probe, error);
+    if (error) return std::nullopt;
+    return static_cast<uint64_t>(info.available);
+}
+
+WriteResult RemoveTree(const stdfs::path& folder) {
+    if (!InsideWritableRoot(folder)) return RefusedOutsideRoots(folder);
+    return RemoveAll(*ResolvedFolders(folder));
+}
+
+WriteResult MoveFolder(const stdfs::path& fromPath, const stdfs::path& toPath) {
+    if (!InsideWritableRoot(fromPath)) return RefusedOutsideRoots(fromPath);
+    if (!InsideWritableRoot(toPath)) return RefusedOutsideRoots(toPath);
+    const stdfs::path from = *ResolvedFolders(fromPath);
+    const stdfs::path to = *ResolvedFolders(toPath);
+    std::error_code error;
+    if (!stdfs::is_directory(stdfs::symlink_status(from, error))) return Failure(ENOENT);
+    if (IsWithin(to, from)) return Failure(EINVAL);
+    stdfs::create_directories(to.parent_path(), error);
+    if (error) return Failure(error);
+
+    // The old target steps aside, and comes back whenever the move fails.
+    std::optional<stdfs::path> aside;
+    if (stdfs::exists(stdfs::symlink_status(to, error))) {
+        aside = to.parent_path() / TempName(to, ".old-");
+        if (::rename(to.c_str(), aside->c_str()) != 0) return Failure(errno);
+    }
+    const auto restore = [&](WriteResult failure) {
+        if (aside && ::rename(aside->c_str(), to.c_str()) != 0) {
+            Log("Error while moving " + aside->string() + " back to " + to.string() + ": " +
+                std::strerror(errno));
+        }
+        return failure;
+    };
+
+    int code = 0;
+    if (TakeFault(Fault::MoveAcrossVolumes)) {
+        code = EXDEV;
+    } else if (::rename(from.c_str(), to.c_str()) != 0) {
+        code = errno;
+    }
+    if (code != 0 && code != EXDEV) return restore(Failure(code));
+    if (code == EXDEV) {
+        const stdfs::path temp = to.parent_path() / TempName(to);
+        if (WriteResult copy = CopyTree(from, temp); !copy.Ok()) {
+            (void)RemoveAll(temp);
+            return restore(copy);
+        }
+        if (::rename(temp.c_str(), to.c_str()) != 0) {
+            const int renameCode = errno;
+            (void)RemoveAll(temp);
+            return restore(Failure(renameCode));
+        }
+        if (const WriteResult removed = RemoveAll(from); !removed.Ok()) {
+            Log("Error while moving " + from.string() + ": the source stays; " + removed.message);
+        }
+    }
+    if (aside) {
+        if (const WriteResult removed = RemoveAll(*aside); !removed.Ok()) {
+            Log("Error while moving " + to.string() + ": the old copy stays; " + removed.message);
+        }
+    }
+    return WriteResult{};
+}
+
+void SetFreeSpaceForTests(Root root, std::optional<uint64_t> bytes) {
+    Hooks().freeSpace[Slot(root)] = bytes;
+}
+
+void InjectFault(Fault fault, IoError error) {
+    Hooks().faults.emplace_back(fault, error);
+}
+
+void ResetTestHooks() {
+    Hooks() = TestHooks{};
 }
 
 }  // namespace platform::fs

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/log.h"
+#include "platform/stage.h"
 
 namespace platform {
 namespace {
@@ -14,6 +15,7 @@ struct DumpState {
     bool configured = false;
     bool warned = false;
     int written = 0;
+    int lastWrittenFrame = -1;
     std::function<std::optional<Bitmap>()> readBack;
 };
 
@@ -43,9 +45,14 @@ void FrameDump::SetReadBack(std::function<std::optional<Bitmap>()> readBack) {
     State().readBack = std::move(readBack);
 }
 
+void FrameDump::AttachToStage() {
+    Stage::SetAfterDraw(AfterDraw);
+    Stage::SetPresentHook(Write);
+}
+
 void FrameDump::AfterDraw(int frameIndex) {
     auto& state = State();
-    if (!state.configured) return;
+    if (!state.configured || state.lastWrittenFrame == frameIndex) return;
     if (!state.readBack) {
         if (!state.warned) {
             state.warned = true;
@@ -54,15 +61,21 @@ void FrameDump::AfterDraw(int frameIndex) {
         return;
     }
     const std::optional<Bitmap> frame = state.readBack();
-    if (!frame || frame->Empty()) return;
+    if (frame) Write(frameIndex, *frame);
+}
+
+void FrameDump::Write(int frameIndex, const Bitmap& frame) {
+    auto& state = State();
+    if (!state.configured || frame.Empty()) return;
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", frameIndex);
     const std::filesystem::path file = state.dir / name;
-    const cairo_status_t status = cairo_surface_write_to_png(frame->Surface(), file.c_str());
+    const cairo_status_t status = cairo_surface_write_to_png(frame.Surface(), file.c_str());
     if (status != CAIRO_STATUS_SUCCESS) {
         Log("Unable to write frame dump; ", file.string() + " " + cairo_status_to_string(status));
         return;
     }
+    state.lastWrittenFrame = frameIndex;
     ++state.written;
 }
 

@@ -6,10 +6,13 @@
 // Vector drawing goes through a Canvas over one bitmap (paths, fills, gradients, strokes, clipping,
 // transforms, drawing bitmaps). The operations Cairo lacks are our own pixel loops over bitmaps: seeded
 // noise, draws with colour multipliers, add and subtract blending and channel masks (the tile atlases), box
-// blur, glow and drop shadow (text labels, icons, tooltips). Colours are 0xRRGGBB with a separate alpha in
+// blur, glow and drop shadow (text labels, icons, tooltips), and the projective bitmap draw of the display
+// list (a bitmap placed in 3D seen through a perspective). Colours are 0xRRGGBB with a separate alpha in
 // 0..1 unless a function says premultiplied 0xAARRGGBB.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -227,5 +230,27 @@ struct DropShadow {
     int quality = 1;
 };
 void ApplyDropShadow(Bitmap& bitmap, const DropShadow& shadow);
+
+// A projective map of the plane, the rows of a 3x3 matrix: (x, y) goes to
+// ((m0 x + m1 y + m2) / w, (m3 x + m4 y + m5) / w) with w = m6 x + m7 y + m8.
+struct Homography {
+    std::array<double, 9> m{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+    [[nodiscard]] double W(Point p) const { return m[6] * p.x + m[7] * p.y + m[8]; }
+    // The image of p; not finite where w is 0.
+    [[nodiscard]] Point Apply(Point p) const;
+    // None when the matrix is singular or not finite.
+    [[nodiscard]] std::optional<Homography> Inverse() const;
+    [[nodiscard]] bool Finite() const;
+};
+
+// Draws the source through a projective map from source pixels to target pixels, sampled bilinearly (the
+// source's edge pixels reach to its border), its colour and alpha multiplied by alpha and composited over
+// the target. Cairo has only affine transforms, hence an own loop. Only the part of the source inside
+// region is drawn: a convex polygon in source pixels (empty: the whole source). Every vertex of it must map
+// with w > 0, so a caller that places the bitmap in 3D clips it at a near plane first; a region that does
+// not, a map that is not finite or singular, or an empty bitmap draws nothing.
+void DrawProjected(Bitmap& target, const Bitmap& source, const Homography& map, double alpha = 1,
+                   std::span<const Point> region = {});
 
 }  // namespace platform

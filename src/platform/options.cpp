@@ -1,5 +1,6 @@
 #include "platform/options.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -100,6 +101,20 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
              o.contentHosts = hosts;
              return {};
          }},
+        {"--referer",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             // Sent as a header: an http(s) address with nothing that could end the header line.
+             const std::string lower = ToLowerAscii(v);
+             const bool scheme = lower.starts_with("http://") || lower.starts_with("https://");
+             const bool clean = std::none_of(v.begin(), v.end(), [](char c) {
+                 return static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
+             });
+             if (!scheme || !clean) {
+                 return "--referer takes an http:// or https:// address, not \"" + v + "\"";
+             }
+             o.referer = v;
+             return {};
+         }},
         {"--viewer", TextOption("--viewer", &LaunchOptions::viewer)},
     };
     return options;
@@ -192,6 +207,7 @@ Runs in a window unless --headless is given.
   --os-name NAME          the operating system's name (default: from uname)
   --dpi N                 the screen density in pixels per inch (default: the display's; 96 headless)
   --content-hosts H1[,H2[,H3]]  content servers (default: none)
+  --referer URL           the page address sent as "Referer" to content servers (default: none)
   --no-gpu                draw without the GPU
   --vr                    start in VR
   --viewer ID             the viewer to start VR with

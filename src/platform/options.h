@@ -26,6 +26,7 @@ struct LaunchOptions {
     std::optional<std::string> osName;
     std::optional<double> dpi;
     std::vector<std::string> contentHosts;  // at most three
+    std::string referer;                    // sent as "Referer" to content servers; empty: none
     bool noGpu = false;
     bool vr = false;
     std::string viewer;

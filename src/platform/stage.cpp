@@ -3,6 +3,9 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/display_list.h"
+#include "platform/graphics2d.h"
+#include "platform/http.h"
 #include "platform/result_queue.h"
 #include "platform/script.h"
 #include "platform/sensors.h"
@@ -11,6 +14,8 @@
 
 namespace platform {
 namespace {
+
+constexpr int HEADLESS_HTTP_WAIT_MS = 50;
 
 template <typename Handler>
 struct ListenerList {
@@ -59,6 +64,8 @@ struct StageState {
     ListenerList<std::function<void(const KeyEvent&)>> keyDown;
     ListenerList<std::function<void(const KeyEvent&)>> keyUp;
     std::function<void(int)> afterDraw;
+    std::function<void(int, const Bitmap&)> presentHook;
+    bool displayListShown = false;
 };
 
 StageState& State() {
@@ -302,6 +309,24 @@ void Stage::SetAfterDraw(std::function<void(int frameIndex)> hook) {
     State().afterDraw = std::move(hook);
 }
 
+void Stage::Present2DFrame(const Bitmap& frame) {
+    auto& state = State();
+    if (state.impl) state.impl->Present2D(frame);
+    if (state.presentHook) state.presentHook(state.frameIndex, frame);
+}
+
+void Stage::SetPresentHook(std::function<void(int frameIndex, const Bitmap& frame)> hook) {
+    State().presentHook = std::move(hook);
+}
+
+void Stage::ShowDisplayList(bool on) {
+    State().displayListShown = on;
+}
+
+bool Stage::DisplayListShown() {
+    return State().displayListShown;
+}
+
 void Stage::Start() {
     auto& state = State();
     if (state.started) return;
@@ -320,17 +345,21 @@ bool Stage::Step() {
     if (state.ended) return false;
     Accelerometer::DeliverSamples();
     Timers::FireDue(tickTime);
-    // Headless runs wait for the expected worker results, so that a run repeats exactly.
+    // Headless runs wait for the expected worker results, so that a run repeats exactly, and give the answers
+    // of content servers a moment to arrive in the turn they were asked for.
     ResultQueue::Poll(state.impl->Headless());
+    Http::Poll(state.impl->Headless() ? HEADLESS_HTTP_WAIT_MS : 0);
     state.drawRequested = false;
     Listeners(StageEvent::EnterFrame).Raise();
     ++state.framesRun;
-    if (state.drawRequested) {
+    const bool draw = state.drawRequested;
+    if (draw) {
         state.drawRequested = false;
         Listeners(StageEvent::Draw).Raise();
         ++state.drawEvents;
-        if (state.afterDraw) state.afterDraw(frame);
     }
+    if (state.displayListShown) Present2DFrame(DisplayList::DrawFrame(state.width, state.height));
+    if (draw && state.afterDraw) state.afterDraw(frame);
     ++state.frameIndex;
     if (state.exitRequested) state.ended = true;
     return !state.ended;

@@ -7,7 +7,8 @@
 //
 // One loop turn, in this order: read the tick time; deliver the due events (the window's queue, or the
 // script's lines for this frame in file order) and sensor samples; fire due timers; hand over results queued
-// by platform workers; raise the per-frame event; raise the draw event when a per-frame step asked for it.
+// by platform workers; raise the per-frame event; raise the draw event when a per-frame step asked for it;
+// present the 2D list when it is the display.
 // Exiting (the window closed, or the script's `quit`) is raised in the event phase and ends the loop there.
 
 #include <cstdint>
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace platform {
+
+class Bitmap;
 
 enum class DisplayState { Normal, FullScreen, FullScreenInteractive };
 
@@ -121,6 +124,8 @@ public:
     // The display's size in pixels when the stage starts.
     [[nodiscard]] virtual int InitialWidth() const = 0;
     [[nodiscard]] virtual int InitialHeight() const = 0;
+    // Shows a frame drawn without the GPU (the window's own surface); headless stages show nothing.
+    virtual void Present2D(const Bitmap& /*frame*/) {}
 };
 
 enum class StageEvent { EnterFrame, Draw, Activate, Deactivate, Exiting, Resize };
@@ -189,6 +194,15 @@ public:
 
     // After each draw event, with the frame's number: where the GPU layer hands frames over to be dumped.
     static void SetAfterDraw(std::function<void(int frameIndex)> hook);
+    // Presents a frame drawn without the GPU: opaque, the stage's size, top-left aligned. The window shows
+    // it; then the present hook gets it with the frame's number.
+    static void Present2DFrame(const Bitmap& frame);
+    // Without a GPU the stage's 2D list (DisplayList::Root) is the display: while this is on, every loop turn
+    // ends by drawing the list into a frame of the stage's size and presenting it, after the draw event.
+    static void ShowDisplayList(bool on);
+    [[nodiscard]] static bool DisplayListShown();
+    // Where presented 2D frames go besides the display: the frame dump of a headless run.
+    static void SetPresentHook(std::function<void(int frameIndex, const Bitmap& frame)> hook);
 
     // Runs the start listeners (once).
     static void Start();

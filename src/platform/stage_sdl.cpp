@@ -1,7 +1,7 @@
 // The window stage over SDL2: a resizable high-density window whose focus becomes activate and deactivate and
 // whose close becomes exiting. Mouse events that SDL makes from touches are dropped, so a touch counts once.
 // Between ticks the loop waits on SDL's queue until the next tick of the current rate, so a low rate never
-// delays a quit.
+// delays a quit. Frames drawn without the GPU are copied onto the window's own surface.
 #include <SDL.h>
 
 #include <algorithm>
@@ -11,12 +11,17 @@
 #include <string>
 
 #include "platform/gpu.h"
+#include "platform/graphics2d.h"
+#include "platform/http.h"
+#include "platform/log.h"
 #include "platform/stage.h"
 #include "platform/stage_sdl.h"
 #include "platform/system_info.h"
 
 namespace platform {
 namespace {
+
+constexpr int HTTP_WAIT_SLICE_MS = 2;
 
 int KeyCodeOf(const SDL_Keysym& key) {
     const SDL_Keycode sym = key.sym;
@@ -115,8 +120,14 @@ public:
             const double now = ElapsedMs();
             if (now >= deadline) break;
             SDL_Event event;
-            const int timeout = std::max(1, static_cast<int>(std::ceil(deadline - now)));
-            if (SDL_WaitEventTimeout(&event, timeout) == 1) {
+            int timeout = std::max(1, static_cast<int>(std::ceil(deadline - now)));
+            // While transfers run the wait goes to their sockets in short slices, so that a download is not
+            // held to what the socket buffers take in one frame.
+            if (Http::Running() > 0) {
+                Http::Wait(std::min(timeout, HTTP_WAIT_SLICE_MS));
+                timeout = 0;
+            }
+            if (timeout == 0 ? SDL_PollEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout) == 1) {
                 pending.push_back(event);
                 if (event.type == SDL_QUIT) break;
             }
@@ -147,6 +158,29 @@ public:
         if (SDL_SetWindowFullscreen(window, flags) != 0) return false;
         grantedState = displayState;
         return true;
+    }
+
+    void Present2D(const Bitmap& frame) override {
+        if (frame.Empty()) return;
+        SDL_Surface* target = SDL_GetWindowSurface(window);
+        // The frame's words are 0xAARRGGBB, which is SDL's ARGB8888; opaque, so premultiplied or not alike.
+        SDL_Surface* source = nullptr;
+        if (target != nullptr) {
+            source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.Data()), frame.Width(),
+                                                        frame.Height(), 32, frame.Stride(),
+                                                        SDL_PIXELFORMAT_ARGB8888);
+        }
+        bool shown = source != nullptr;
+        if (shown) {
+            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+            shown = SDL_BlitSurface(source, nullptr, target, nullptr) == 0;
+            shown = shown && SDL_UpdateWindowSurface(window) == 0;
+            SDL_FreeSurface(source);
+        }
+        if (!shown && !presentFailureLogged) {
+            presentFailureLogged = true;
+            Log("Unable to present the frame on the window; ", SDL_GetError());
+        }
     }
 
 private:
@@ -236,6 +270,7 @@ private:
     double lastTick = 0;
     std::vector<SDL_Event> pending;
     std::optional<DisplayState> grantedState;
+    bool presentFailureLogged = false;
 };
 
 }  // namespace

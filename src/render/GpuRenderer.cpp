@@ -215,6 +215,7 @@ void GpuRenderer::CountMissingTiles() {}
 bool GpuRenderer::HasTileTable() {
     return false;
 }
+void GpuRenderer::SetTileBytes(int, int, const std::string&) {}
 void GpuRenderer::DrawPanoramaPass(int) {}
 void GpuRenderer::StreamTiles() {}
 void GpuRenderer::StepTransition() {}

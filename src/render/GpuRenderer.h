@@ -18,6 +18,7 @@
 
 class GpuSprite;
 class GpuTexture;
+class PanoramaTile;
 
 using GpuSpritePtr = std::shared_ptr<GpuSprite>;
 using GpuTexturePtr = std::shared_ptr<GpuTexture>;
@@ -273,6 +274,8 @@ public:
     static void BuildPanoramaGeometry(bool reset2D = false);
     static void CountMissingTiles();
     [[nodiscard]] static bool HasTileTable();
+    // Stores a tile's image bytes in its record when the record exists; the renderer decodes them when needed.
+    static void SetTileBytes(int level, int index, const std::string& bytes);
     static void DrawPanoramaPass(int eyePass);
     static void StreamTiles();
     static void UpdateCamera(double fov, double yaw, double pitch, double roll);
@@ -283,6 +286,13 @@ public:
     static bool AnimateRotation(double deviceAngle);
     // A transition snapshot exists or a redraw is asked for.
     [[nodiscard]] static bool IsAnimating();
+
+    // The panorama's tile table, handed over by the site visit: one list of tile records per level, all of
+    // the same length in catalogue order, the segment angle, the visit's number and whether the panorama is a
+    // stereo pair. The tile side of the renderer fills it.
+    using PanoramaTileList = std::vector<std::shared_ptr<PanoramaTile>>;
+    static void Init(const std::vector<std::shared_ptr<PanoramaTileList>>& tileLevels, double segmentAngle,
+                     int sessionId, bool stereo);
 
     // VR eyes, the VR camera terms and the lens pass.
     [[nodiscard]] static bool HasEyeViews();

@@ -5,24 +5,17 @@
 // keeps them in tile-index order; the renderer reads the placement, the scheduler and the visibility test the
 // state.
 
+#include "platform/display_list.h"
 #include "platform/graphics2d.h"
 
 #include <array>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
 class PanoramaTile {
 public:
-    // The display-list fallback's sprite of the tile: an empty container until the fallback fills it.
-    struct Sprite {
-        platform::Bitmap bitmap;
-        double x = 0, y = 0, z = 0;
-        double scale = 1;
-        double rotationX = 0, rotationY = 0;
-        bool visible = false;
-    };
-
     // d is the distance the axis was scaled by; the axis carries it, so it is not kept.
     PanoramaTile(double pointX, double pointY, double pointZ, double projectionScale, double axisX,
                  double axisY, double axisZ, double d, double tilePitch, double tileYaw, double pitch,
@@ -60,7 +53,8 @@ public:
     std::optional<std::string> imageBytes;
     int localBytes = 0;
     int downloadedBytes = 0;
-    Sprite sprite;
+    // The display-list fallback's sprite of the tile: an empty container until the fallback places it.
+    std::shared_ptr<platform::DisplayObject> sprite = std::make_shared<platform::DisplayObject>();
 
     // The key of a tile that is not wanted on screen: it sorts after every wanted one.
     static constexpr double UNWANTED_DISTANCE_KEY = std::numeric_limits<double>::max();

@@ -1,11 +1,16 @@
 // The site visit of the viewer: level files and the data stream, tile scheduling and requests, the load
 // indicator, leaving a site, hotspots, sound, the pan cursor, the map page's entries, logos, masks and the
-// stereo badge. Neutral bodies until the site visit is built.
+// stereo badge. Neutral bodies until the site visit is built; the stream parser is in
+// PanoramaViewerStream.cpp.
 #include "app/PanoramaViewer.h"
 
 void PanoramaViewer::RequestLevelFile(int) {}
 
-void PanoramaViewer::OnSiteStreamData() {}
+void PanoramaViewer::RequestItemFile(int) {}
+
+void PanoramaViewer::DecodeTile(int, int, const std::string&) {}
+
+void PanoramaViewer::StartSiteSound() {}
 
 void PanoramaViewer::Reset(bool) {}
 
@@ -78,8 +83,6 @@ void PanoramaViewer::UpdateMapPageHover() {}
 void PanoramaViewer::OnMapEntryClick() {}
 
 void PanoramaViewer::OnTileDecoded(int, int, int) {}
-
-void PanoramaViewer::ReadImagePair(const std::string&, int, int) {}
 
 void PanoramaViewer::LoadViewMask(const std::string&) {}
 

@@ -144,26 +144,52 @@ public:
     static void AppendInt32(std::string& out, int32_t value);
     static void AppendFloat64(std::string& out, double value);
 
-    // The fields of a site header as written. Values are written as given (the tool refuses bad ones before);
-    // texts are already in their code page and not yet scrambled.
-    struct SiteHeader {
+    // The numbers of a site header, as written and as read.
+    struct HeaderNumbers {
         int32_t flags = 0;
-        std::string skippedField;  // flag 32
-        std::string mapName;       // flag 64, Windows-1252
-        std::vector<std::string> titles;
-        double fileYaw = 0;  // flag 8
+        double fileYaw = 0;  // flag 8, else 0
         double filePitch = 0;
         double fileFov = 0;
         int32_t levelCount = 0;
         int32_t startLevel = 0;
         int32_t numSegments = 0;
         int32_t tilePixels = 0;
-        int32_t stereoShift = 0;  // flag 256
+        int32_t stereoShift = 0;  // flag 256, else 0
+    };
+    // The fields of a site header as written. Values are written as given (the tool refuses bad ones before);
+    // texts are already in their code page and not yet scrambled.
+    struct SiteHeader : HeaderNumbers {
+        std::string skippedField;  // flag 32
+        std::string mapName;       // flag 64, Windows-1252
+        std::vector<std::string> titles;
         // One shared JPEG header per level, unscrambled; written with its int16 size.
         std::vector<std::string> levelHeaders;
     };
     // A text longer than 255 bytes is cut to 255 (its length byte holds the low 8 bits otherwise).
     [[nodiscard]] static std::string EncodeSiteHeader(const SiteHeader& header);
+
+    // A site header as read from the start of a level-0 file.
+    enum class HeaderStatus {
+        Incomplete,  // more bytes are needed; read again from the first byte when they have arrived
+        Refused,  // the header cannot be used: its geometry fails the guards, or a complete file ends in it
+        Complete,
+    };
+    struct DecodedHeader : HeaderNumbers {
+        HeaderStatus status = HeaderStatus::Incomplete;
+        std::string error;  // why it was refused
+        // Flag 64: the descrambled name bytes (Windows-1252); none when its length byte is negative.
+        std::optional<std::string> mapName;
+        // The descrambled bytes of each title in its code page; none for a title whose length byte is
+        // negative (the next byte is then the next title's length).
+        std::vector<std::optional<std::string>> titles;
+        // One per level, descrambled; none for a level whose header a complete file does not hold.
+        std::vector<std::optional<std::string>> levelHeaders;
+        size_t size = 0;  // the header's bytes: the tile records start here
+    };
+    // Reads the header from the first byte of bytes; complete tells that bytes is the whole file. The
+    // geometry block must pass CheckGeometry, and no level header may have a negative size. A negative length
+    // byte of the skipped field or the map name reads no bytes.
+    [[nodiscard]] static DecodedHeader DecodeSiteHeader(std::string_view bytes, bool complete);
     // An int32 index, an int32 size and the body.
     static void AppendTileRecord(std::string& out, int32_t index, std::string_view body);
     static constexpr size_t TILE_RECORD_HEAD = 8;

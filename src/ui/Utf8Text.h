@@ -13,3 +13,5 @@ struct Utf8Repair {
 
 // Overlong forms, surrogates, code points above U+10FFFF and cut sequences count as invalid.
 [[nodiscard]] Utf8Repair RepairUtf8(std::string_view text);
+// The UTF-16 code units of the text (the order in which titles sort), each invalid sequence as U+FFFD.
+[[nodiscard]] std::u16string ToUtf16(std::string_view text);

@@ -219,10 +219,10 @@ void ViewerConfig::ApplyViewer() {
 }
 
 void ViewerConfig::RebuildViewerItems() {
-    // The menu screen has no viewer items to rebuild until it is built; then its RebuildViewerItems goes
-    // here.
     if (calls.rebuildViewerItems) {
         calls.rebuildViewerItems(false);
+    } else {
+        MenuScreen::RebuildViewerItems(false);
     }
 }
 

@@ -9,6 +9,8 @@ trap 'rm -rf "$WORK"' EXIT
 export HOME=$WORK/home
 export XDG_DATA_HOME=$WORK/data XDG_CACHE_HOME=$WORK/cache XDG_DOCUMENTS_DIR=$WORK/documents
 mkdir -p "$HOME"
+# Content servers in tests are on 127.0.0.1, never reached through a proxy.
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY all_proxy
 SUMMARY_RE='^summary frames=[0-9]+ draws=[0-9]+ clock_ms=[0-9]+ size=[0-9]+x[0-9]+$'
 
 fail() {

@@ -40,6 +40,8 @@ TEST_F(CommandLineTest, GoodCommandLines) {
                                                    "320",
                                                    "--content-hosts",
                                                    "127.0.0.1:8080,localhost",
+                                                   "--referer",
+                                                   "http://127.0.0.1/page.html",
                                                    "--no-gpu",
                                                    "--vr",
                                                    "--viewer",
@@ -62,6 +64,7 @@ TEST_F(CommandLineTest, GoodCommandLines) {
     EXPECT_EQ(o.osName, "Windows 10");
     EXPECT_EQ(o.dpi, 320);
     EXPECT_EQ(o.contentHosts, (Args{"127.0.0.1:8080", "localhost"}));
+    EXPECT_EQ(o.referer, "http://127.0.0.1/page.html");
     EXPECT_TRUE(o.noGpu);
     EXPECT_TRUE(o.vr);
     EXPECT_EQ(o.viewer, "VIEWER_CARDBOARD");
@@ -112,6 +115,10 @@ TEST_F(CommandLineTest, BadCommandLinesGiveTheirReason) {
          "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"a/b\""},
         {{"--content-hosts", "a,,b"},
          "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"a,,b\""},
+        {{"--referer", "ftp://127.0.0.1/"},
+         "--referer takes an http:// or https:// address, not \"ftp://127.0.0.1/\""},
+        {{"--referer", "http://a/\r\nX: y"},
+         "--referer takes an http:// or https:// address, not \"http://a/\r\nX: y\""},
         {{"--storage", ""}, "--storage needs a value"},
         {{"--system-lang", "  "}, "--system-lang needs a value"},
     };

@@ -1,4 +1,5 @@
 #include "PlatformFixture.h"
+#include "support/ScopedEnv.h"
 
 #include <cstdlib>
 #include <map>
@@ -10,34 +11,6 @@ namespace {
 
 namespace fs = platform::fs;
 namespace stdfs = std::filesystem;
-
-// Sets or unsets environment variables for one test and puts them back afterwards.
-class ScopedEnv {
-public:
-    void Set(const char* name, const char* value) {
-        if (!saved.count(name)) {
-            const char* old = std::getenv(name);
-            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        for (const auto& [name, value] : saved) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved;
-};
 
 class FilesystemTest : public PlatformTest {
 protected:
@@ -209,6 +182,148 @@ TEST_F(FilesystemTest, ReplacesWholeFile) {
     ASSERT_TRUE(fs::WriteFile(file, std::string(100000, 'x')).Ok());
     ASSERT_TRUE(fs::WriteFile(file, "short").Ok());
     EXPECT_EQ(fs::ReadFile(file).bytes, "short");
+}
+
+// Roots of the writable places inside the test's folder.
+class FilesystemTreeTest : public FilesystemTest {
+protected:
+    void SetUp() override {
+        FilesystemTest::SetUp();
+        env.Set("HOME", dir.c_str());
+        env.Set("XDG_CACHE_HOME", (dir / "cache-home").c_str());
+        env.Set("XDG_DOCUMENTS_DIR", (dir / "documents-home").c_str());
+        fs::RootOptions options;
+        options.storageDir = (dir / "storage").string();
+        options.cardDir = (dir / "card").string();
+        options.dataDir = (dir / "app").string();
+        ASSERT_FALSE(fs::ConfigureRoots(options));
+        storage = fs::RootPath(fs::Root::Storage);
+    }
+    static void Put(const stdfs::path& file, const std::string& text) {
+        ASSERT_TRUE(fs::WriteFile(file, text).Ok());
+    }
+    static std::string Get(const stdfs::path& file) { return fs::ReadFile(file).bytes; }
+
+    ScopedEnv env;
+    stdfs::path storage;
+};
+
+TEST_F(FilesystemTreeTest, ListsAFolderByName) {
+    Put(storage / "b.dat", "b");
+    Put(storage / "360_A" / "1000.dat", "a");
+    stdfs::create_directories(dir / "elsewhere");
+    stdfs::create_directory_symlink(dir / "elsewhere", storage / "link");
+    const auto list = fs::ListFolder(storage);
+    ASSERT_TRUE(list.Ok());
+    ASSERT_EQ(list.entries.size(), 3u);
+    EXPECT_EQ(list.entries[0].name, "360_A");
+    EXPECT_TRUE(list.entries[0].isFolder);
+    EXPECT_EQ(list.entries[1].name, "b.dat");
+    EXPECT_FALSE(list.entries[1].isFolder);
+    EXPECT_EQ(list.entries[2].name, "link");
+    EXPECT_TRUE(list.entries[2].isFolder);
+    EXPECT_TRUE(list.entries[2].isLink);
+    const auto missing = fs::ListFolder(storage / "none");
+    EXPECT_EQ(missing.error, fs::IoError::NotFound);
+    EXPECT_FALSE(missing.message.empty());
+}
+
+TEST_F(FilesystemTreeTest, FreeSpaceOfAVolumeAndPerRootFigures) {
+    const auto real = fs::FreeSpace(storage / "not" / "made" / "yet");
+    ASSERT_TRUE(real);
+    EXPECT_GT(*real, 0u);
+    fs::SetFreeSpaceForTests(fs::Root::Card, 0);
+    fs::SetFreeSpaceForTests(fs::Root::Storage, 5000);
+    EXPECT_EQ(fs::FreeSpace(fs::RootPath(fs::Root::Card) / "Android" / "data"), 0u);
+    EXPECT_EQ(fs::FreeSpace(storage / "360_A"), 5000u);
+    EXPECT_EQ(fs::FreeSpace(fs::RootPath(fs::Root::Device)), 5000u);             // inside the storage
+    EXPECT_GT(fs::FreeSpace(fs::RootPath(fs::Root::Cache)).value_or(0), 5000u);  // the volume's own figure
+    fs::ResetTestHooks();
+    EXPECT_NE(fs::FreeSpace(fs::RootPath(fs::Root::Card)), 0u);
+}
+
+TEST_F(FilesystemTreeTest, DeletingATreeNeverFollowsALinkOut) {
+    Put(dir / "outside" / "keep.dat", "precious");
+    Put(storage / "360_A" / "1000.dat", "a");
+    Put(storage / "360_A" / "sub" / "2000.dat", "b");
+    stdfs::create_directory_symlink(dir / "outside", storage / "360_A" / "sub" / "out");
+    stdfs::create_symlink(dir / "outside" / "keep.dat", storage / "360_A" / "file-link");
+    stdfs::create_directory_symlink(dir / "outside", storage / "alias");
+    ASSERT_TRUE(fs::RemoveTree(storage / "360_A").Ok());
+    EXPECT_FALSE(stdfs::exists(storage / "360_A"));
+    EXPECT_EQ(Get(dir / "outside" / "keep.dat"), "precious");
+    // Through a link of the folders above, out of the roots, or a root itself: refused.
+    platform::SetLogKeep(true);
+    for (const stdfs::path& refused :
+         {storage / "alias" / "keep.dat", dir / "outside", storage, stdfs::path("relative/360_A")}) {
+        EXPECT_EQ(fs::RemoveTree(refused).error, fs::IoError::Refused) << refused;
+    }
+    EXPECT_EQ(Get(dir / "outside" / "keep.dat"), "precious");
+    EXPECT_EQ(platform::LogEntries().front().rfind("Refused path outside storage; ", 0), 0u);
+    // The link itself goes, also named with a trailing "/".
+    ASSERT_TRUE(fs::RemoveTree(storage / "alias" / "").Ok());
+    EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(storage / "alias")));
+    EXPECT_EQ(Get(dir / "outside" / "keep.dat"), "precious");
+}
+
+TEST_F(FilesystemTreeTest, MovingAFolderReplacesTheTarget) {
+    const auto from = storage / "360_A";
+    const auto to = fs::RootPath(fs::Root::Card) / "files" / "360_A";
+    for (const bool acrossVolumes : {false, true}) {
+        Put(from / "1000.dat", "new level");
+        Put(from / "tiles" / "4001.dat", "new tile");
+        Put(to / "1000.dat", "old level");
+        Put(to / "stale.dat", "old");
+        if (acrossVolumes) fs::InjectFault(fs::Fault::MoveAcrossVolumes);
+        ASSERT_TRUE(fs::MoveFolder(from, to).Ok()) << acrossVolumes;
+        EXPECT_FALSE(stdfs::exists(from));
+        EXPECT_EQ(Get(to / "1000.dat"), "new level");
+        EXPECT_EQ(Get(to / "tiles" / "4001.dat"), "new tile");
+        EXPECT_FALSE(stdfs::exists(to / "stale.dat"));
+        // Nothing stays beside the target: no old copy, no temporary tree.
+        EXPECT_EQ(fs::ListFolder(to.parent_path()).entries.size(), 1u);
+        ASSERT_TRUE(fs::RemoveTree(to).Ok());
+    }
+    // Into a place that does not exist yet.
+    Put(from / "1000.dat", "x");
+    ASSERT_TRUE(fs::MoveFolder(from, storage / "deep" / "er" / "360_A").Ok());
+    EXPECT_EQ(Get(storage / "deep" / "er" / "360_A" / "1000.dat"), "x");
+    EXPECT_EQ(fs::MoveFolder(from, to).error, fs::IoError::NotFound);
+}
+
+TEST_F(FilesystemTreeTest, AMoveThatFailsHalfwayLeavesTheTargetAsItWas) {
+    const auto from = storage / "360_A";
+    const auto to = fs::RootPath(fs::Root::Documents) / "files" / "360_A";
+    Put(from / "1000.dat", "new level");
+    Put(from / "2000.dat", "new level 1");
+    Put(from / "3000.dat", "new level 2");
+    Put(to / "1000.dat", "old level");
+    fs::InjectFault(fs::Fault::MoveAcrossVolumes);
+    fs::InjectFault(fs::Fault::MoveCopy, fs::IoError::NoSpace);
+    const auto result = fs::MoveFolder(from, to);
+    EXPECT_EQ(result.error, fs::IoError::NoSpace);
+    EXPECT_FALSE(result.message.empty());
+    EXPECT_EQ(Get(to / "1000.dat"), "old level");
+    EXPECT_EQ(fs::ListFolder(to).entries.size(), 1u);
+    EXPECT_EQ(fs::ListFolder(to.parent_path()).entries.size(), 1u);
+    EXPECT_EQ(fs::ListFolder(from).entries.size(), 3u);
+    EXPECT_EQ(Get(from / "3000.dat"), "new level 2");
+    // Outside the roots nothing moves.
+    EXPECT_EQ(fs::MoveFolder(from, dir / "outside").error, fs::IoError::Refused);
+    EXPECT_TRUE(stdfs::exists(from / "1000.dat"));
+}
+
+TEST_F(FilesystemTreeTest, InjectedWriteFailuresLeaveNoFile) {
+    const auto file = storage / "360_A" / "3000.dat";
+    fs::InjectFault(fs::Fault::Write, fs::IoError::NoSpace);
+    const auto full = fs::WriteFile(file, "marker");
+    EXPECT_EQ(full.error, fs::IoError::NoSpace);
+    EXPECT_FALSE(full.message.empty());
+    EXPECT_FALSE(stdfs::exists(file));
+    EXPECT_EQ(fs::ListFolder(file.parent_path()).entries.size(), 0u);
+    // One failure per injection: the next write goes through.
+    ASSERT_TRUE(fs::WriteFile(file, "marker").Ok());
+    EXPECT_EQ(Get(file), "marker");
 }
 
 }  // namespace

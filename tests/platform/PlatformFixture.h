@@ -1,12 +1,14 @@
 #pragma once
 // Resets every class-wide state of the platform layer that the platform tests touch, before and after each
-// test.
+// test. HTTP never goes through a proxy in tests.
 
 #include <gtest/gtest.h>
 
 #include "platform/device_extension.h"
+#include "platform/display_list.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
+#include "platform/http.h"
 #include "platform/log.h"
 #include "platform/options.h"
 #include "platform/page_params.h"
@@ -24,11 +26,15 @@ inline void ResetPlatform() {
     platform::Gyroscope::Reset();
     platform::PageParams::Reset();
     platform::SystemInfo::Reset();
+    platform::Http::Reset();
+    platform::Http::Configure({.noProxy = "*"});  // tests reach 127.0.0.1 only, never through a proxy
     platform::ResultQueue::Reset();
     platform::FrameDump::Reset();
+    platform::DisplayList::Reset();
     platform::Options::Reset();
     platform::ScriptCommands::Reset();
     platform::fs::ResetRoots();
+    platform::fs::ResetTestHooks();
     platform::SetLogKeep(false);
     platform::SetLogToStderr(false);
     platform::ClearLog();

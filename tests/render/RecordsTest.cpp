@@ -51,7 +51,9 @@ TEST(PanoramaTileTest, ConstructorKeepsPlacementAndStartsWithNothingLoaded) {
     EXPECT_EQ(tile.downloadedBytes, 0);
     EXPECT_FALSE(tile.imageBytes.has_value());
     EXPECT_FALSE(tile.tileBitmap.has_value());
-    EXPECT_TRUE(tile.sprite.bitmap.Empty());
+    ASSERT_TRUE(tile.sprite);
+    EXPECT_FALSE(tile.sprite->bitmap);
+    EXPECT_EQ(tile.sprite->NumChildren(), 0);
 
     const PanoramaTile unwanted(0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 128, false, corners);
     EXPECT_FALSE(unwanted.wanted);

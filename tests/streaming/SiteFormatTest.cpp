@@ -17,6 +17,26 @@ uint8_t At(const std::string& bytes, size_t i) {
     return static_cast<uint8_t>(bytes[i]);
 }
 
+// A header with every optional field.
+SiteFormat::SiteHeader FullHeader() {
+    SiteFormat::SiteHeader header;
+    header.flags = SiteFormat::FLAG_SKIPPED_FIELD | SiteFormat::FLAG_USE_HOTSPOTS |
+                   SiteFormat::FLAG_START_POS_SAVED | SiteFormat::FLAG_STEREO_PAIR;
+    header.skippedField = "12345";
+    header.mapName = "GROUP";
+    header.titles = {"Tr", "En", "Ar"};
+    header.fileYaw = 92;
+    header.filePitch = -5;
+    header.fileFov = 60;
+    header.levelCount = 3;
+    header.startLevel = 0;
+    header.numSegments = 24;
+    header.tilePixels = 64;
+    header.stereoShift = 150;
+    header.levelHeaders = {std::string(40, 'a'), std::string(20, 'b'), std::string(600, 'c')};
+    return header;
+}
+
 }  // namespace
 
 TEST(SiteFormatTest, ScramblingTouchesExactlyTheBoundaryBytesAndUndoesItself) {
@@ -217,21 +237,7 @@ TEST(SiteFormatTest, ImagePairsRoundTripAndKeepThePictureReadBeforeAFailure) {
 }
 
 TEST(SiteFormatTest, HeaderFieldsStandInTheirOrder) {
-    SiteFormat::SiteHeader header;
-    header.flags = SiteFormat::FLAG_SKIPPED_FIELD | SiteFormat::FLAG_USE_HOTSPOTS |
-                   SiteFormat::FLAG_START_POS_SAVED | SiteFormat::FLAG_STEREO_PAIR;
-    header.skippedField = "12345";
-    header.mapName = "GROUP";
-    header.titles = {"Tr", "En", "Ar"};
-    header.fileYaw = 92;
-    header.filePitch = -5;
-    header.fileFov = 60;
-    header.levelCount = 3;
-    header.startLevel = 0;
-    header.numSegments = 24;
-    header.tilePixels = 64;
-    header.stereoShift = 150;
-    header.levelHeaders = {std::string(40, 'a'), std::string(20, 'b'), std::string(600, 'c')};
+    SiteFormat::SiteHeader header = FullHeader();
     const std::string bytes = SiteFormat::EncodeSiteHeader(header);
 
     LittleEndianReader r(bytes);
@@ -271,6 +277,60 @@ TEST(SiteFormatTest, HeaderFieldsStandInTheirOrder) {
     header.flags = 0;
     header.levelHeaders.clear();
     EXPECT_EQ(SiteFormat::EncodeSiteHeader(header).size(), 1u + 4 + 1 + 3 * 3 + 16);
+}
+
+TEST(SiteFormatTest, HeaderReaderTakesBackWhatTheWriterWrote) {
+    SiteFormat::SiteHeader header = FullHeader();
+    const std::string bytes = SiteFormat::EncodeSiteHeader(header) + "records";
+    const size_t size = bytes.size() - 7;
+
+    const SiteFormat::DecodedHeader read = SiteFormat::DecodeSiteHeader(bytes, false);
+    ASSERT_EQ(read.status, SiteFormat::HeaderStatus::Complete) << read.error;
+    EXPECT_EQ(read.size, size);
+    EXPECT_EQ(read.flags, header.flags);
+    EXPECT_EQ(read.mapName, "GROUP");
+    ASSERT_EQ(read.titles.size(), 3u);
+    EXPECT_EQ(read.titles[2], "Ar");
+    EXPECT_EQ(read.fileYaw, 92);
+    EXPECT_EQ(read.filePitch, -5);
+    EXPECT_EQ(read.fileFov, 60);
+    EXPECT_EQ(read.levelCount, 3);
+    EXPECT_EQ(read.startLevel, 0);
+    EXPECT_EQ(read.numSegments, 24);
+    EXPECT_EQ(read.tilePixels, 64);
+    EXPECT_EQ(read.stereoShift, 150);
+    ASSERT_EQ(read.levelHeaders.size(), 3u);
+    for (size_t level = 0; level < 3; ++level)
+        EXPECT_EQ(read.levelHeaders[level], header.levelHeaders[level]);
+
+    // Every shorter stream waits for more bytes; as a whole file it is refused, except where only level
+    // headers are missing: then the levels after the cut have none.
+    const size_t levelHeadersAt = size - (2 + 40) - (2 + 20) - (2 + 600);
+    for (size_t cut = 0; cut < size; ++cut) {
+        SCOPED_TRACE(cut);
+        const std::string_view part(bytes.data(), cut);
+        EXPECT_EQ(SiteFormat::DecodeSiteHeader(part, false).status, SiteFormat::HeaderStatus::Incomplete);
+        const SiteFormat::DecodedHeader whole = SiteFormat::DecodeSiteHeader(part, true);
+        if (cut < levelHeadersAt) {
+            EXPECT_EQ(whole.status, SiteFormat::HeaderStatus::Refused);
+            EXPECT_FALSE(whole.error.empty());
+        } else {
+            ASSERT_EQ(whole.status, SiteFormat::HeaderStatus::Complete);
+            EXPECT_FALSE(whole.levelHeaders[2]);
+            EXPECT_EQ(whole.levelHeaders[0].has_value(), cut >= levelHeadersAt + 42);
+        }
+    }
+
+    // The guards, and a negative shared-header size.
+    header.numSegments = 25;
+    EXPECT_EQ(SiteFormat::DecodeSiteHeader(SiteFormat::EncodeSiteHeader(header), false).status,
+              SiteFormat::HeaderStatus::Refused);
+    header.numSegments = 24;
+    header.levelHeaders[1] = std::string(40000, 'x');  // its int16 size is negative
+    const SiteFormat::DecodedHeader negative =
+        SiteFormat::DecodeSiteHeader(SiteFormat::EncodeSiteHeader(header), false);
+    EXPECT_EQ(negative.status, SiteFormat::HeaderStatus::Refused);
+    EXPECT_NE(negative.error.find("level 1"), std::string::npos) << negative.error;
 }
 
 TEST(SiteFormatTest, TileRecordsHoldIndexSizeAndBody) {

@@ -1,5 +1,6 @@
 // The site fixture tool: shared JPEG headers on real encodes, the files of a packed site, deterministic
 // output, the options it refuses, the broken variants, and the pictures it cuts tiles from.
+#include "ColorDistance.h"
 #include "fixture/CompassPattern.h"
 #include "fixture/ContentFiles.h"
 #include "fixture/DemoContent.h"
@@ -47,15 +48,6 @@ size_t LevelHeadersOffset(const SiteFormat::SiteHeader& header) {
     SiteFormat::SiteHeader copy = header;
     copy.levelHeaders.clear();
     return SiteFormat::EncodeSiteHeader(copy).size();
-}
-
-int ChannelDistance(uint32_t a, uint32_t b) {
-    int worst = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        worst = std::max(
-            worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    }
-    return worst;
 }
 
 }  // namespace
