@@ -493,3 +493,37 @@ TEST_F(GpuRendererVrTest, LensBorderIsARingDrawnInEachEye) {
 }
 
 }  // namespace
+
+namespace {
+
+class GpuRendererEyeMeshTest : public VrFixture {};
+
+TEST_F(GpuRendererEyeMeshTest, InvalidatedEyeViewsDrawWholeWithPositionsBuiltAgain) {
+    auto* context = EnterVr(ViewerConfig::VIEWER_CARDBOARD_V2, 1920, 1080);
+    // Nothing to rebuild before the eye views exist.
+    GpuRenderer::RebuildEyeMeshes();
+    EXPECT_FALSE(GpuRenderer::HasEyeViews());
+    VrFrame();
+    GpuSprite& left = *GpuRenderer::stereoTexture[0];
+    const uint32_t positions = left.positionBuffer.Id();
+    left.firstIndex = 12;
+    left.triangleCount = 4;
+    GpuRenderer::InvalidateEyeViews();
+    EXPECT_FALSE(left.positionBuffer);
+    EXPECT_EQ(left.firstIndex, 0);
+    EXPECT_EQ(left.triangleCount, -1);
+    VrFrame();
+    EXPECT_TRUE(left.positionBuffer);
+    EXPECT_NE(left.positionBuffer.Id(), positions);
+    // A rebuild makes the grid of the eye texture again from the lens constants of the moment.
+    const uint32_t grid = left.texture->uvBuffer.Id();
+    GpuRenderer::RebuildEyeMeshes();
+    EXPECT_NE(left.texture->uvBuffer.Id(), grid);
+    EXPECT_TRUE(left.texture->leftInnerIndices);
+    EXPECT_FALSE(left.positionBuffer);
+    EXPECT_EQ(GpuRenderer::lensMeshMode, "MATRIX");
+    EXPECT_EQ(GpuRenderer::defaultLensMeshMode, "MATRIX");
+    (void)context;
+}
+
+}  // namespace
