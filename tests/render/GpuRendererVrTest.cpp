@@ -499,7 +499,7 @@ namespace {
 class GpuRendererEyeMeshTest : public VrFixture {};
 
 TEST_F(GpuRendererEyeMeshTest, InvalidatedEyeViewsDrawWholeWithPositionsBuiltAgain) {
-    auto* context = EnterVr(ViewerConfig::VIEWER_CARDBOARD_V2, 1920, 1080);
+    EnterVr(ViewerConfig::VIEWER_CARDBOARD_V2, 1920, 1080);
     // Nothing to rebuild before the eye views exist.
     GpuRenderer::RebuildEyeMeshes();
     EXPECT_FALSE(GpuRenderer::HasEyeViews());
@@ -523,7 +523,6 @@ TEST_F(GpuRendererEyeMeshTest, InvalidatedEyeViewsDrawWholeWithPositionsBuiltAga
     EXPECT_FALSE(left.positionBuffer);
     EXPECT_EQ(GpuRenderer::lensMeshMode, "MATRIX");
     EXPECT_EQ(GpuRenderer::defaultLensMeshMode, "MATRIX");
-    (void)context;
 }
 
 }  // namespace
