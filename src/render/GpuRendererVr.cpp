@@ -162,7 +162,9 @@ void GpuRenderer::SetupStereoViews() {
     if (HasEyeViews() || !theContext3D || theContext3D->IsLost()) return;
 
     // 1-4. The eye textures and views: one texture in mono, the right view then shows the left one.
-    int n = std::max(1, static_cast<int>(std::ceil(ViewerConfig::viewportSpanPx)));
+    const double span = ViewerConfig::viewportSpanPx;
+    const double largest = GpuTexture::maxTextureSize;
+    int n = static_cast<int>(std::ceil(std::isfinite(span) ? std::clamp(span, 1.0, largest) : 1.0));
     if (GpuTexture::usePowerOfTwo) n = GpuTexture::NextPowerOfTwo(n);
     // Cut here rather than by the texture's downscale: the mesh is drawn at the texture's own size.
     n = std::min(n, GpuTexture::maxTextureSize);
