@@ -218,5 +218,4 @@ bool GpuRenderer::HasTileTable() {
 void GpuRenderer::SetTileBytes(int, int, const std::string&) {}
 void GpuRenderer::DrawPanoramaPass(int) {}
 void GpuRenderer::StreamTiles() {}
-void GpuRenderer::UpdateCamera(double, double, double, double) {}
 void GpuRenderer::StepTransition() {}

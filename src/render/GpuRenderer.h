@@ -102,6 +102,12 @@ struct GpuRendererState {
     int missingTiles = 0;
     int64_t textureBytes = 0;
     int64_t peakTextureBytes = 0;
+
+    // VR eyes and the VR terms of the camera.
+    double previousOverlayYaw = 0;
+    bool testSiteMode = false;
+    std::string lensMeshMode{"MATRIX"};
+    std::string defaultLensMeshMode{"MATRIX"};
 };
 
 class GpuRenderer {
@@ -177,6 +183,11 @@ public:
     static inline int64_t& textureBytes = state.textureBytes;
     static inline int64_t& peakTextureBytes = state.peakTextureBytes;
 
+    static inline double& previousOverlayYaw = state.previousOverlayYaw;
+    static inline bool& testSiteMode = state.testSiteMode;
+    static inline std::string& lensMeshMode = state.lensMeshMode;
+    static inline std::string& defaultLensMeshMode = state.defaultLensMeshMode;
+
     // Context and shader programs.
     static void AttachStage();
     static void RequestContext();
@@ -240,9 +251,19 @@ public:
     static void DrawScene();
     static bool DrawView(GpuSprite& view, bool second, bool toBackBuffer);
     static void SelectProgram(const platform::ProgramHandle& program);
+    // Where a 2D view is placed: the centre (cx, cy) of its area in view pixels and the pixel-to-clip scales.
+    struct ViewFrame {
+        double cx = 0;
+        double cy = 0;
+        double kx = 1;
+        double ky = 1;
+    };
+    [[nodiscard]] static ViewFrame FrameOf(const GpuSprite& view, bool second, bool toBackBuffer);
     // The matrix of a 2D view (rows), for a glyph whose pen stands at (penX, penY) view pixels.
-    static void BuildQuadMatrix(const GpuSprite& view, double penX, double penY,
+    static void BuildQuadMatrix(const GpuSprite& view, const ViewFrame& frame, double penX, double penY,
                                 std::array<float, 16>& matrix);
+    // One eye's panorama pass and views (the flat screen is eye 0 without a target of its own).
+    static void DrawEyeContents(int eyePass, bool panorama);
     // The 2D reset of a new context: textures drop their GPU side, views their positions.
     static void Reset2D();
     static void DropTransientViews();
@@ -272,4 +293,25 @@ public:
     using PanoramaTileList = std::vector<std::shared_ptr<PanoramaTile>>;
     static void Init(const std::vector<std::shared_ptr<PanoramaTileList>>& tileLevels, double segmentAngle,
                      int sessionId, bool stereo);
+
+    // VR eyes, the VR camera terms and the lens pass.
+    [[nodiscard]] static bool HasEyeViews();
+    static void SetupStereoViews();
+    static void PlaceEyeViews();
+    static void InvalidateEyeViews();
+    static void RefreshEyeChroma();
+    static void RebuildEyeMeshes();
+    // Camera steps 1 to 4: the head angles in VR (test site, calibration), the load banner, the pan of the
+    // head-locked menu, the roll of the 2D views, and the eye views.
+    static void PrepareVrCamera(double& yaw, double& pitch, double& roll);
+    // A view's frame inside an eye texture, or shifted for its eye on the back buffer.
+    static void PlaceInVr(const GpuSprite& view, bool second, bool toBackBuffer, ViewFrame& frame);
+    // An eye view's lens mesh with its chroma sets and lens programs.
+    static void DrawEyeMesh(const GpuSprite& view, const GpuTexture& texture);
+    static void DrawEyePass(int eyePass, bool panoramaLeftOut);
+    static void DrawLensPass();
+    // The in-VR calibration's steps inside the eye set-up and the camera.
+    static void BuildCalibrationView();
+    static void SetEyeHalves();
+    static void StepCalibration(double headPitch);
 };
