@@ -201,7 +201,4 @@ void GpuRenderer::PageAlert(const std::string& text) {
     Log("PageAlert; " + text);
 }
 
-// Neutral places of the VR camera and the transitions, which their own components fill.
-void GpuRenderer::UpdateVrCamera(double&, double&, double&) {}
-void GpuRenderer::ApplyVrCameraTerms(CameraSetup&) {}
 void GpuRenderer::StepTransition() {}

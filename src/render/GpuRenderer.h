@@ -144,6 +144,12 @@ struct GpuRendererState {
     bool anaglyphMode = false;
     // The renderer's own decodes in flight, each dropped when it reports.
     std::map<const TileDecoder*, std::unique_ptr<TileDecoder>> tileDecoders;
+
+    // VR eyes and the VR terms of the camera.
+    double previousOverlayYaw = 0;
+    bool testSiteMode = false;
+    std::string lensMeshMode{"MATRIX"};
+    std::string defaultLensMeshMode{"MATRIX"};
 };
 
 class GpuRenderer {
@@ -241,6 +247,11 @@ public:
     static inline bool& atlasPending = state.atlasPending;
     static inline bool& anaglyphMode = state.anaglyphMode;
 
+    static inline double& previousOverlayYaw = state.previousOverlayYaw;
+    static inline bool& testSiteMode = state.testSiteMode;
+    static inline std::string& lensMeshMode = state.lensMeshMode;
+    static inline std::string& defaultLensMeshMode = state.defaultLensMeshMode;
+
     // Context and shader programs.
     static void AttachStage();
     static void RequestContext();
@@ -304,9 +315,19 @@ public:
     static void DrawScene();
     static bool DrawView(GpuSprite& view, bool second, bool toBackBuffer);
     static void SelectProgram(const platform::ProgramHandle& program);
+    // Where a 2D view is placed: the centre (cx, cy) of its area in view pixels and the pixel-to-clip scales.
+    struct ViewFrame {
+        double cx = 0;
+        double cy = 0;
+        double kx = 1;
+        double ky = 1;
+    };
+    [[nodiscard]] static ViewFrame FrameOf(const GpuSprite& view, bool second, bool toBackBuffer);
     // The matrix of a 2D view (rows), for a glyph whose pen stands at (penX, penY) view pixels.
-    static void BuildQuadMatrix(const GpuSprite& view, double penX, double penY,
+    static void BuildQuadMatrix(const GpuSprite& view, const ViewFrame& frame, double penX, double penY,
                                 std::array<float, 16>& matrix);
+    // One eye's panorama pass and views (the flat screen is eye 0 without a target of its own).
+    static void DrawEyeContents(int eyePass, bool panorama);
     // The 2D reset of a new context: textures drop their GPU side, views their positions.
     static void Reset2D();
     static void DropTransientViews();
@@ -388,25 +409,24 @@ public:
     // A transparent square with the downloading text, or the download error text.
     [[nodiscard]] static platform::Bitmap MakePlaceholderTile(int size, bool error);
 
-    // The camera.
-    // What the projection is built from: the eye's size, whether the field of view spans its height, a
-    // factor on both scales and the lens offsets.
-    struct CameraSetup {
-        double width = 0;
-        double height = 0;
-        bool verticalFit = false;
-        double scale = 1;
-        double offsetX = 0;
-        double offsetY = 0;
-    };
-    static constexpr double CAMERA_NEAR = 0.00001;
-    static constexpr double CAMERA_FAR = 100;
-    [[nodiscard]] static CameraSetup FlatCameraSetup();
-    // P * Rz(-roll) * Rx(-pitch) * Ry(yaw), rows; identity when an input is not finite.
-    [[nodiscard]] static std::array<float, 16> ComputeViewProjection(const CameraSetup& setup, double fov,
-                                                                     double yaw, double pitch, double roll);
-    // The VR steps of the camera: the head-locked overlays and eye views, which may still the angles, and
-    // the VR terms of the projection.
-    static void UpdateVrCamera(double& yaw, double& pitch, double& roll);
-    static void ApplyVrCameraTerms(CameraSetup& setup);
+    // VR eyes, the VR camera terms and the lens pass.
+    [[nodiscard]] static bool HasEyeViews();
+    static void SetupStereoViews();
+    static void PlaceEyeViews();
+    static void InvalidateEyeViews();
+    static void RefreshEyeChroma();
+    static void RebuildEyeMeshes();
+    // Camera steps 1 to 4: the head angles in VR (test site, calibration), the load banner, the pan of the
+    // head-locked menu, the roll of the 2D views, and the eye views.
+    static void PrepareVrCamera(double& yaw, double& pitch, double& roll);
+    // A view's frame inside an eye texture, or shifted for its eye on the back buffer.
+    static void PlaceInVr(const GpuSprite& view, bool second, bool toBackBuffer, ViewFrame& frame);
+    // An eye view's lens mesh with its chroma sets and lens programs.
+    static void DrawEyeMesh(const GpuSprite& view, const GpuTexture& texture);
+    static void DrawEyePass(int eyePass, bool panoramaLeftOut);
+    static void DrawLensPass();
+    // The in-VR calibration's steps inside the eye set-up and the camera.
+    static void BuildCalibrationView();
+    static void SetEyeHalves();
+    static void StepCalibration(double headPitch);
 };
