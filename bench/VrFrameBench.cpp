@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "fixture/HeadlessRenderer.h"
 #include "fixture/VrCard.h"
 #include "platform/gpu.h"
 #include "platform/gpu_recording.h"
@@ -34,21 +35,9 @@ struct Viewer {
 constexpr Viewer VIEWERS[] = {
     {"merge", "weak lens"}, {"cardboard2", "strong lens"}, {"vrbox", "chroma and stereo vignette"}};
 
-void ResetAll() {
-    GpuRenderer::Reset();
-    GpuTexture::Reset();
-    ViewerConfig::Reset();
-    FrameClock::Reset();
-    platform::Timers::Reset();
-    platform::ResultQueue::Reset();
-    platform::RemoveGpuStages();
-    platform::Stage::Reset();
-    platform::SystemInfo::Reset();
-}
-
 // VR with the viewer of the benchmark's first argument, portrait when the second is 1, the eye views built.
 bool StartVr(benchmark::State& state, std::unique_ptr<platform::GpuStage> gpu) {
-    ResetAll();
+    HeadlessRenderer::Reset();
     if (!gpu) {
         state.SkipWithError("no GPU stage");
         return false;
@@ -102,7 +91,7 @@ void RenderVrFrames(benchmark::State& state, const char* name, std::unique_ptr<p
         ++frames;
     }
     Report(state, name, frames);
-    ResetAll();
+    HeadlessRenderer::Reset();
 }
 
 void BM_VrFrameRecording(benchmark::State& state) {
@@ -119,7 +108,7 @@ void BM_SetupStereoViews(benchmark::State& state) {
         GpuRenderer::DropEyeViews();
         GpuRenderer::SetupStereoViews();
     }
-    ResetAll();
+    HeadlessRenderer::Reset();
 }
 
 void BM_EyeMeshPositions(benchmark::State& state) {
@@ -134,7 +123,7 @@ void BM_EyeMeshPositions(benchmark::State& state) {
     }
     state.counters["vertices/eye"] =
         static_cast<double>(GpuRenderer::stereoTexture[0]->texture->uvData.size() / 2);
-    ResetAll();
+    HeadlessRenderer::Reset();
 }
 
 void Layouts(benchmark::internal::Benchmark* b) {
