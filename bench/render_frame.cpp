@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "fixture/HeadlessRenderer.h"
 #include "platform/gpu.h"
 #include "platform/gpu_recording.h"
 #include "platform/result_queue.h"
@@ -29,26 +30,6 @@ struct Scene {
     std::vector<GpuSpritePtr> views;  // the picture views, in the order of `pictures`
     int glyphStrings = 0;
 };
-
-void ResetAll() {
-    GpuRenderer::Reset();
-    GpuTexture::Reset();
-    FrameClock::Reset();
-    platform::Timers::Reset();
-    platform::ResultQueue::Reset();
-    platform::RemoveGpuStages();
-    platform::Stage::Reset();
-}
-
-bool StartRenderer(std::unique_ptr<platform::GpuStage> gpu) {
-    if (!gpu) return false;
-    platform::Stage::Install(std::make_unique<platform::HeadlessStage>(W, H));
-    platform::InstallGpuStage(std::move(gpu));
-    GpuRenderer::AttachStage();
-    GpuRenderer::RequestContext();
-    platform::ResultQueue::Poll(true);
-    return GpuRenderer::contextReady;
-}
 
 // About 300 views: 200 quads (every tenth additive, every tenth with a glow), 60 9-slice frames, 20 glyph
 // strings of 20 characters and 20 large pictures.
@@ -119,8 +100,8 @@ void Report(benchmark::State& state, const char* name, const platform::GpuCounte
 }
 
 void RenderFrames(benchmark::State& state, const char* name, std::unique_ptr<platform::GpuStage> gpu) {
-    ResetAll();
-    if (!StartRenderer(std::move(gpu))) {
+    HeadlessRenderer::Reset();
+    if (!HeadlessRenderer::Start(std::move(gpu), W, H)) {
         state.SkipWithError("no GPU context");
         return;
     }
@@ -137,7 +118,7 @@ void RenderFrames(benchmark::State& state, const char* name, std::unique_ptr<pla
     }
     Report(state, name, GpuRenderer::theContext3D->counters, frames);
     state.counters["views"] = static_cast<double>(GpuRenderer::uiViews.size());
-    ResetAll();
+    HeadlessRenderer::Reset();
 }
 
 void BM_RenderFlatUiRecording(benchmark::State& state) {
@@ -149,8 +130,8 @@ void BM_RenderFlatUiLlvmpipe(benchmark::State& state) {
 }
 
 void BM_ContextRebuildLlvmpipe(benchmark::State& state) {
-    ResetAll();
-    if (!StartRenderer(platform::CreateHeadlessGpuStage())) {
+    HeadlessRenderer::Reset();
+    if (!HeadlessRenderer::Start(platform::CreateHeadlessGpuStage(), W, H)) {
         state.SkipWithError("no GPU context");
         return;
     }
@@ -164,7 +145,7 @@ void BM_ContextRebuildLlvmpipe(benchmark::State& state) {
         GpuRenderer::contextCreated = false;
         GpuRenderer::Render(1, 72, 0, 0, 0);  // the next drawn frame
     }
-    ResetAll();
+    HeadlessRenderer::Reset();
 }
 
 }  // namespace

@@ -236,6 +236,7 @@ void PanoramaViewer::Init() {
         s.inMenu = true;
         startedInMenu = true;
     }
+    EnterVrFromStartOption();
     // 19-21.
     showMapPage = mapMode;
     if (const auto bgr = PageParams::Get("bgr")) {

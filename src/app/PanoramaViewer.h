@@ -220,6 +220,8 @@ public:
 
     // The start-up sequence; runs once, when the stage starts.
     void Init();
+    // The start option --vr [--viewer ID]: enters VR at start-up (the menu's VR switch takes this over).
+    void EnterVrFromStartOption();
     // The "bgr" picture arrived.
     void OnBackgroundLoaded(platform::Bitmap picture);
     // The memory-card folder handed to the menu: the card root's file URL with --card, else the phone's.

@@ -115,10 +115,7 @@ void PanoramaViewer::BuildTileGrid() {
         if (level >= placements.size()) continue;
         tiles.reserve(placements[level].size());
         for (const TilePlacement& p : placements[level]) {
-            tiles.push_back(std::make_shared<PanoramaTile>(
-                p.pointX, p.pointY, p.pointZ, p.projectionScale, p.axisX, p.axisY, p.axisZ, p.distance,
-                p.tilePitch, p.tileYaw, p.pitch, p.yaw, p.borderPixels, p.uvInset, p.width, decodeImmediately,
-                p.vertexPositions));
+            tiles.push_back(PanoramaTile::FromPlacement(p, decodeImmediately));
             tileDepth = p.tileDepth;
         }
     }

@@ -1,9 +1,11 @@
 #include "platform/frame_dump.h"
 
-#include <cairo.h>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
+#include "platform/filesystem.h"
+#include "platform/image_encoder.h"
 #include "platform/log.h"
 #include "platform/stage.h"
 
@@ -70,9 +72,15 @@ void FrameDump::Write(int frameIndex, const Bitmap& frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", frameIndex);
     const std::filesystem::path file = state.dir / name;
-    const cairo_status_t status = cairo_surface_write_to_png(frame.Surface(), file.c_str());
-    if (status != CAIRO_STATUS_SUCCESS) {
-        Log("Unable to write frame dump; ", file.string() + " " + cairo_status_to_string(status));
+    const std::optional<std::vector<uint8_t>> png = EncodePng(frame);
+    if (!png) {
+        Log("Unable to write frame dump; ", file.string() + " could not be encoded");
+        return;
+    }
+    const fs::WriteResult written =
+        fs::WriteFile(file, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+    if (!written.Ok()) {
+        Log("Unable to write frame dump; ", file.string() + " " + written.message);
         return;
     }
     state.lastWrittenFrame = frameIndex;

@@ -253,8 +253,15 @@ bool InstallRunGpu(bool headless, bool noGpu, bool dumpFrames);
 void RegisterGpuScriptCommands();
 
 // 16-bit texels from premultiplied B, G, R, A by truncation (for the packed formats).
-[[nodiscard]] uint16_t ToRgb565(uint32_t argb);
-[[nodiscard]] uint16_t ToRgba4444(uint32_t argb);
+// Inline: the upload of an atlas converts millions of texels.
+[[nodiscard]] inline uint16_t ToRgb565(uint32_t argb) {
+    const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+[[nodiscard]] inline uint16_t ToRgba4444(uint32_t argb) {
+    const uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    return static_cast<uint16_t>(((r >> 4) << 12) | ((g >> 4) << 8) | ((b >> 4) << 4) | (a >> 4));
+}
 
 template <GpuResourceKind KIND>
 void GpuHandle<KIND>::Release() noexcept {

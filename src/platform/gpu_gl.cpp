@@ -328,10 +328,15 @@ public:
         } else {
             std::vector<uint16_t> packed(static_cast<size_t>(w) * h);
             const bool rgb565 = texture.format == GpuTextureFormat::Rgb565;
+            const uint8_t* data = bitmap.Data();
             for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x) {
-                    const uint32_t pixel = bitmap.GetPixel(x, y);
-                    packed[static_cast<size_t>(y) * w + x] = rgb565 ? ToRgb565(pixel) : ToRgba4444(pixel);
+                const auto* row =
+                    reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * bitmap.Stride());
+                uint16_t* out = packed.data() + static_cast<size_t>(y) * w;
+                if (rgb565) {
+                    for (int x = 0; x < w; ++x) out[x] = ToRgb565(row[x]);
+                } else {
+                    for (int x = 0; x < w; ++x) out[x] = ToRgba4444(row[x]);
                 }
             }
             glPixelStorei(GL_UNPACK_ALIGNMENT, 2);

@@ -131,6 +131,62 @@ void BlurPlane(uint8_t* data, int w, int h, int stride, int boxX, int boxY, int 
     }
 }
 
+// The multiplier tables of a pixel draw and the bits of the target it keeps.
+struct PixelTables {
+    const uint8_t* red;
+    const uint8_t* green;
+    const uint8_t* blue;
+    const uint8_t* alpha;
+    uint32_t keep;
+};
+
+// n target pixels of a row of a pixel draw, target pixel i from source pixel in[column[i]]. A plain draw (no
+// multipliers, every channel) copies opaque source pixels as they are.
+template <BlendMode MODE, bool PLAIN>
+void BlendRow(const uint32_t* __restrict in, uint32_t* __restrict out, const int* __restrict column, int n,
+              const PixelTables& t) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t s = in[column[x]];
+        const uint32_t d = out[x];
+        if constexpr (PLAIN) {
+            if ((s >> 24) == 0xFF) {
+                out[x] = s;
+                continue;
+            }
+        }
+        const uint32_t sa = t.alpha[s >> 24];
+        const uint32_t sr = t.red[(s >> 16) & 0xFF], sg = t.green[(s >> 8) & 0xFF], sb = t.blue[s & 0xFF];
+        uint32_t oa = d >> 24;
+        uint32_t r = (d >> 16) & 0xFF, g = (d >> 8) & 0xFF, b = d & 0xFF;
+        if constexpr (MODE == BlendMode::NORMAL) {
+            const uint32_t keep = 255 - sa;
+            r = std::min(255u, sr + (r * keep + 127) / 255);
+            g = std::min(255u, sg + (g * keep + 127) / 255);
+            b = std::min(255u, sb + (b * keep + 127) / 255);
+            oa = sa + (oa * keep + 127) / 255;
+        } else if constexpr (MODE == BlendMode::ADD) {
+            r = std::min(255u, r + sr);
+            g = std::min(255u, g + sg);
+            b = std::min(255u, b + sb);
+            oa = std::min(255u, oa + sa);
+        } else {
+            // Colours only fall and alpha stays: the pixel stays premultiplied.
+            r = r > sr ? r - sr : 0;
+            g = g > sg ? g - sg : 0;
+            b = b > sb ? b - sb : 0;
+            const uint32_t result = (oa << 24) | (r << 16) | (g << 8) | b;
+            out[x] = (result & ~t.keep) | (d & t.keep);
+            continue;
+        }
+        uint32_t result = (oa << 24) | (r << 16) | (g << 8) | b;
+        result = (result & ~t.keep) | (d & t.keep);
+        // Colour never exceeds alpha in premultiplied pixels.
+        const uint32_t ra = result >> 24;
+        out[x] = (ra << 24) | (std::min(ra, (result >> 16) & 0xFF) << 16) |
+                 (std::min(ra, (result >> 8) & 0xFF) << 8) | std::min(ra, result & 0xFF);
+    }
+}
+
 }  // namespace
 
 void FillNoise(Bitmap& bitmap, uint32_t seed) {
@@ -183,38 +239,34 @@ void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
     const uint32_t keep =
         (how.channels & CHANNEL_ALPHA ? 0u : 0xFF000000u) | (how.channels & CHANNEL_RED ? 0u : 0xFF0000u) |
         (how.channels & CHANNEL_GREEN ? 0u : 0xFF00u) | (how.channels & CHANNEL_BLUE ? 0u : 0xFFu);
+    const bool plain = m.red == 1 && m.green == 1 && m.blue == 1 && m.alpha == 1 && keep == 0;
+    const PixelTables tables{red.data(), green.data(), blue.data(), alpha.data(), keep};
+    // The surfaces are flushed once, not for every row.
+    const uint8_t* fromData = from.Data();
+    uint8_t* targetData = target.Data();
     for (int y = y0; y < y1; ++y) {
         const int sy =
             top + std::clamp(static_cast<int>(std::floor((y - how.y + 0.5) / how.scaleY)), 0, partH - 1);
-        const uint32_t* in = Row(from, sy);
-        uint32_t* out = Row(target, y);
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t s = in[columns[static_cast<size_t>(x - x0)]];
-            const uint32_t d = out[x];
-            const uint32_t sa = alpha[Channel(s, 24)];
-            const uint32_t sc[3] = {red[Channel(s, 16)], green[Channel(s, 8)], blue[Channel(s, 0)]};
-            uint32_t oa = Channel(d, 24);
-            uint32_t oc[3] = {Channel(d, 16), Channel(d, 8), Channel(d, 0)};
-            switch (how.blend) {
-                case BlendMode::NORMAL:
-                    for (int c = 0; c < 3; ++c)
-                        oc[c] = std::min(255u, sc[c] + (oc[c] * (255 - sa) + 127) / 255);
-                    oa = sa + (oa * (255 - sa) + 127) / 255;
-                    break;
-                case BlendMode::ADD:
-                    for (int c = 0; c < 3; ++c) oc[c] = std::min(255u, oc[c] + sc[c]);
-                    oa = std::min(255u, oa + sa);
-                    break;
-                case BlendMode::SUBTRACT:
-                    for (int c = 0; c < 3; ++c) oc[c] = oc[c] > sc[c] ? oc[c] - sc[c] : 0;
-                    break;
-            }
-            uint32_t result = (oa << 24) | (oc[0] << 16) | (oc[1] << 8) | oc[2];
-            result = (result & ~keep) | (d & keep);
-            // Colour never exceeds alpha in premultiplied pixels.
-            const uint32_t ra = result >> 24;
-            out[x] = (ra << 24) | (std::min(ra, Channel(result, 16)) << 16) |
-                     (std::min(ra, Channel(result, 8)) << 8) | std::min(ra, Channel(result, 0));
+        const auto* in =
+            reinterpret_cast<const uint32_t*>(fromData + static_cast<size_t>(sy) * from.Stride());
+        uint32_t* out =
+            reinterpret_cast<uint32_t*>(targetData + static_cast<size_t>(y) * target.Stride()) + x0;
+        const int* column = columns.data();
+        const int n = x1 - x0;
+        switch (how.blend) {
+            case BlendMode::NORMAL:
+                if (plain) {
+                    BlendRow<BlendMode::NORMAL, true>(in, out, column, n, tables);
+                } else {
+                    BlendRow<BlendMode::NORMAL, false>(in, out, column, n, tables);
+                }
+                break;
+            case BlendMode::ADD:
+                BlendRow<BlendMode::ADD, false>(in, out, column, n, tables);
+                break;
+            case BlendMode::SUBTRACT:
+                BlendRow<BlendMode::SUBTRACT, false>(in, out, column, n, tables);
+                break;
         }
     }
     target.MarkDirty();

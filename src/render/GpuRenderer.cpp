@@ -187,6 +187,8 @@ void GpuRenderer::SetupContext(const std::shared_ptr<platform::GpuContext>& cont
     theContext3D->SetProgram(textureProgram);
     ReleaseGpuTextures(false);
     BuildPanoramaGeometry(true);
+    // A buffer that could not be made has asked for a new context already.
+    if (!theContext3D) return;
     contextReady = true;
     backBufferCleared = false;
     Log("GPU context ready; ", std::string(platform::ProfileName(theContext3D->Profile())) + " profile, " +
@@ -199,24 +201,4 @@ void GpuRenderer::PageAlert(const std::string& text) {
     Log("PageAlert; " + text);
 }
 
-void GpuRenderer::ReleaseGpuTextures(bool keep2D, bool) {
-    // The panorama atlases and placeholders join here with the tile table.
-    if (!keep2D) {
-        for (const auto& texture : allTextures) texture->ReleaseGpu();
-    }
-}
-
-void GpuRenderer::BuildPanoramaGeometry(bool reset2D) {
-    // The panorama buffers join here with the tile table.
-    if (reset2D) Reset2D();
-}
-
-void GpuRenderer::CountMissingTiles() {}
-bool GpuRenderer::HasTileTable() {
-    return false;
-}
-void GpuRenderer::SetTileBytes(int, int, const std::string&) {}
-void GpuRenderer::DrawPanoramaPass(int) {}
-void GpuRenderer::StreamTiles() {}
-void GpuRenderer::UpdateCamera(double, double, double, double) {}
 void GpuRenderer::StepTransition() {}

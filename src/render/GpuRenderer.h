@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "platform/device_extension.h"
 #include "platform/gpu.h"
 #include "platform/graphics2d.h"
+#include "render/GpuTile.h"
+#include "render/TileDecoder.h"
 
 class GpuSprite;
 class GpuTexture;
@@ -26,6 +29,13 @@ using GpuTexturePtr = std::shared_ptr<GpuTexture>;
 // What the renderer keeps of the stage it is attached to.
 struct RendererStage {
     bool attached = false;
+};
+
+// A placeholder atlas of one level: made on first use, or refused once until the next release.
+struct PlaceholderTexture {
+    platform::TextureHandle texture;
+    int64_t bytes = 0;
+    bool refused = false;
 };
 
 struct GpuRendererState {
@@ -102,6 +112,44 @@ struct GpuRendererState {
     int missingTiles = 0;
     int64_t textureBytes = 0;
     int64_t peakTextureBytes = 0;
+
+    // The panorama's tile table and geometry, its atlases and streaming, its pass and placeholders.
+    std::vector<std::vector<GpuTile>> gpuTiles;
+    std::vector<TileOrder> tilesByDistance;
+    std::vector<TileOrder> tilesByIndex;
+    int tileLevelCount = 0;
+    double segmentAngle = 15;
+    int sessionId = -1;
+    bool panoramaSet = false;
+    int atlasColumns = 1;
+    int atlasRows = 1;
+    int tilesPerAtlas = 1;
+    // The layout was computed on a context for the current table; composing waits for it.
+    bool atlasLayoutReady = false;
+    // Per level: its atlas fits within the largest texture side; a misfit is logged once per table.
+    std::vector<bool> atlasFits;
+    std::vector<bool> atlasMisfitLogged;
+    // How the atlases draw their cells (GpuRenderer::ComposeMode), as of the last layout.
+    int composeMode = -1;
+    platform::VertexBufferHandle positionBuffer;
+    platform::VertexBufferHandle uvBuffer;
+    platform::IndexBufferHandle indexBuffer;
+    int indexCount = 0;
+    std::vector<PlaceholderTexture> loadingTextures;
+    std::vector<PlaceholderTexture> errorTextures;
+    std::vector<std::optional<platform::Bitmap>> ditherNoise;
+    bool composingTile = false;
+    int lastPartialUploadFrame = -1;
+    bool atlasPending = false;
+    bool anaglyphMode = false;
+    // The renderer's own decodes in flight, each dropped when it reports.
+    std::map<const TileDecoder*, std::unique_ptr<TileDecoder>> tileDecoders;
+
+    // VR eyes and the VR terms of the camera.
+    double previousOverlayYaw = 0;
+    bool testSiteMode = false;
+    std::string lensMeshMode{"MATRIX"};
+    std::string defaultLensMeshMode{"MATRIX"};
 };
 
 class GpuRenderer {
@@ -177,6 +225,33 @@ public:
     static inline int64_t& textureBytes = state.textureBytes;
     static inline int64_t& peakTextureBytes = state.peakTextureBytes;
 
+    static inline std::vector<std::vector<GpuTile>>& gpuTiles = state.gpuTiles;
+    static inline std::vector<TileOrder>& tilesByDistance = state.tilesByDistance;
+    static inline std::vector<TileOrder>& tilesByIndex = state.tilesByIndex;
+    static inline int& tileLevelCount = state.tileLevelCount;
+    static inline double& segmentAngle = state.segmentAngle;
+    static inline int& sessionId = state.sessionId;
+    static inline bool& panoramaSet = state.panoramaSet;
+    static inline int& atlasColumns = state.atlasColumns;
+    static inline int& atlasRows = state.atlasRows;
+    static inline int& tilesPerAtlas = state.tilesPerAtlas;
+    static inline platform::VertexBufferHandle& positionBuffer = state.positionBuffer;
+    static inline platform::VertexBufferHandle& uvBuffer = state.uvBuffer;
+    static inline platform::IndexBufferHandle& indexBuffer = state.indexBuffer;
+    static inline int& indexCount = state.indexCount;
+    static inline std::vector<PlaceholderTexture>& loadingTextures = state.loadingTextures;
+    static inline std::vector<PlaceholderTexture>& errorTextures = state.errorTextures;
+    static inline std::vector<std::optional<platform::Bitmap>>& ditherNoise = state.ditherNoise;
+    static inline bool& composingTile = state.composingTile;
+    static inline int& lastPartialUploadFrame = state.lastPartialUploadFrame;
+    static inline bool& atlasPending = state.atlasPending;
+    static inline bool& anaglyphMode = state.anaglyphMode;
+
+    static inline double& previousOverlayYaw = state.previousOverlayYaw;
+    static inline bool& testSiteMode = state.testSiteMode;
+    static inline std::string& lensMeshMode = state.lensMeshMode;
+    static inline std::string& defaultLensMeshMode = state.defaultLensMeshMode;
+
     // Context and shader programs.
     static void AttachStage();
     static void RequestContext();
@@ -240,9 +315,19 @@ public:
     static void DrawScene();
     static bool DrawView(GpuSprite& view, bool second, bool toBackBuffer);
     static void SelectProgram(const platform::ProgramHandle& program);
+    // Where a 2D view is placed: the centre (cx, cy) of its area in view pixels and the pixel-to-clip scales.
+    struct ViewFrame {
+        double cx = 0;
+        double cy = 0;
+        double kx = 1;
+        double ky = 1;
+    };
+    [[nodiscard]] static ViewFrame FrameOf(const GpuSprite& view, bool second, bool toBackBuffer);
     // The matrix of a 2D view (rows), for a glyph whose pen stands at (penX, penY) view pixels.
-    static void BuildQuadMatrix(const GpuSprite& view, double penX, double penY,
+    static void BuildQuadMatrix(const GpuSprite& view, const ViewFrame& frame, double penX, double penY,
                                 std::array<float, 16>& matrix);
+    // One eye's panorama pass and views (the flat screen is eye 0 without a target of its own).
+    static void DrawEyeContents(int eyePass, bool panorama);
     // The 2D reset of a new context: textures drop their GPU side, views their positions.
     static void Reset2D();
     static void DropTransientViews();
@@ -253,8 +338,6 @@ public:
     static void BuildPanoramaGeometry(bool reset2D = false);
     static void CountMissingTiles();
     [[nodiscard]] static bool HasTileTable();
-    // Stores a tile's image bytes in its record when the record exists; the renderer decodes them when needed.
-    static void SetTileBytes(int level, int index, const std::string& bytes);
     static void DrawPanoramaPass(int eyePass);
     static void StreamTiles();
     static void UpdateCamera(double fov, double yaw, double pitch, double roll);
@@ -272,4 +355,78 @@ public:
     using PanoramaTileList = std::vector<std::shared_ptr<PanoramaTile>>;
     static void Init(const std::vector<std::shared_ptr<PanoramaTileList>>& tileLevels, double segmentAngle,
                      int sessionId, bool stereo);
+
+    // The panorama's tiles: table and geometry, atlases and streaming, the pass and its placeholders. Tiles
+    // are addressed by level and slot (the position in the distance order). A caller that holds a catalogue
+    // index translates it with TileSlot.
+    static constexpr uint32_t ATLAS_FILL = 0xFF0000FF;
+    static constexpr uint32_t DITHER_SEED = 0x5EED;
+    static constexpr int LOADING_DELAY_MS = 2000;
+    static constexpr int FLAT_UPLOADS_PER_CALL = 1;
+    static constexpr int VR_UPLOADS_PER_CALL = 100;
+    static constexpr int PARTIAL_UPLOAD_FRAMES = 4;
+
+    static void ComputeAtlasLayout();
+    // The tile at a level and slot; none out of range.
+    [[nodiscard]] static GpuTile* TileAt(int level, int slot);
+    // The level's atlas fits within the largest texture side (false out of range).
+    [[nodiscard]] static bool AtlasFits(int level);
+    // How cells are drawn under the current flags: 0 one picture, 1 pairs side by side, 2 the anaglyph.
+    [[nodiscard]] static int ComposeMode();
+    [[nodiscard]] static platform::GpuTextureFormat AtlasFormat();
+    [[nodiscard]] static platform::GpuTextureFormat PlaceholderFormat();
+    // Panorama texture bytes change; the peak of all texture bytes follows.
+    static void CountTextureBytes(int64_t delta);
+    // The catalogue index's slot and the slot's catalogue index; -1 out of range.
+    [[nodiscard]] static int TileSlot(int index);
+    [[nodiscard]] static int TileIndex(int slot);
+    [[nodiscard]] static int TilesPerLevel();
+    // The group that holds a slot: its first slot, its tile count and its atlas rows.
+    [[nodiscard]] static int GroupStart(int slot);
+    [[nodiscard]] static int GroupSize(int firstSlot);
+    [[nodiscard]] static int GroupRows(int firstSlot);
+    // The first index of a tile's two triangles in the index buffer, for the eye copy (0 or 1).
+    [[nodiscard]] static int FirstTileIndex(int copy, int level, int slot);
+    // The copy of the geometry that an eye pass draws.
+    [[nodiscard]] static int EyeCopy(int eyePass);
+    [[nodiscard]] static bool HasTileBytes(int level, int slot);
+    [[nodiscard]] static bool IsTileComposed(int level, int slot);
+    static void SetTileBytes(int level, int slot, const std::string& bytes);
+    static void SetTileBitmap(int level, int slot, platform::Bitmap picture, bool composeNow = false);
+    static void SetTileState(int level, int slot, int downloadState);
+    static void SetTileVisible(int slot, bool visible);
+    static void DecodeLevel(int level);
+    static void OnAtlasTileDecoded(TileDecoder& decoder, platform::Bitmap& picture);
+    static void OnAtlasTileFailed(TileDecoder& decoder, const std::string& reason);
+    // Draws the picture into its group's atlas; without a picture the cell keeps the atlas fill.
+    static void ComposeTile(int level, int slot, std::optional<platform::Bitmap> picture);
+    static void UploadAtlas(int level, int firstSlot, bool disposeIfNotLevel0);
+    // Drops the panorama's GPU work (keep: the bytes and level 0's atlases stay). Not the test reset above.
+    static void Reset(bool keep);
+    static void DisposeAtlasTexture(int level, int slot, bool resetFlags);
+    static void BuildLoadingTexture(int level);
+    static void BuildErrorTexture(int level);
+    // A transparent square with the downloading text, or the download error text.
+    [[nodiscard]] static platform::Bitmap MakePlaceholderTile(int size, bool error);
+
+    // VR eyes, the VR camera terms and the lens pass.
+    [[nodiscard]] static bool HasEyeViews();
+    static void SetupStereoViews();
+    static void PlaceEyeViews();
+    static void InvalidateEyeViews();
+    static void RefreshEyeChroma();
+    static void RebuildEyeMeshes();
+    // Camera steps 1 to 4: the head angles in VR (test site, calibration), the load banner, the pan of the
+    // head-locked menu, the roll of the 2D views, and the eye views.
+    static void PrepareVrCamera(double& yaw, double& pitch, double& roll);
+    // A view's frame inside an eye texture, or shifted for its eye on the back buffer.
+    static void PlaceInVr(const GpuSprite& view, bool second, bool toBackBuffer, ViewFrame& frame);
+    // An eye view's lens mesh with its chroma sets and lens programs.
+    static void DrawEyeMesh(const GpuSprite& view, const GpuTexture& texture);
+    static void DrawEyePass(int eyePass, bool panoramaLeftOut);
+    static void DrawLensPass();
+    // The in-VR calibration's steps inside the eye set-up and the camera.
+    static void BuildCalibrationView();
+    static void SetEyeHalves();
+    static void StepCalibration(double headPitch);
 };

@@ -13,7 +13,7 @@
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"
-#include "render/TextCodes.h"
+#include "ui/Utf8Text.h"
 #include "viewer/ViewerConfig.h"
 
 namespace {
@@ -51,6 +51,8 @@ void GpuRenderer::Render(int level, double fov, double yaw, double pitch, double
     if (screenHeight > 0) UpdateCamera(fov, yaw, pitch, roll);
     ++frameCounter;
     if (vrMode && level > 2) level = 2;
+    // The pass, the missing count and the placeholders never look past the table.
+    if (HasTileTable()) level = std::clamp(level, 0, tileLevelCount - 1);
     drawLevel = level;
     DrawAndPresent();
 }
@@ -207,47 +209,63 @@ void GpuRenderer::DrawScene() {
         return;
     }
     context.SetScissor(std::nullopt);
-    if (HasTileTable() && !hidePanorama) {
+    DrawEyeContents(0, HasTileTable() && !hidePanorama);
+}
+
+void GpuRenderer::DrawEyeContents(int eyePass, bool panorama) {
+    platform::GpuContext& context = *theContext3D;
+    if (panorama) {
         context.SetVertexConstants(0, viewProjection.data(), 4);
         context.SetBlend(GpuBlend::One, GpuBlend::Zero);
         if (whiteFade != 0) {
+            const auto fade = static_cast<float>(whiteFade);
             fadeColor = {fade, fade, fade, fade};
             context.SetFragmentConstants(0, fadeColor.data(), 1);
             SelectProgram(addProgram);
         } else {
             SelectProgram(textureProgram);
         }
-        DrawPanoramaPass(0);
+        DrawPanoramaPass(eyePass);
     }
     if (sceneViews.empty() && uiViews.empty() && !transitionSnapshot) return;
+    const bool second = eyePass == 1;
     viewsDrawn = 0;
     // Indexed walks: the lists do not change during a draw, but a walk by index stays safe if one did.
     for (size_t i = 0; i < sceneViews.size(); ++i) {
         GpuSpritePtr view = sceneViews[i];
-        if (DrawView(*view, false, false)) ++viewsDrawn;
+        if (DrawView(*view, second, false)) ++viewsDrawn;
     }
     for (size_t i = 0; i < uiViews.size(); ++i) {
         GpuSpritePtr view = uiViews[i];
-        if (!view->hitAtGivenPoint && DrawView(*view, false, false)) ++viewsDrawn;
+        if (!view->hitAtGivenPoint && DrawView(*view, second, false)) ++viewsDrawn;
     }
     if (transitionSnapshot) {
         StepTransition();
-        if (GpuSpritePtr snapshot = transitionSnapshot; snapshot && DrawView(*snapshot, false, false))
+        if (GpuSpritePtr snapshot = transitionSnapshot; snapshot && DrawView(*snapshot, second, false))
             ++viewsDrawn;
     }
 }
 
-void GpuRenderer::BuildQuadMatrix(const GpuSprite& view, double penX, double penY,
+GpuRenderer::ViewFrame GpuRenderer::FrameOf(const GpuSprite& view, bool second, bool toBackBuffer) {
+    ViewFrame frame;
+    frame.cx = view.useViewCenter ? viewCenterX : screenWidth / 2.0;
+    frame.cy = view.useViewCenter ? viewCenterY : screenHeight / 2.0;
+    frame.kx = pixelToClipX;
+    frame.ky = pixelToClipY;
+    if (vrMode) PlaceInVr(view, second, toBackBuffer, frame);
+    // The vignette ring is centred on its target.
+    if (view.texture && view.texture->shapeKind == GpuTexture::VIGNETTE) frame.cx = frame.cy = 0;
+    return frame;
+}
+
+void GpuRenderer::BuildQuadMatrix(const GpuSprite& view, const ViewFrame& frame, double penX, double penY,
                                   std::array<float, 16>& matrix) {
     const GpuTexture& texture = *view.texture;
     const bool vignette = texture.shapeKind == GpuTexture::VIGNETTE;
     const double r = vignette ? 0 : view.rotation * std::numbers::pi / 180;
     const double g = vignette || !view.rotateWithScreen ? 0 : rotation * std::numbers::pi / 180;
-    double cx = view.useViewCenter ? viewCenterX : screenWidth / 2.0;
-    double cy = view.useViewCenter ? viewCenterY : screenHeight / 2.0;
-    if (vignette) cx = cy = 0;
-    const double kx = pixelToClipX;
-    const double ky = pixelToClipY;
+    const double cx = frame.cx, cy = frame.cy;
+    const double kx = frame.kx, ky = frame.ky;
     // The downscale applies to the texture's own axes, so a turned view needs no swap of the factors.
     const double fx = texture.downscaleX;
     const double fy = texture.downscaleY;
@@ -286,7 +304,6 @@ void GpuRenderer::BuildQuadMatrix(const GpuSprite& view, double penX, double pen
 }
 
 bool GpuRenderer::DrawView(GpuSprite& view, bool second, bool toBackBuffer) {
-    (void)toBackBuffer;  // the back-buffer shift of VR overlays comes with the VR eyes
     if (!view.visible || !(view.alpha > 0) || !view.texture || !theContext3D) return false;
     platform::GpuContext& context = *theContext3D;
     view.PrepareForDraw(&context);
@@ -322,7 +339,14 @@ bool GpuRenderer::DrawView(GpuSprite& view, bool second, bool toBackBuffer) {
     }
     context.SetVertexStream(0, positions, 0, 3);
     context.SetTexture(&texture->GetTexture());
+    const ViewFrame frame = FrameOf(view, second, toBackBuffer);
 
+    if (texture->shapeKind == GpuTexture::MATRIX) {
+        BuildQuadMatrix(view, frame, 0, 0, quadData);
+        context.SetVertexConstants(0, quadData.data(), 4);
+        DrawEyeMesh(view, *texture);
+        return true;
+    }
     if (!texture->uvBuffer || !texture->indexBuffer) {
         Log("theContext3D.drawTriangles() - ", "texture2D.uvBuffer or indexBuffer is null");
         return true;
@@ -332,7 +356,7 @@ bool GpuRenderer::DrawView(GpuSprite& view, bool second, bool toBackBuffer) {
         const double cw = texture->drawnWidth, ch = texture->drawnHeight;
         const double tw = texture->textureWidth, th = texture->textureHeight;
         double penX = 0, penY = 0;
-        for (const uint32_t code : TextCodes::Decode(view.text)) {
+        for (const uint32_t code : DecodeUtf8(view.text)) {
             if (code == '\n') {
                 penX = 0;
                 penY += ch;
@@ -346,7 +370,7 @@ bool GpuRenderer::DrawView(GpuSprite& view, bool second, bool toBackBuffer) {
             const float coords[12] = {left, bottom, left,  top, right, bottom,
                                       left, top,    right, top, right, bottom};
             (void)context.UploadVertices(texture->uvBuffer, coords, 6);
-            BuildQuadMatrix(view, penX, penY, quadData);
+            BuildQuadMatrix(view, frame, penX, penY, quadData);
             context.SetVertexConstants(0, quadData.data(), 4);
             context.SetVertexStream(1, texture->uvBuffer, 0, 2);
             LogDrawFailure(context.DrawTriangles(texture->indexBuffer, 0, -1));
@@ -357,12 +381,10 @@ bool GpuRenderer::DrawView(GpuSprite& view, bool second, bool toBackBuffer) {
     if (view.onSphere) {
         context.SetVertexConstants(0, viewProjection.data(), 4);
     } else {
-        BuildQuadMatrix(view, 0, 0, quadData);
+        BuildQuadMatrix(view, frame, 0, 0, quadData);
         context.SetVertexConstants(0, quadData.data(), 4);
     }
     context.SetVertexStream(1, texture->uvBuffer, 0, 2);
-    // The eye meshes of the lens pass (MATRIX) come with the VR eyes.
-    if (texture->shapeKind == GpuTexture::MATRIX) return true;
     LogDrawFailure(context.DrawTriangles(texture->indexBuffer, view.firstIndex, view.triangleCount));
     if (view.glowPass) {
         context.SetBlend(GpuBlend::One, GpuBlend::One);
@@ -407,8 +429,4 @@ void GpuRenderer::DropEyeViews() {
     }
     stereoTexture = {};
     needsRedraw = true;
-}
-
-void GpuRenderer::DrawVrPasses() {
-    // The eye passes, the lens pass and the views over the finished screen come with the VR eyes.
 }

@@ -6,7 +6,8 @@
 
 #include "render/GpuBuffers.h"
 #include "render/GpuTexture.h"
-#include "render/TextCodes.h"
+#include "render/LensMesh.h"
+#include "ui/Utf8Text.h"
 #include "viewer/ViewerConfig.h"
 
 namespace {
@@ -56,7 +57,7 @@ int GpuSprite::MeasureText() const {
     if (!texture || texture->glyphAdvances.empty()) return 0;
     int widest = 0;
     int line = 0;
-    for (const uint32_t code : TextCodes::Decode(text)) {
+    for (const uint32_t code : DecodeUtf8(text)) {
         if (code == '\n') {
             widest = std::max(widest, line);
             line = 0;
@@ -100,7 +101,9 @@ bool GpuSprite::HitTest(double px, double py, double rawX, double rawY) {
 void GpuSprite::PrepareForDraw(platform::GpuContext* context) {
     if (!texture) return;
     if (!texture->HasGpuTexture() && texture->pendingBitmap) texture->UploadTexture(context);
-    // The lens mesh's pre-correction check comes with the VR eye views.
+    // Eye meshes built for the other pre-correction are built again.
+    if (texture->shapeKind == GpuTexture::MATRIX && ViewerConfig::lensPreCorrection != lensPreCorrection)
+        positionBuffer.Release();
     if (!positionBuffer) {
         if (onSphere) {
             if (stereoDepth > 0 && stereoDepth != 1 && ViewerConfig::stereoPanorama) {
@@ -129,8 +132,14 @@ void GpuSprite::BuildGeometry(platform::GpuContext* context, int drawnWidth, int
         }
     } else if (texture->shapeKind == GpuTexture::RECTANGLE) {
         AddCell(xyz, 0, drawnWidth, -drawnHeight, 0);
+    } else if (texture->shapeKind == GpuTexture::MATRIX) {
+        lensPreCorrection = ViewerConfig::lensPreCorrection;
+        xyz = LensMesh::Positions(texture->uvData,
+                                  LensMesh::PositionInputNow(eye, lensPreCorrection, texture->textureWidth,
+                                                             texture->textureHeight));
+    } else if (texture->shapeKind == GpuTexture::VIGNETTE) {
+        xyz = LensMesh::RingPositions(LensMesh::RingInputNow(texture->uvData.size(), height));
     }
-    // The lens mesh and the vignette ring come with the VR eye views.
     if (!xyz.empty()) positionBuffer = MakeVertexBuffer(context, xyz, 3);
 }
 

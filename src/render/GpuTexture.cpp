@@ -1,10 +1,12 @@
 #include "render/GpuTexture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/log.h"
 #include "render/GpuBuffers.h"
 #include "render/GpuRenderer.h"
+#include "viewer/ViewerConfig.h"
 
 namespace {
 
@@ -199,17 +201,50 @@ void GpuTexture::BuildTexCoords(platform::GpuContext* context) {
             uvData = coords;
         } else if (shapeKind == RECTANGLE) {
             AddCell(coords, 0, u, v, 0);
+        } else if (shapeKind == MATRIX) {
+            BuildLensMesh(context);
         }
-        // The lens mesh's coordinates come with the VR eye views.
         if (!coords.empty()) uvBuffer = MakeVertexBuffer(context, coords, 2);
     }
-    if (shapeKind != MATRIX && !indexBuffer) {
+    if (shapeKind == MATRIX) {
+        const std::pair<const std::vector<uint32_t>*, platform::IndexBufferHandle*> lists[] = {
+            {&meshIndexLists.leftInner, &leftInnerIndices},
+            {&meshIndexLists.leftBorder, &leftBorderIndices},
+            {&meshIndexLists.rightInner, &rightInnerIndices},
+            {&meshIndexLists.rightBorder, &rightBorderIndices}};
+        for (const auto& [list, buffer] : lists) {
+            if (!list->empty() && !*buffer) *buffer = MakeIndexBuffer(context, *list);
+        }
+    } else if (!indexBuffer) {
         const int count = shapeKind == BORDER ? 54 : shapeKind == VIGNETTE ? 600 : 6;
         indexBuffer = MakeIndexBuffer(context, Sequence(count));
     }
 }
 
-void GpuTexture::UploadMeshTexCoords(platform::GpuContext*) {}
+void GpuTexture::BuildLensMesh(platform::GpuContext* context) {
+    LensMeshGrid grid = LensMesh::BuildGrid(LensMesh::GridInputNow(textureWidth, textureHeight));
+    meshCells = grid.cells;
+    uvData = std::move(grid.uv);
+    meshIndexLists = std::move(grid.indices);
+    // The eye views then draw nothing until the next build.
+    if (!grid.emptyReason.empty()) Log("Empty lens mesh; ", debugName + ": " + grid.emptyReason);
+    UploadMeshTexCoords(context);
+}
+
+void GpuTexture::UploadMeshTexCoords(platform::GpuContext* context) {
+    if (shapeKind != MATRIX || context == nullptr || context->IsLost()) return;
+    blueUvBuffer.Release();
+    redUvBuffer.Release();
+    uvBuffer.Release();
+    if (uvData.empty()) return;
+    const double cu = ViewerConfig::lensShaderConstants[0];
+    const double cv = ViewerConfig::lensShaderConstants[1];
+    blueUvBuffer =
+        MakeVertexBuffer(context, LensMesh::ScaledAbout(uvData, cu, cv, ViewerConfig::chromaBlueScale), 2);
+    redUvBuffer =
+        MakeVertexBuffer(context, LensMesh::ScaledAbout(uvData, cu, cv, ViewerConfig::chromaRedScale), 2);
+    uvBuffer = MakeVertexBuffer(context, LensMesh::ScaledAbout(uvData, cu, cv, 1), 2);
+}
 
 bool GpuTexture::ReleaseGpu() {
     const bool existed = HasGpuTexture();

@@ -15,6 +15,7 @@
 
 #include "platform/gpu.h"
 #include "platform/graphics2d.h"
+#include "render/LensMesh.h"
 
 struct GpuTextureState {
     int meshCells = 30;
@@ -60,6 +61,8 @@ public:
     platform::IndexBufferHandle rightBorderIndices;
     platform::IndexBufferHandle rightInnerIndices;
     std::vector<float> uvData;
+    // MATRIX: the cells of each eye's two index lists, kept with the coordinates they index.
+    LensMeshIndices meshIndexLists;
     int sourceWidth = 0;
     int sourceHeight = 0;
     int imageWidth = 0;
@@ -89,11 +92,15 @@ public:
     bool UploadTexture(platform::GpuContext* context, bool skipTexCoords = false);
     bool CreateGpuTexture(platform::GpuContext* context, bool skipTexCoords = false);
     void BuildTexCoords(platform::GpuContext* context);
-    // The three colour sets of a lens mesh; the mesh comes with the VR eye views.
+    // The three colour sets of a lens mesh, scaled about the lens centre.
     void UploadMeshTexCoords(platform::GpuContext* context);
     bool ReleaseGpu();
     void DisposeBuffers();
     bool DisposeTexture();
     [[nodiscard]] static int NextPowerOfTwo(int n);
     [[nodiscard]] static int BytesPerTexel(platform::GpuTextureFormat format);
+
+private:
+    // MATRIX: the grid of the lens mesh from the current lens constants, with its colour sets.
+    void BuildLensMesh(platform::GpuContext* context);
 };

@@ -1,5 +1,7 @@
 #include "render/PanoramaTile.h"
 
+#include "streaming/TileGrid.h"
+
 PanoramaTile::PanoramaTile(double pointX_, double pointY_, double pointZ_, double projectionScale_,
                            double axisX_, double axisY_, double axisZ_, double /*d*/, double tilePitch_,
                            double tileYaw_, double pitch_, double yaw_, double borderPixels_, double uvInset_,
@@ -20,3 +22,9 @@ PanoramaTile::PanoramaTile(double pointX_, double pointY_, double pointZ_, doubl
       width(width_),
       wanted(wanted_),
       vertexPositions(vertexPositions_) {}
+
+std::shared_ptr<PanoramaTile> PanoramaTile::FromPlacement(const TilePlacement& p, bool wanted) {
+    return std::make_shared<PanoramaTile>(p.pointX, p.pointY, p.pointZ, p.projectionScale, p.axisX, p.axisY,
+                                          p.axisZ, p.distance, p.tilePitch, p.tileYaw, p.pitch, p.yaw,
+                                          p.borderPixels, p.uvInset, p.width, wanted, p.vertexPositions);
+}

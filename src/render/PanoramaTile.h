@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+struct TilePlacement;
+
 class PanoramaTile {
 public:
     // d is the distance the axis was scaled by; the axis carries it, so it is not kept.
@@ -21,6 +23,9 @@ public:
                  double axisY, double axisZ, double d, double tilePitch, double tileYaw, double pitch,
                  double yaw, double borderPixels, double uvInset, int width, bool wanted,
                  const std::array<double, 12>& vertexPositions);
+    // The record of a tile laid out by the tile grid.
+    [[nodiscard]] static std::shared_ptr<PanoramaTile> FromPlacement(const TilePlacement& placement,
+                                                                     bool wanted);
 
     double pointX;
     double pointY;

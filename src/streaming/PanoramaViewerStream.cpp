@@ -438,7 +438,7 @@ void PanoramaViewer::TakeTileRecord(ContentDownload& download, int index, std::s
     } else {
         tile->bytesReceived = true;
         tile->wanted = false;
-        if (shell.gpuActive) GpuRenderer::SetTileBytes(level, index, *tile->imageBytes);
+        if (shell.gpuActive) GpuRenderer::SetTileBytes(level, GpuRenderer::TileSlot(index), *tile->imageBytes);
         SetTileState(level, index, 0);
     }
     const auto recordSize = static_cast<int>(SiteFormat::TILE_RECORD_HEAD + body.size());

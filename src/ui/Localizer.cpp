@@ -1,5 +1,7 @@
 #include "ui/Localizer.h"
 
+#include "ui/Utf8Text.h"
+
 #include "platform/unicode.h"
 
 Localizer::State Localizer::state;
@@ -24,56 +26,6 @@ size_t PartCount(std::string_view text) {
     size_t count = 1;
     for (const char c : text) count += (c == PART_SEPARATOR) ? 1 : 0;
     return count;
-}
-
-// Decodes one UTF-8 sequence at text[i]; an invalid byte comes back as itself with length 1 and valid false.
-struct Decoded {
-    char32_t codePoint = 0;
-    size_t length = 1;
-    bool valid = false;
-};
-
-Decoded DecodeAt(std::string_view text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return {lead, 1, true};
-    size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        return {lead, 1, false};
-    }
-    if (i + length > text.size()) return {lead, 1, false};
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return {lead, 1, false};
-        value = (value << 6) | (byte(i + k) & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {lead, 1, false};
-    return {value, length, true};
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace
@@ -113,16 +65,17 @@ std::string Localizer::ToUpperCase(std::string_view text) {
     const bool turkish = state.language == LANGUAGE_TURKISH;
     std::string out;
     out.reserve(text.size() + 8);
-    for (size_t i = 0; i < text.size();) {
-        const Decoded d = DecodeAt(text, i);
-        if (!d.valid) {
-            out += text[i];  // a stray byte is kept as it is
-        } else if (turkish && d.codePoint == U'i') {
-            out += DOTTED_CAPITAL_I;
-        } else {
-            AppendUtf8(out, platform::ToUpperCodePoint(d.codePoint));
-        }
-        i += d.length;
-    }
+    WalkUtf8(
+        text,
+        [&](size_t at, size_t length) {
+            const char32_t code = DecodeUtf8Sequence(text, at, length);
+            if (turkish && code == U'i') {
+                out += DOTTED_CAPITAL_I;
+            } else {
+                AppendUtf8(out, platform::ToUpperCodePoint(code));
+            }
+        },
+        // stray bytes are kept as they are
+        [&](size_t start, size_t end) { out.append(text.substr(start, end - start)); });
     return out;
 }

@@ -2,10 +2,7 @@
 
 #include <cstdint>
 
-namespace {
-
-// Length of the valid sequence that starts at text[at], or 0.
-size_t ValidSequenceLength(std::string_view text, size_t at) {
+size_t ValidUtf8SequenceLength(std::string_view text, size_t at) {
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
     const uint8_t lead = byte(at);
     if (lead < 0x80) return 1;
@@ -32,31 +29,11 @@ size_t ValidSequenceLength(std::string_view text, size_t at) {
     return length;
 }
 
-// Calls valid(position, length) for each valid sequence and invalid(start, end) for each broken one, which
-// covers the lead byte and the continuation bytes that belong to it.
-template <class Valid, class Invalid>
-void WalkSequences(std::string_view text, Valid valid, Invalid invalid) {
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t length = static_cast<uint8_t>(text[at]) < 0x80 ? 1 : ValidSequenceLength(text, at);
-        if (length > 0) {
-            valid(at, length);
-            at += length;
-            continue;
-        }
-        const size_t start = at++;
-        while (at < text.size() && (static_cast<uint8_t>(text[at]) & 0xC0) == 0x80) ++at;
-        invalid(start, at);
-    }
-}
-
-}  // namespace
-
 Utf8Repair RepairUtf8(std::string_view text) {
     Utf8Repair result;
     result.text.reserve(text.size());
     size_t copied = 0;  // valid runs are copied whole
-    WalkSequences(
+    WalkUtf8(
         text, [](size_t, size_t) {},
         [&](size_t start, size_t end) {
             result.text.append(text.substr(copied, start - copied));
@@ -71,13 +48,10 @@ Utf8Repair RepairUtf8(std::string_view text) {
 std::u16string ToUtf16(std::string_view text) {
     std::u16string units;
     units.reserve(text.size());
-    WalkSequences(
+    WalkUtf8(
         text,
         [&](size_t at, size_t length) {
-            const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[at + i]); };
-            static constexpr uint8_t LEAD_MASK[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-            char32_t code = byte(0) & LEAD_MASK[length];
-            for (size_t i = 1; i < length; ++i) code = (code << 6) | (byte(i) & 0x3F);
+            char32_t code = DecodeUtf8Sequence(text, at, length);
             if (code < 0x10000) {
                 units.push_back(static_cast<char16_t>(code));
             } else {
@@ -88,4 +62,38 @@ std::u16string ToUtf16(std::string_view text) {
         },
         [&](size_t, size_t) { units.push_back(u'\uFFFD'); });
     return units;
+}
+
+char32_t DecodeUtf8Sequence(std::string_view text, size_t at, size_t length) {
+    static constexpr uint8_t LEAD_MASK[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t code = static_cast<uint8_t>(text[at]) & LEAD_MASK[length];
+    for (size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<uint8_t>(text[at + i]) & 0x3F);
+    return code;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::vector<char32_t> DecodeUtf8(std::string_view text) {
+    std::vector<char32_t> codes;
+    codes.reserve(text.size());
+    WalkUtf8(
+        text, [&](size_t at, size_t length) { codes.push_back(DecodeUtf8Sequence(text, at, length)); },
+        [&](size_t, size_t) { codes.push_back(UTF8_REPLACEMENT); });
+    return codes;
 }

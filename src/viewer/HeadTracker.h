@@ -1,15 +1,17 @@
 #pragma once
-// The one head orientation of the program: heading, pitch and roll in degrees from the sensor extension's fusion
-// or the accelerometer's gravity, their changes over the last update, the UI rotation snapped to quarter turns
-// and the flags of which sensors exist. The shell, the menu, the settings screen and the VR overlay read the
-// class-wide fields directly. The start-up makes one SensorHeadTracker; the draw step updates it once a frame.
-//
-// The sensor steps (Update, UpdateTilt, UpdateUiRotation, GetDebugText) come with the head-tracking work;
-// until then they do nothing and the orientation stays where other components put it.
+// The one head orientation of the program: heading, pitch and roll in degrees from the sensor extension's
+// fusion or the accelerometer's gravity, their changes over the last update, the UI rotation snapped to
+// quarter turns and the flags of which sensors exist. The shell, the menu, the settings screen and the VR
+// overlay read the class-wide fields directly. The start-up makes one SensorHeadTracker; the draw step
+// updates it once a frame. Besides mirroring the sensors it turns the view by bending the head sideways where
+// there is no gyroscope, damps the roll where there is neither gyroscope nor compass, and hands the gyroscope
+// bias between the settings file and the extension. Readings that are not finite numbers are dropped where
+// they enter.
 
 #include <memory>
 #include <string>
 
+#include "platform/device_extension.h"
 #include "platform/sensors.h"
 
 class HeadTracker {
@@ -97,4 +99,9 @@ public:
     void UpdateTilt() override;
     // The fused orientation, or the accelerometer once one sample has arrived.
     [[nodiscard]] bool HasOrientation() const override;
+
+private:
+    void TakeEuler(const platform::EulerResult& euler);
+    void TurnByHeadBend();
+    void OnAccelerometer(const platform::AccelerometerSample& sample);
 };

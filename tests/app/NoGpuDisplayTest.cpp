@@ -1,6 +1,6 @@
 // The display without a GPU: tile sprites placed as the site visit places them, the view turned as the flat
 // view step turns it, drawn through the stage's 2D list; and the display error screen presented the same way.
-// The comparison with the GPU frame of the same view joins once the renderer draws the panorama's tiles.
+// The GPU frame of the same view is compared with this one in PanoramaDisplaysAgreeTest.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,6 +1,7 @@
 // The renderer on Mesa llvmpipe through EGL surfaceless: frames read back and compared within 2/255, away
 // from bilinear edges. A failing frame is written next to the test log.
 #include "render/RendererFixture.h"
+#include "fixture/HeadlessRenderer.h"
 #include "support/GpuTestSupport.h"
 
 namespace {
@@ -14,12 +15,7 @@ protected:
         RendererFixture::SetUp();
         auto stage = testsupport::MakeHeadlessStage();
         if (!stage) GTEST_SKIP() << "EGL surfaceless is not available";
-        platform::InstallGpuStage(std::move(stage));
-        InstallStage(W, H);
-        GpuRenderer::AttachStage();
-        GpuRenderer::RequestContext();
-        platform::ResultQueue::Poll(true);
-        ASSERT_TRUE(GpuRenderer::contextReady);
+        ASSERT_TRUE(HeadlessRenderer::Start(std::move(stage), W, H));
     }
 
     platform::Bitmap Frame(const char* name) {

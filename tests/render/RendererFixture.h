@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/PanoramaViewer.h"
+#include "fixture/HeadlessRenderer.h"
 #include "menu/MenuScreen.h"
 #include "platform/device_extension.h"
 #include "platform/gpu.h"
@@ -37,19 +38,11 @@ protected:
     void TearDown() override { ResetAll(); }
 
     static void ResetAll() {
-        GpuRenderer::Reset();
-        GpuTexture::Reset();
-        ViewerConfig::Reset();
+        HeadlessRenderer::Reset();
         CardboardParams::Reset();
         PanoramaViewer::Reset();
         MenuScreen::Reset();
         HeadTracker::Reset();
-        FrameClock::Reset();
-        platform::Timers::Reset();
-        platform::ResultQueue::Reset();
-        platform::RemoveGpuStages();
-        platform::Stage::Reset();
-        platform::SystemInfo::Reset();
         platform::Gyroscope::Reset();
         platform::SetDebugMaxTextureSize(0);
         platform::SetPresentSink(nullptr);
