@@ -19,6 +19,7 @@
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
 #include "fixture/DemoContent.h"
+#include "fixture/HeadlessRenderer.h"
 #include "fixture/SitePacker.h"
 #include "platform/device_extension.h"
 #include "platform/file_read_async.h"
@@ -153,16 +154,13 @@ void BM_OpenToCompleteLevels(benchmark::State& state) {
                 }
             }
         }
-        platform::RemoveGpuStages();
+        // The workers first: they post results until they stop.
         platform::ImageDecoder::Shutdown();
         platform::fs::FinishAsyncReads();
-        platform::ResultQueue::Reset();
-        platform::Stage::Reset();
+        HeadlessRenderer::Reset();
         platform::Gyroscope::Reset();
         platform::PageParams::Reset();
         PanoramaViewer::Reset();
-        GpuRenderer::Reset();
-        FrameClock::Reset();
         state.SetIterationTime(wholeMs / 1000);
     }
     if (level0Ms == 0 || wholeMs == 0) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/PanoramaViewer.h"
+#include "fixture/HeadlessRenderer.h"
 #include "platform/image_decoder.h"
 #include "platform/result_queue.h"
 #include "platform/stage.h"
@@ -61,11 +62,8 @@ struct Site {
     ~Site() {
         viewer.reset();
         platform::ImageDecoder::Reset();
-        platform::ResultQueue::Reset();
-        platform::Stage::Reset();
+        HeadlessRenderer::Reset();
         PanoramaViewer::Reset();
-        GpuRenderer::Reset();
-        FrameClock::Reset();
     }
     // The tiles in view are shown; every other top tile holds bytes that wait for a decode.
     void Refill() {

@@ -10,6 +10,16 @@
 #include "platform/image_encoder.h"
 #include "platform/result_queue.h"
 
+// In the sanitizer build: the dynamic TLS blocks of Mesa's driver threads can hold ranges that LeakSanitizer's
+// tracer cannot walk (it crashes at exit, depending on the binary's layout), so __tls_get_addr is not
+// intercepted in the GL test binaries. The leak check itself still runs.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 namespace testsupport {
 namespace {
 
