@@ -7,7 +7,6 @@
 
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
-#include "platform/log.h"
 #include "platform/script.h"
 
 namespace {
