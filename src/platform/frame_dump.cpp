@@ -72,7 +72,7 @@ void FrameDump::Write(int frameIndex, const Bitmap& frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", frameIndex);
     const std::filesystem::path file = state.dir / name;
-    const std::optional<std::vector<uint8_t>> png = EncodePng(frame);
+    const std::optional<std::vector<uint8_t>> png = EncodePng(frame, PngCompression::FAST);
     if (!png) {
         Log("Unable to write frame dump; ", file.string() + " could not be encoded");
         return;

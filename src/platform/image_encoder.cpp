@@ -58,7 +58,7 @@ int WriteToVector(GifFileType* gif, const GifByteType* bytes, int length) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> EncodePng(const Bitmap& bitmap) {
+std::optional<std::vector<uint8_t>> EncodePng(const Bitmap& bitmap, PngCompression compression) {
     if (bitmap.Empty()) return Fail("PNG: empty bitmap");
     const int w = bitmap.Width();
     const int h = bitmap.Height();
@@ -84,13 +84,10 @@ std::optional<std::vector<uint8_t>> EncodePng(const Bitmap& bitmap) {
     image.width = static_cast<png_uint_32>(w);
     image.height = static_cast<png_uint_32>(h);
     image.format = opaque ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
+    if (compression == PngCompression::FAST) image.flags |= PNG_IMAGE_FLAG_FAST;
     const png_int_32 rowStride = w * channels;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), rowStride, nullptr)) {
-        const std::string reason = image.message;
-        png_image_free(&image);
-        return Fail("PNG: " + reason);
-    }
+    // A buffer of the largest possible size lets libpng encode once instead of measuring first.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::vector<uint8_t> bytes(size);
     if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), rowStride, nullptr)) {
         const std::string reason = image.message;

@@ -14,7 +14,10 @@ namespace platform {
 
 enum class JpegSubsampling { S444, S422, S420, GRAY };
 
-[[nodiscard]] std::optional<std::vector<uint8_t>> EncodePng(const Bitmap& bitmap);
+// FAST trades size for speed (frame dumps); either way the bytes depend only on the pixels.
+enum class PngCompression { DEFAULT, FAST };
+[[nodiscard]] std::optional<std::vector<uint8_t>> EncodePng(
+    const Bitmap& bitmap, PngCompression compression = PngCompression::DEFAULT);
 
 // Baseline JPEG with the standard quantisation tables scaled by quality (1..100) and the standard Huffman
 // tables, no restart markers and no metadata beyond the JFIF header, so that every picture of one size
