@@ -146,6 +146,8 @@ void PanoramaViewer::OnEnterFrame() {
     } else if (vrMode && s.menu) {
         s.menu->FadeVrButton();
     }
+    // A menu-state line asked for in a frame without a menu step is printed here.
+    if (s.menu) s.menu->AnswerStateRequests();
 
     // 11-12. The dialog's answer, and what VR does with a dialog or an error nobody can tap.
     StepDialogResult(resized);

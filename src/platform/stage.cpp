@@ -221,6 +221,10 @@ int Stage::FrameIndex() {
     return State().frameIndex;
 }
 
+bool Stage::HasTouchScreen() {
+    return false;
+}
+
 ListenerId Stage::ListenStart(std::function<void()> handler) {
     return AddTo(State().start, std::move(handler));
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/device_extension.h"
@@ -284,6 +285,9 @@ public:
         double y = 0;
     };
     [[nodiscard]] static Point ScreenToView(double x, double y);
+    // A screen point turned into UI coordinates by the quadrant of a UI rotation (the renderer's own, or the
+    // shell's for the menu).
+    [[nodiscard]] static Point TurnByQuadrant(double x, double y, double rotation);
     [[nodiscard]] static Point MapTouchToView(double x, double y, bool keepEye);
     static void ReadScreenInfo();
     [[nodiscard]] static double DetectScreenDpi();
@@ -348,6 +352,17 @@ public:
     static bool AnimateRotation(double deviceAngle);
     // A transition snapshot exists or a redraw is asked for.
     [[nodiscard]] static bool IsAnimating();
+    // The kinds of a transition.
+    static constexpr std::string_view FORWARD_ZOOM = "FORWARD_ZOOM";
+    static constexpr std::string_view BACKWARD_ZOOM = "BACKWARD_ZOOM";
+    static constexpr std::string_view JUST_FADE = "JUST_FADE";
+    // Takes a snapshot of the current frame into transitionSnapshot and starts a transition of that kind;
+    // nothing in VR or without a GPU context.
+    static void StartTransition(std::string_view type);
+    // Ends a running UI-rotation animation at its target and drops a transition snapshot.
+    static void FinishRotation();
+    // A UI-rotation animation runs.
+    [[nodiscard]] static bool IsRotating();
 
     // The panorama's tile table, handed over by the site visit: one list of tile records per level, all of
     // the same length in catalogue order, the segment angle, the visit's number and whether the panorama is a

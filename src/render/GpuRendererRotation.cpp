@@ -2,6 +2,18 @@
 // Neutral bodies until the transitions are built.
 #include "render/GpuRenderer.h"
 
-bool GpuRenderer::AnimateRotation(double) { return false; }
+bool GpuRenderer::AnimateRotation(double) {
+    return false;
+}
 
-bool GpuRenderer::IsAnimating() { return false; }
+bool GpuRenderer::IsAnimating() {
+    return false;
+}
+
+void GpuRenderer::StartTransition(std::string_view) {}
+
+void GpuRenderer::FinishRotation() {}
+
+bool GpuRenderer::IsRotating() {
+    return false;
+}
