@@ -20,13 +20,20 @@ namespace wt = platform::window_test;
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 
-class WindowStageTest : public PlatformTest {
+// One window for the whole suite: each test listens to it and stops listening at its end.
+class WindowStageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        if (std::getenv("TESSARIC_WINDOW_TESTS") == nullptr) GTEST_SKIP() << "needs a display";
-        WindowStageResult window = CreateWindowStage(WIDTH, HEIGHT);
-        ASSERT_TRUE(window.stage) << window.error;
+    static void SetUpTestSuite() {
+        ResetPlatform();
+        if (std::getenv("TESSARIC_WINDOW_TESTS") == nullptr) return;
+        // A loaded machine may refuse the display's first connection; a few tries ride that out.
+        WindowStageResult window;
+        for (int attempt = 0; attempt < 5 && !window.stage; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            window = CreateWindowStage(WIDTH, HEIGHT);
+        }
+        windowError = window.error;
+        if (!window.stage) return;
         Stage::Install(std::move(window.stage));
         // What the window system queues on its own at the start (mapping, focus, crossing) is let through
         // first.
@@ -34,7 +41,13 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             Stage::Installed()->DeliverEvents(0);
         }
-        Stage::ListenPointer([this](const PointerEvent& e) {
+    }
+    static void TearDownTestSuite() { ResetPlatform(); }
+
+    void SetUp() override {
+        if (std::getenv("TESSARIC_WINDOW_TESTS") == nullptr) GTEST_SKIP() << "needs a display";
+        ASSERT_NE(Stage::Installed(), nullptr) << windowError;
+        listeners.push_back(Stage::ListenPointer([this](const PointerEvent& e) {
             const char* phase = e.phase == PointerPhase::Down   ? "down"
                                 : e.phase == PointerPhase::Move ? "move"
                                 : e.phase == PointerPhase::Up   ? "up"
@@ -43,12 +56,15 @@ protected:
             line += phase;
             if (e.phase != PointerPhase::Leave) line += " " + ShortestNumber(e.x) + " " + ShortestNumber(e.y);
             seen.push_back(line);
-        });
-        Stage::ListenWheel(
-            [this](const WheelEvent& e) { seen.push_back("wheel " + ShortestNumber(e.delta)); });
-        Stage::ListenKeyDown([this](const KeyEvent& e) {
+        }));
+        listeners.push_back(Stage::ListenWheel(
+            [this](const WheelEvent& e) { seen.push_back("wheel " + ShortestNumber(e.delta)); }));
+        listeners.push_back(Stage::ListenKeyDown([this](const KeyEvent& e) {
             seen.push_back("key " + std::to_string(e.keyCode) + " " + std::to_string(e.charCode));
-        });
+        }));
+    }
+    void TearDown() override {
+        for (const ListenerId id : listeners) Stage::Unlisten(id);
     }
 
     // The events the stage hands on for what was pushed.
@@ -58,6 +74,8 @@ protected:
         return seen;
     }
 
+    static inline std::string windowError;
+    std::vector<ListenerId> listeners;
     std::vector<std::string> seen;
 };
 
