@@ -9,7 +9,7 @@
 
 #include "app/PanoramaViewer.h"
 #include "platform/stage.h"
-#include "render/FrameClock.h"
+#include "content/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "ui/MessageDialog.h"
@@ -412,7 +412,7 @@ void MenuScreen::FocusPageDown() {
 bool MenuScreen::OpenFocused() {
     if (BackPressedLook()) {
         // A computer without touch keeps the key focus through the level change.
-        if (!platform::Stage::HasTouchScreen()) keyNavigation = true;
+        if (!platform::Stage::HasTouchInput()) keyNavigation = true;
         (void)GoBack();
     } else {
         selectedIndex = focusIndex;

@@ -10,7 +10,7 @@
 
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
-#include "render/FrameClock.h"
+#include "content/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"

@@ -244,10 +244,6 @@ int Stage::FrameIndex() {
     return State().frameIndex;
 }
 
-bool Stage::HasTouchScreen() {
-    return false;
-}
-
 ListenerId Stage::ListenStart(std::function<void()> handler) {
     return AddTo(State().start, std::move(handler));
 }

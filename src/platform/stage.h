@@ -181,8 +181,6 @@ public:
     [[nodiscard]] static bool Ended();
     // The frame being run (or the next one, between turns).
     [[nodiscard]] static int FrameIndex();
-    // Whether the device has touch input (touch-point mode). The input work answers it; until then no touch.
-    [[nodiscard]] static bool HasTouchScreen();
 
     // Listeners run in the order they were added. Start runs once, before frame 0 ("on the stage").
     static ListenerId ListenStart(std::function<void()> handler);
