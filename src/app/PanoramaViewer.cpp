@@ -228,7 +228,7 @@ void PanoramaViewer::Init() {
         fovBreathingOn = false;
         const std::string folder(ContentDownload::MOBILE_FOLDER);
         s.menu->SetBaseUrls(MemoryCardFolder(), std::string(SERVER_URL) + folder, std::string(GSERVER_URL) + folder);
-        LoadCatalogueData(*MenuScreen::state.catalogue);
+        LoadCatalogueData(*MenuScreen::catalogue);
         s.inMenu = true;
         startedInMenu = true;
     }

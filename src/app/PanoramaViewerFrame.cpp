@@ -28,7 +28,9 @@ double MovedToward(double a, double b) {
     return a;
 }
 
-bool IsHead(std::string_view mode) { return mode == PanoramaViewer::CAMERA_MODE_HEAD; }
+bool IsHead(std::string_view mode) {
+    return mode == PanoramaViewer::CAMERA_MODE_HEAD;
+}
 
 }  // namespace
 
@@ -84,10 +86,9 @@ void PanoramaViewer::OnEnterFrame() {
     if (s.gpuActive && !GpuRenderer::HasContext()) return;
 
     // 5. Input, once the menu probes the network or when there is no menu navigation.
-    const auto& menuState = MenuScreen::state;
-    if (menuState.netMonitor || !menuState.levels) {
+    if (MenuScreen::netMonitor || !MenuScreen::levels) {
         ProcessInput();
-        if (s.pendingSiteUrl && MenuScreen::state.levels) {
+        if (s.pendingSiteUrl && MenuScreen::levels) {
             const std::string url = *s.pendingSiteUrl;
             OpenSiteFromMenu(url);
             s.pendingSiteUrl.reset();
@@ -191,7 +192,7 @@ void PanoramaViewer::OnEnterFrame() {
             RemoveVrPointer();
             HideVrButtons();
         }
-        if (!s.inMenu && s.menu && MenuScreen::state.vrButton) UpdateToolbarFade(resized);
+        if (!s.inMenu && s.menu && MenuScreen::vrButton) UpdateToolbarFade(resized);
         if (visit.hotspotCount > 0 && s.showHotspots) AnimateHotspots();
     } else {
         FlatViewStep(resized);
@@ -220,8 +221,8 @@ void PanoramaViewer::StepRollAndHeadControl() {
         const bool vrMode = GpuRenderer::vrMode;
         if ((!s.inMenu && !s.activeDialog) || vrMode) {
             const bool moved = dP > HEAD_MOVE_SWITCH || dR > HEAD_MOVE_SWITCH || dH > HEAD_MOVE_SWITCH;
-            if ((!motionLock || vrMode) && s.transitionState == TransitionState::IDLE && !s.pointerDown && moved &&
-                head.pitch > HEAD_MOVE_MIN_PITCH) {
+            if ((!motionLock || vrMode) && s.transitionState == TransitionState::IDLE && !s.pointerDown &&
+                moved && head.pitch > HEAD_MOVE_MIN_PITCH) {
                 SetCameraMode(CAMERA_MODE_HEAD);
                 s.headRefPitch = head.pitch;
                 s.headRefRoll = head.roll;
@@ -234,8 +235,8 @@ void PanoramaViewer::StepRollAndHeadControl() {
             }
         }
     }
-    const bool fingerRestsInHeadMode = IsHead(touchTracker.modeAtTouchStart) && !touchTracker.moved &&
-                                       touchTracker.slotA.touchId != -1;
+    const bool fingerRestsInHeadMode =
+        IsHead(touchTracker.modeAtTouchStart) && !touchTracker.moved && touchTracker.slotA.touchId != -1;
     if (!ContentStorage::state.batchDownloadActive && (IsHead(s.cameraMode) || fingerRestsInHeadMode)) {
         s.roll = head.roll;
     } else if (s.roll != s.uiRotation) {
@@ -280,8 +281,9 @@ void PanoramaViewer::StepDialogResult(bool resized) {
     if (*dialog->result == MessageDialog::OK) {
         if (dialog->purpose == MessageDialog::BEFORE_VIEWER_TRASH) {
             // The first entry goes only when there is one: an empty list stays empty.
-            auto& list = ViewerConfig::currentViewer == ViewerConfig::VIEWER_DEFAULT ? CardboardParams::scannedViewers
-                                                                                     : CardboardParams::savedViewers;
+            auto& list = ViewerConfig::currentViewer == ViewerConfig::VIEWER_DEFAULT
+                             ? CardboardParams::scannedViewers
+                             : CardboardParams::savedViewers;
             if (!list.empty()) list.erase(list.begin());
             ViewerConfig::SelectViewer(ViewerConfig::VIEWER_CUSTOM);
             ViewerConfig::ExportToProfile(false, false);
@@ -328,7 +330,8 @@ void PanoramaViewer::StepResizedPanorama() {
     currentPointer.reset();
     if (mapMode) showMapPage = !IsFullScreen();
     if (pageBridgeAllowed && PageBridgeAvailable()) {
-        CallPage(std::string("function(){return SetPlumeMode(") + (IsFullScreen() ? "true" : "false") + ");}");
+        CallPage(std::string("function(){return SetPlumeMode(") + (IsFullScreen() ? "true" : "false") +
+                 ");}");
     }
     if (!wantGpu) SetUpDisplayListRenderer();
     if (!levels.empty()) {
@@ -392,9 +395,9 @@ void PanoramaViewer::Render() {
     }
 
     // 5. In VR sleep the goggle button stays visible and plain.
-    if (s.sleepMode && s.menu && MenuScreen::state.vrButton) {
+    if (s.sleepMode && s.menu && MenuScreen::vrButton) {
         s.menu->SetVrHighlight(false);
-        MenuScreen::state.vrButton->alpha = 1;
+        MenuScreen::vrButton->alpha = 1;
     }
 
     // 6-8. The frame itself, then the tiles; the yaw is handed over negated.
@@ -419,7 +422,7 @@ void PanoramaViewer::PumpTiles() {
         }
     }
     int passes = (shell.gpuActive && GpuRenderer::transitionSnapshot) ? 0 : GpuRenderer::segmentCount;
-    if (const auto& back = MenuScreen::state.backButton) {
+    if (const auto& back = MenuScreen::backButton) {
         // While the back button fades in, the fade gets the frame time.
         if (back->alpha > 0 && back->alpha < shell.toolbarIdleLevel) passes = tilesWanted > 0 ? 1 : 2;
     }

@@ -135,7 +135,9 @@ void Catalogue::BuildRootItems() {
 // The viewer list comes with the menu's viewer pages; until then the "Viewers" entry has no children.
 void Catalogue::BuildViewerItems() {}
 
-void Catalogue::ReleaseViewerItems() { state.viewerItems.clear(); }
+void Catalogue::ReleaseViewerItems() {
+    state.viewerItems.clear();
+}
 
 void Catalogue::ApplyViewerEnablingRules() {}
 

@@ -152,5 +152,5 @@ private:
 
     std::vector<std::unique_ptr<MenuItem>> arena;
     std::unique_ptr<platform::UrlStream> loadStream;  // the catalogue request of Load, while it runs
-    int loadLanguage = 0;  // the UI language given to Load
+    int loadLanguage = 0;                             // the UI language given to Load
 };

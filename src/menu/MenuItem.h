@@ -77,7 +77,8 @@ public:
     void LoadThumbnail(const Assets* assets, const std::optional<std::string>& localBase,
                        const std::string& contentBase, MenuScreen* requester);
     // With all three texts none, the load continues from the source chosen before.
-    void LoadThumbnailFrom(const std::optional<std::string>& prefix, const std::optional<std::string>& contentBase,
+    void LoadThumbnailFrom(const std::optional<std::string>& prefix,
+                           const std::optional<std::string>& contentBase,
                            const std::optional<std::string>& path, MenuScreen* requester);
     void ReleaseThumbnail();
     void PanCropLeft();

@@ -174,6 +174,7 @@ public:
     static inline bool& showTrash = state.showTrash;
     static inline bool& showCamera = state.showCamera;
     static inline bool& trashShown = state.trashShown;
+    static inline int& stateRequests = state.stateRequests;
 
     MenuScreen();
     ~MenuScreen();

@@ -39,12 +39,12 @@ void MenuScreen::RegisterScriptCommands() {
                                       {}};
     });
     ScriptCommands::Register("menu-state", 0, 0, [](const std::vector<std::string>&) {
-        return ScriptCommands::Parsed{[] { state.stateRequests += 1; }, {}};
+        return ScriptCommands::Parsed{[] { stateRequests += 1; }, {}};
     });
 }
 
 void MenuScreen::AnswerStateRequests() {
-    for (; state.stateRequests > 0; --state.stateRequests) {
+    for (; stateRequests > 0; --stateRequests) {
         const int count = items != nullptr ? static_cast<int>(items->size()) : 0;
         const std::string line =
             "menu-state level=" + std::to_string(shownLevel) + " items=" + std::to_string(count) +
