@@ -1,7 +1,7 @@
 #pragma once
-// Scanning a viewer's QR code with the camera: offline it says so; otherwise it runs a QR-only camera scan
-// and hands the decoded text to the viewer-profile codec. It comes with the QR-scanning work; until then it
-// scans nothing.
+// Scanning a viewer's QR code with the camera: offline it says so; otherwise it runs a QR-only camera scan and
+// hands the decoded text to the viewer-profile codec. It comes with the QR-scanning work; until then it scans
+// nothing.
 
 class QrScanner {
 public:
