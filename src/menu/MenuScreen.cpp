@@ -90,3 +90,11 @@ void MenuScreen::SetBackPressedLook(bool on) {
 bool MenuScreen::BackPressedLook() {
     return calls.isBackPressed ? calls.isBackPressed() : IsBackPressed();
 }
+
+void MenuScreen::BuildMenuToolbar() {
+    if (calls.buildMenuToolbar) {
+        calls.buildMenuToolbar();
+    } else {
+        BuildToolbar(-1, -1, -1);
+    }
+}

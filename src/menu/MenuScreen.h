@@ -45,6 +45,8 @@ struct MenuScreenCalls {
     std::function<bool()> isBackPressed;                         // IsBackPressed
     std::function<void()> reloadCatalogue;                       // ReloadCatalogue
     std::function<void()> probeNetwork;                          // ProbeNetwork
+    std::function<void()> startViewerScan;                       // StartViewerScan
+    std::function<void()> buildMenuToolbar;                      // BuildToolbar (-1, -1, -1)
 };
 
 class MenuScreen {
@@ -468,6 +470,7 @@ private:
     void RendererStartTransition(std::string_view type);
     void RendererFinishRotation();
     void SetBackPressedLook(bool on);
+    void BuildMenuToolbar();
     [[nodiscard]] bool BackPressedLook();
 
     // Set by the replay of the remembered menu path: that open skips the visible-range check.

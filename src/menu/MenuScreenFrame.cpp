@@ -104,9 +104,15 @@ bool MenuScreen::OnEnterFrame(bool sizeChanged) {
     needsRedraw = false;
 
     if (openCountdown != 0 && --openCountdown == 0) OpenItem(selectedIndex);
+    // While the camera permission is still being asked for, the scan asks again.
     if (IsViewerList(items) && Catalogue::state.scanQrItem != nullptr &&
-        PanoramaViewer::shell.cameraPermission == -2)
-        StartViewerScan();
+        PanoramaViewer::shell.cameraPermission == -2) {
+        if (calls.startViewerScan) {
+            calls.startViewerScan();
+        } else {
+            StartViewerScan();
+        }
+    }
     menuStarted = true;
     AnswerStateRequests();
     return result;
@@ -204,7 +210,7 @@ void MenuScreen::StepToolbar() {
     const bool vrMainMenu = shownLevel == 0 && GpuRenderer::vrMode && (layoutDirty || !vrButton);
     if (!subLevel && !vrMainMenu) return;
     if (!titleBar) {
-        BuildToolbar(-1, -1, -1);
+        BuildMenuToolbar();
     } else {
         titleBar->visible = true;
         if (backButton) backButton->visible = true;

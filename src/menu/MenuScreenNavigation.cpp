@@ -186,7 +186,7 @@ void MenuScreen::SetSettingsTitle() {
         viewerSettingsMode = false;
         subTitle = std::string(SETTINGS_TITLE);
     }
-    BuildToolbar(-1, -1, -1);
+    BuildMenuToolbar();
 }
 
 void MenuScreen::OpenParameterPage(std::string_view title) {
