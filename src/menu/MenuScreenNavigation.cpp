@@ -45,8 +45,8 @@ MenuScreen::Point MenuScreen::TileCentre(const MenuItem& item) const {
 }
 
 bool MenuScreen::CanPush() const {
-    if (!levels || static_cast<size_t>(shownLevel) >= levels->size()) return false;
-    if (shownLevel >= MAX_DEPTH) {
+    if (!levels) return false;
+    if (shownLevel >= MAX_DEPTH || static_cast<size_t>(shownLevel) >= levels->size()) {
         Log("Menu: level stack full");
         return false;
     }
