@@ -320,8 +320,7 @@ TEST_F(CatalogueTest, WithoutTheInstalledFileTheCatalogueBesideTheProgramIsFetch
     roots.dataDir = work.string();
     roots.storageDir = (work / "storage").string();
     ASSERT_FALSE(platform::fs::ConfigureRoots(roots).has_value());
-    ASSERT_TRUE(
-        platform::fs::WriteFile(work / "all.dat", "Cami:::A:T:K:Title A::\nCami:::B:T:K:Title B::\n").Ok());
+    ASSERT_TRUE(platform::fs::WriteFile(work / "all.dat", "Cami:::A:T:K:Title A::\nCami:::B:T:K:Title B::\n").Ok());
     bool fetched = false;
     catalogue->onFetchedLinesRead = [&fetched] { fetched = true; };
     catalogue->Load(nullptr, "all.dat", Localizer::LANGUAGE_ENGLISH, LOCAL_BASE);
