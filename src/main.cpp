@@ -26,6 +26,7 @@
 #include "platform/sensors.h"
 #include "platform/stage.h"
 #include "platform/system_info.h"
+#include "viewer/CardboardParams.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ void RegisterScriptCommands() {
     platform::RegisterDeviceScriptCommands();
     platform::RegisterGpuScriptCommands();
     PanoramaViewer::RegisterScriptCommands();
+    CardboardParams::RegisterScriptCommands();
 }
 
 int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEvent> script) {
@@ -64,7 +66,8 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
         }
         stage->SetEvents(std::move(frameEvents));
         Stage::Install(std::move(stage));
-        // Each turn then hands over every decode submitted before it, so headless runs repeat frame for frame.
+        // Each turn then hands over every decode submitted before it, so headless runs repeat frame for
+        // frame.
         ImageDecoder::SetMode(DecodeMode::DETERMINISTIC);
         Gyroscope::Install(std::make_unique<ScriptableDeviceExtension>(options.invocationUrl, false));
         auto accelerometer = std::make_unique<ScriptableAccelerometer>();
@@ -90,6 +93,7 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     // No host by default: nothing contacts the network unless told.
     ContentDownload::SetContentHosts(options.contentHosts);
     ContentDownload::state.refererAddress = options.referer;
+    if (!options.profileHost.empty()) CardboardParams::profileHosts.service = options.profileHost;
 
     RunSummary summary;
     {

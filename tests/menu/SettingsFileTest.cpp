@@ -412,7 +412,7 @@ TEST_F(SettingsFileTest, TheFirstListedProfileIsApplied) {
     const auto onlyParsed = [this](const std::string& params) {
         EXPECT_FALSE(parsedUrls.empty());
         for (const std::string& url : parsedUrls)
-            EXPECT_EQ(url, std::string(CP::PROFILE_URL_PREFIX) + params);
+            EXPECT_EQ(url, CP::ProfileUrlPrefix() + params);
     };
     Read("VIEWER = default\nVIEWER_URI = A;B;AAAA\nVIEWER_URI = C;D;CCCC\nCUSTOM_URI = E;F;EEEE");
     onlyParsed("AAAA");

@@ -19,7 +19,7 @@ protected:
     void Script() {
         CountOutgoingCalls();
         reads = parses = saves = 0;
-        auto& calls = CP::state.codecCalls;
+        auto& calls = CP::codecCalls;
         calls.readPhoneProfile = [this] {
             ++reads;
             if (!phone) {
@@ -32,7 +32,7 @@ protected:
             ++parses;
             for (const auto* list : {&CP::scannedViewers, &CP::savedViewers}) {
                 for (const ViewerProfileEntry& entry : *list) {
-                    if (url == std::string(CP::PROFILE_URL_PREFIX) + entry.params) {
+                    if (url == CP::ProfileUrlPrefix() + entry.params) {
                         Decode(entry);
                         return true;
                     }
@@ -308,25 +308,6 @@ TEST_F(ProfileExchangeTest, ApplyViewerSelectsLaysOutAndDropsTheEyeViews) {
     EXPECT_EQ(VC::lensSeparation, 0.062);
     EXPECT_GT(VC::eyeViewportHeight, 1);
     EXPECT_EQ(drops, 1);
-}
-
-TEST_F(ProfileExchangeTest, StandInCodecAnswersNoAndSaysSoOnce) {
-    CP::Reset();
-    EXPECT_FALSE(CP::ReadPhoneProfile());
-    EXPECT_FALSE(CP::ParseProfileUrl(std::string(CP::PROFILE_URL_PREFIX) + "AAAA"));
-    EXPECT_FALSE(CP::AddScannedViewer());
-    EXPECT_FALSE(CP::SavePhoneProfile());
-    int lines = 0;
-    for (const std::string& entry : platform::LogEntries()) {
-        lines += entry.find("CardboardParams: ") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(lines, 1);
-    EXPECT_TRUE(CP::scannedViewers.empty());
-
-    // With the stand-in, selecting and exporting work on their own.
-    VC::SelectViewer(VC::VIEWER_DEFAULT);
-    VC::ExportToProfile(false, false);
-    EXPECT_TRUE(CP::paramsValid);
 }
 
 }  // namespace
