@@ -2,13 +2,13 @@
 // tell the user what came of it, all in the settings screen's dialog slot.
 #include "viewer/CardboardParams.h"
 
+#include "content/FrameClock.h"
 #include "menu/MenuScreen.h"
 #include "menu/SettingsScreen.h"
 #include "platform/filesystem.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/strings.h"
-#include "render/FrameClock.h"
 #include "ui/Localizer.h"
 #include "ui/MessageDialog.h"
 

@@ -5,12 +5,12 @@
 
 #include "ViewerFixture.h"
 
+#include "content/FrameClock.h"
 #include "menu/MenuScreen.h"
 #include "menu/SettingsScreen.h"
 #include "platform/device_extension.h"
 #include "platform/filesystem.h"
 #include "platform/http.h"
-#include "render/FrameClock.h"
 #include "ui/MessageDialog.h"
 
 #include <unistd.h>
