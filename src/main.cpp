@@ -58,6 +58,8 @@ void RegisterScriptCommands() {
 
 int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEvent> script) {
     using namespace platform;
+    // Before "init" lines, which may hand profile URLs to the codec.
+    if (!options.profileHost.empty()) CardboardParams::profileHosts.service = options.profileHost;
     if (options.headless) {
         auto stage = std::make_unique<HeadlessStage>(options.width, options.height);
         std::vector<HeadlessStage::Event> frameEvents;
@@ -93,7 +95,6 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     // No host by default: nothing contacts the network unless told.
     ContentDownload::SetContentHosts(options.contentHosts);
     ContentDownload::state.refererAddress = options.referer;
-    if (!options.profileHost.empty()) CardboardParams::profileHosts.service = options.profileHost;
 
     RunSummary summary;
     {
