@@ -310,15 +310,8 @@ TEST_F(ProfileExchangeTest, ApplyViewerSelectsLaysOutAndDropsTheEyeViews) {
     EXPECT_EQ(drops, 1);
 }
 
-}  // namespace
-
 // The same exchange through the real codec: the phone's shared file under the device storage, list entries
 // that decode, and the file an export writes.
-namespace {
-
-using VC = ViewerConfig;
-using CP = CardboardParams;
-
 class PhoneProfileExchangeTest : public ProfileFixture {
 protected:
     void SetUp() override {
