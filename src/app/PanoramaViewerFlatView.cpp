@@ -9,9 +9,9 @@
 #include <numbers>
 
 #include "app/PanoramaViewer.h"
+#include "content/FrameClock.h"
 #include "platform/log.h"
 #include "platform/stage.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/LensFlare.h"

@@ -10,7 +10,7 @@
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
 #include "platform/script.h"
-#include "render/FrameClock.h"
+#include "content/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 

@@ -10,7 +10,7 @@
 #include "menu/SettingsScreen.h"
 #include "platform/stage.h"
 #include "platform/system_info.h"
-#include "render/FrameClock.h"
+#include "content/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "viewer/ViewerConfig.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "render/FrameClock.h"
+#include "content/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"

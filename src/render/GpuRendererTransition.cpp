@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "platform/log.h"
-#include "render/FrameClock.h"
+#include "content/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"
