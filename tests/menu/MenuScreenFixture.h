@@ -46,6 +46,8 @@ protected:
         PanoramaViewer::shell.menu = std::make_unique<MenuScreen>();
         menu = PanoramaViewer::shell.menu.get();
         MenuScreen::levels.emplace(MenuScreen::MAX_DEPTH);
+        // Level changes happen at once, as without a GPU context; tests of transitions watch them here.
+        MenuScreen::calls.startTransition = [](std::string_view) {};
         // The title bar and its pressed look, as the content side builds them: one bar at the window's top.
         MenuScreen::calls.buildMenuToolbar = [] {
             platform::Bitmap bar(std::max(1, MenuScreen::windowWidth),
@@ -90,6 +92,8 @@ protected:
         clock.nowSeconds = clock.now * 0.001;
         clock.framePeriod = 1.0 / 60;
         clock.frameCount += 1;
+        // As the shell's menu frame: the UI rotation follows the device first.
+        if (!sizeChanged) sizeChanged = GpuRenderer::AnimateRotation(PanoramaViewer::shell.uiRotation);
         const bool changed = menu->OnEnterFrame(sizeChanged);
         // The shell's frame has drawn what the renderer was asked for.
         GpuRenderer::needsRedraw = false;
