@@ -40,7 +40,9 @@ bool ParseSize(std::string_view text, int& width, int& height) {
     return true;
 }
 
-void Print(const char* name, double value) { std::printf("%-20s %s\n", name, NumberText::Format(value).c_str()); }
+void Print(const char* name, double value) {
+    std::printf("%-20s %s\n", name, NumberText::Format(value).c_str());
+}
 
 // The window of the VR menu in front of one eye, as the menu computes it from the viewer's layout.
 bool VrWindow(const std::string& viewer, int screenWidth, int screenHeight, double dpi, bool subLevel,
@@ -50,7 +52,8 @@ bool VrWindow(const std::string& viewer, int screenWidth, int screenHeight, doub
     facts.screenHeight = screenHeight;
     facts.screenDpi = dpi;
     facts.viewWidth = screenWidth;
-    facts.screenDiagonal = std::sqrt(double(screenWidth) * screenWidth + double(screenHeight) * screenHeight) / dpi;
+    facts.screenDiagonal =
+        std::sqrt(double(screenWidth) * screenWidth + double(screenHeight) * screenHeight) / dpi;
     VC::SelectViewer(viewer);
     VC::ComputeVrLayout(screenWidth, screenHeight);
     if (VC::vrMenuSizeLarge <= 0 || VC::vrMenuTileSize <= 0) return false;
