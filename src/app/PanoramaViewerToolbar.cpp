@@ -9,3 +9,5 @@ void PanoramaViewer::OpenSiteFromMenu(const std::string&) {}
 void PanoramaViewer::EnterSleep() {}
 
 void PanoramaViewer::LeaveSleep() {}
+
+void PanoramaViewer::CheckVrActivity() {}

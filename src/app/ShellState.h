@@ -47,6 +47,9 @@ struct ShellState {
     bool lockScreenRotate = false;  // settings key LOCK_SCREEN_ROTATE
     int cameraPermission = -1;
     int lastHeadMoveTime = 0;
+    bool pressDuringSleep = false;     // a press arrived during VR sleep: the release wakes, not the head
+    int focusStartTime = 0;            // the gaze dwell's start in ms; 0 none, 1 fires at the next check
+    std::optional<int> lastKeyUpTime;  // clock ms of the last key-up; none before the first
     double toolbarIdleLevel = 0.5;
     double vrButtonLevel = 0.5;
     double twinButtonZoomFactor = 1.3;

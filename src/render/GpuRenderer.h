@@ -348,6 +348,8 @@ public:
     static bool AnimateRotation(double deviceAngle);
     // A transition snapshot exists or a redraw is asked for.
     [[nodiscard]] static bool IsAnimating();
+    // A UI-rotation animation runs (taps are ignored and work put off meanwhile).
+    [[nodiscard]] static bool IsRotating();
 
     // The panorama's tile table, handed over by the site visit: one list of tile records per level, all of
     // the same length in catalogue order, the segment angle, the visit's number and whether the panorama is a
