@@ -1,4 +1,5 @@
-# Input end to end: a two-finger spread zooms in about the fingers' midpoint; in VR with head control two Back
+# Input end to end: a two-finger spread zooms in about the fingers' midpoint; a mouse drag keeps the picture
+# under the pointer; wheel notches zoom in about the view's centre; in VR with head control two Back
 # key-ups less than 500 ms apart at the menu's top level write the settings and end the run, one does not; a
 # script using every input command runs to its end.
 source "$(dirname "$0")/lib.sh" "$@"
@@ -27,6 +28,22 @@ for x in 170 260 350; do
     [[ $(sector "$before" "$x" 330) == "$expected" ]] || fail "pinch: before, sector at $x is not $expected"
     [[ $(sector "$after" "$x" 330) == 8 ]] || fail "pinch: after, the column under the fingers does not reach $x"
 done
+
+# The drag grabs the column at x 260 and brings it under the pointer at x 360.
+run drag --headless --size 640x360 --frames 26 --script "$FIXTURES/drag.txt" --dump "$WORK/drag" \
+    --param dir=demo/360_DEMO_MONO/
+expect_rc drag 0
+[[ $(sector "$(frame "$WORK/drag" 19)" 360 330) == 9 ]] || fail "drag: before, x 360 is not in the next column"
+[[ $(sector "$(frame "$WORK/drag" 25)" 360 330) == 8 ]] || fail "drag: the grabbed column is not under the pointer"
+
+# Five notches of 3 zoom to 72 / 1.075^5 (about 50 degrees): the column left of the centre widens past x 170.
+printf '0 motionlock on\n20 wheel 3\n21 wheel 3\n22 wheel 3\n23 wheel 3\n24 wheel 3\n' > "$WORK/wheel.txt"
+run wheel --headless --size 640x360 --frames 70 --script "$WORK/wheel.txt" --dump "$WORK/wheel" \
+    --param dir=demo/360_DEMO_MONO/
+expect_rc wheel 0
+[[ $(sector "$(frame "$WORK/wheel" 19)" 170 330) == 7 ]] || fail "wheel: before, x 170 is not in the left column"
+[[ $(sector "$(frame "$WORK/wheel" 69)" 170 330) == 8 ]] || fail "wheel: the column by the centre did not widen"
+[[ $(sector "$(frame "$WORK/wheel" 69)" 350 330) == 9 ]] || fail "wheel: the centre moved"
 
 # VR with head control in the menu: the settings file is written and the run ends after the second key-up.
 vr() {  # NAME SCRIPT-LINES...
