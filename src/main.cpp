@@ -53,6 +53,7 @@ void RegisterScriptCommands() {
     platform::RegisterSensorScriptCommands();
     platform::RegisterDeviceScriptCommands();
     platform::RegisterGpuScriptCommands();
+    platform::RegisterNetworkScriptCommands();
     PanoramaViewer::RegisterScriptCommands();
     CardboardParams::RegisterScriptCommands();
     MenuScreen::RegisterScriptCommands();
@@ -97,6 +98,7 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     // No host by default: nothing contacts the network unless told.
     ContentDownload::SetContentHosts(options.contentHosts);
     ContentDownload::state.refererAddress = options.referer;
+    NetworkMonitor::Configure(options.probeUrl);
 
     RunSummary summary;
     {

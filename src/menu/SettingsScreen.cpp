@@ -8,6 +8,8 @@ void SettingsScreen::State::Reset() {
     activeDialog.reset();
     pageHeight = 0;
     highlightedItem.reset();
+    statusProbeStarted = false;
+    statusKnown = false;
 }
 
 SettingsScreen::SettingsScreen(MenuScreen* owner) : menu(owner) {}

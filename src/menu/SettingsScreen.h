@@ -17,10 +17,14 @@ public:
         std::unique_ptr<MessageDialog> activeDialog;
         int pageHeight = 0;  // the page's content height in list coordinates, its gaps included
         std::shared_ptr<GpuSprite> highlightedItem;  // the button under the pointer or the gaze
+        bool statusProbeStarted = false;  // a server status probe was started while the network was available
+        bool statusKnown = false;         // a status reply came since the page build last restarted the probe
         void Reset();
     };
     static State state;
-    static void Reset() { state.Reset(); }
+    static void Reset();
+    static inline bool& statusProbeStarted = state.statusProbeStarted;
+    static inline bool& statusKnown = state.statusKnown;
 
     explicit SettingsScreen(MenuScreen* menu);
 
@@ -35,6 +39,9 @@ public:
     static void StartViewerParamAdjust();
     static void ActivateItem();
     static void BuildSettingsPage();
+    // Asks the status host at hostIndex and, after a failure without an answer, the following ones; a valid
+    // word sets the menu's serverStatus and the host that batch downloads start with.
+    static void ProbeServerStatus(int hostIndex);
     [[nodiscard]] static bool IsSettingsPageShown();
     // Writes a pending change and removes the page's views.
     static void CloseSettingsPage();

@@ -24,10 +24,13 @@ std::string SizeText(int64_t w, int64_t h) {
     return std::to_string(w) + "x" + std::to_string(h);
 }
 
+// The limit of the decode running on this thread (a request may ask for less than the program's).
+thread_local int64_t pixelLimit = IMAGE_MAX_PIXELS;
+
 // Every header passes here before any pixel memory is allocated.
 std::string CheckSize(int64_t w, int64_t h) {
     if (w <= 0 || h <= 0) return "empty picture (" + SizeText(w, h) + ")";
-    if (w > IMAGE_MAX_SIDE || h > IMAGE_MAX_SIDE || w * h > IMAGE_MAX_PIXELS) {
+    if (w > IMAGE_MAX_SIDE || h > IMAGE_MAX_SIDE || w * h > std::min(IMAGE_MAX_PIXELS, pixelLimit)) {
         return "picture too large (" + SizeText(w, h) + ")";
     }
     return {};
@@ -216,6 +219,7 @@ struct Job {
     bool expected = false;
     std::shared_ptr<OrderSlot> slot;
     int generation = ImageDecoder::NO_GENERATION;
+    int64_t maxPixels = IMAGE_MAX_PIXELS;
 };
 
 struct DecoderState {
@@ -287,7 +291,10 @@ bool Outdated(const DecoderState& state, const Job& job) {
 
 DecodedImage DecodeJob(const Job& job, bool outdated) {
     if (outdated) return {Bitmap(), "skipped: generation " + std::to_string(job.generation) + " ended", true};
-    return DecodeImageQuietly(job.bytes);
+    pixelLimit = job.maxPixels;
+    DecodedImage result = DecodeImageQuietly(job.bytes);
+    pixelLimit = IMAGE_MAX_PIXELS;
+    return result;
 }
 
 void WorkerLoop(DecoderState& state) {
@@ -377,10 +384,10 @@ DecodedImage DecodeImage(std::span<const uint8_t> bytes) {
     return result;
 }
 
-void ImageDecoder::Submit(std::vector<uint8_t> bytes, Done done, int generation) {
+void ImageDecoder::Submit(std::vector<uint8_t> bytes, Done done, int generation, int64_t maxPixels) {
     auto& state = State();
     std::lock_guard<std::mutex> guard(state.mutex);
-    Job job{std::move(bytes), std::move(done), false, nullptr, generation};
+    Job job{std::move(bytes), std::move(done), false, nullptr, generation, maxPixels};
     Prepare(state, job);
     state.jobs.push_back(std::move(job));
     ++state.pending;

@@ -56,7 +56,9 @@ public:
     // Starts a decode; done runs on the frame thread at a later poll, with the picture or the reason (already
     // logged). Call on the frame thread. A job of a generation (0 or above) is skipped when a newer one has
     // been announced before it decodes.
-    static void Submit(std::vector<uint8_t> bytes, Done done, int generation = NO_GENERATION);
+    // maxPixels lowers the size limit for this picture (thumbnails); it never raises IMAGE_MAX_PIXELS.
+    static void Submit(std::vector<uint8_t> bytes, Done done, int generation = NO_GENERATION,
+                       int64_t maxPixels = IMAGE_MAX_PIXELS);
     // Announces a generation; generations only rise, so an older number changes nothing.
     static void SetGeneration(int generation);
     [[nodiscard]] static int Generation();

@@ -125,6 +125,19 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
              o.referer = v;
              return {};
          }},
+        {"--probe-url",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             const std::string lower = ToLowerAscii(v);
+             const bool scheme = lower.starts_with("http://") || lower.starts_with("https://");
+             const bool clean = std::none_of(v.begin(), v.end(), [](char c) {
+                 return static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
+             });
+             if (!scheme || !clean || lower.size() <= lower.find("//") + 2) {
+                 return "--probe-url takes an http:// or https:// address, not \"" + v + "\"";
+             }
+             o.probeUrl = v;
+             return {};
+         }},
         {"--viewer", TextOption("--viewer", &LaunchOptions::viewer)},
     };
     return options;
@@ -218,6 +231,8 @@ Runs in a window unless --headless is given.
   --dpi N                 the screen density in pixels per inch (default: the display's; 96 headless)
   --content-hosts H1[,H2[,H3]]  content servers (default: none)
   --referer URL           the page address sent as "Referer" to content servers (default: none)
+  --probe-url URL         the address whose answer tells that the network is reached (default: none, the
+                          link state)
   --profile-host HOST[:PORT]  the viewer-configuration service of profile URLs (default: google.com)
   --no-gpu                draw without the GPU
   --vr                    start in VR

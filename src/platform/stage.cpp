@@ -411,6 +411,7 @@ bool Stage::Step() {
     // of content servers a moment to arrive in the turn they were asked for.
     ResultQueue::Poll(state.impl->Headless());
     Http::Poll(state.impl->Headless() ? HEADLESS_HTTP_WAIT_MS : 0);
+    NetworkChange::Poll();
     state.drawRequested = false;
     Listeners(StageEvent::EnterFrame).Raise();
     ++state.framesRun;

@@ -29,6 +29,8 @@ inline void ResetPlatform() {
     platform::SystemInfo::Reset();
     platform::Http::Reset();
     platform::Http::Configure({.noProxy = "*"});  // tests reach 127.0.0.1 only, never through a proxy
+    platform::NetworkMonitor::Reset();
+    platform::NetworkChange::Reset();
     // The decoder first: its workers post into the result queue until they stop.
     platform::ImageDecoder::Reset();
     platform::ResultQueue::Reset();
