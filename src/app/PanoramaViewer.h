@@ -46,6 +46,8 @@ class PanoramaTile;
 class TileDecoder;
 struct GpuTile;
 namespace platform {
+struct DecodedImage;
+class Sound;
 class SoundChannel;
 class UrlStream;
 }
@@ -517,10 +519,16 @@ public:
     void SetPanCursorAlpha(double alpha);
     void ZoomVrButton(bool on);
     [[nodiscard]] static std::string ParentDir(std::string_view url);
+    // The application folder's URL, with a final "/": where the map page's thumbnails lie.
+    [[nodiscard]] static std::string MovieBaseUrl();
     void UpdateMapPageHover();
     void OnMapEntryClick();
     void ReadImagePair(std::string_view bytes, int level, int item);
     void LoadViewMask(const std::string& bytes);
+    void OnViewMaskLoaded(int session, platform::DecodedImage&& result);
+    // Whether the view may turn to a direction: no mask, or the mask's pixel there is not black. The yaw is the
+    // mask's own (column (180 + yaw) x width / 360); any yaw and pitch map inside the picture.
+    [[nodiscard]] bool ViewMaskAllows(double yaw, double pitch) const;
     void UpdateStereoBadge();
     // Starts loading the "bgr" picture; OnBackgroundLoaded follows when it has arrived.
     void LoadBackgroundPicture(const std::string& url);

@@ -25,8 +25,6 @@ bool PanoramaViewer::IsFullScreen() { return false; }
 
 void PanoramaViewer::SetDisplayState(platform::DisplayState) {}
 
-void PanoramaViewer::ParseMapFile(const std::string&) {}
-
 void PanoramaViewer::AnimateHotspots(bool) {}
 
 void PanoramaViewer::UpdateHotspots(int, bool, bool) {}
@@ -61,12 +59,8 @@ void PanoramaViewer::SetPanCursorAlpha(double) {}
 
 void PanoramaViewer::ZoomVrButton(bool) {}
 
-std::string PanoramaViewer::ParentDir(std::string_view) { return {}; }
-
 void PanoramaViewer::UpdateMapPageHover() {}
 
 void PanoramaViewer::OnMapEntryClick() {}
-
-void PanoramaViewer::LoadViewMask(const std::string&) {}
 
 void PanoramaViewer::UpdateStereoBadge() {}
