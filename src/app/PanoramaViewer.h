@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/DesktopContextMenu.h"
@@ -39,6 +40,7 @@
 
 class ContentDownload;
 class GpuSprite;
+class GpuTexture;
 class Launcher;
 struct DownloadEvent;
 class LensFlare;
@@ -49,6 +51,7 @@ namespace platform {
 struct DecodedImage;
 class Sound;
 class SoundChannel;
+class UnreadGet;
 class UrlStream;
 }
 
@@ -107,6 +110,23 @@ public:
         std::function<bool(const std::shared_ptr<TileList>& tiles)> scheduleTiles;
         std::function<void(int level)> requestLevelFile;
         std::function<void(int item)> requestItemFile;  // LOGO_PAIR_STREAM, VIEW_MASK_STREAM, ...
+    };
+
+    // An argument of a page function call: a text or a number.
+    using PageArgument = std::variant<std::string, double>;
+
+    // Calls of the site visit into operations that the shell's other parts, the menu and the page bridge own.
+    // An empty entry calls the operation; tests set them to watch the calls and script their answers.
+    struct VisitCalls {
+        std::function<void()> deleteDownloadedFiles;
+        std::function<void()> leaveFullscreen;
+        std::function<bool(bool reopenAfter, bool finishRotation)> menuGoBack;
+        std::function<void(bool forward, bool fade)> menuStartTransition;
+        std::function<bool(const std::string& url, bool reselect)> selectSite;
+        std::function<void(int level, int pauseState, int cameraState)> buildToolbar;
+        std::function<bool()> pageBridgeAvailable;
+        std::function<void(const std::string& function, const std::vector<PageArgument>& args)> callPage;
+        std::function<bool()> vrSceneReady;
     };
 
     // Class-wide fields of the shell half.
@@ -186,6 +206,7 @@ public:
         double pendingArrivalPitch = 0;
         double pendingArrivalFov = 0;
         SiteStreamCalls calls;
+        VisitCalls ownerCalls;
         void Reset();
     };
 
@@ -292,6 +313,8 @@ public:
     [[nodiscard]] static bool PageBridgeAvailable();
     // Hands a script text to the page.
     void CallPage(const std::string& script);
+    // Calls a page function by name with its arguments.
+    void CallPage(const std::string& function, const std::vector<PageArgument>& args);
     void OfferPageCallbacks();
     void OnSendToPlume(const std::string& url, bool onlyRemember);
     void OnSetSpotBackgroundCoord(int x, int y, int width, int height, bool hideButton);
@@ -447,10 +470,20 @@ public:
     bool deleteOnBack = false;
     std::optional<LoadIndicatorState> drawnIndicatorState;
     int toolbarBuiltLevel = -1;
+    // The open site's folder URL, kept through a level-0 failure (which forgets siteUrl) so that the site can be
+    // opened again; changed only by OpenSite, CloseSite and Reset without keep tiles.
+    std::optional<std::string> reopenSiteUrl;
     std::optional<platform::Bitmap> viewMask;
     std::shared_ptr<platform::SoundChannel> soundChannel;
-    bool soundPaused = false;
+    bool soundPaused = false;  // paused by the user (it carries over to the next site's sound)
+    bool soundPausedAtEnd = false;  // the pause came from the sound's end
     std::unique_ptr<TooltipButton> soundButton;  // the flat site-sound button
+    std::optional<std::string> siteSoundUrl;
+    std::shared_ptr<platform::Sound> siteSound;
+    int soundLoops = 0;
+    double soundPosition = 0;  // ms: where playing started last, or where it was paused
+    // The sound item's download while it runs.
+    std::unique_ptr<ContentDownload> soundDownload;
     std::optional<platform::Bitmap> stereoBadgeColor;
     std::optional<platform::Bitmap> stereoBadgeAlpha;
     bool stereoBadgeFlag = false;
@@ -532,6 +565,46 @@ public:
     void UpdateStereoBadge();
     // Starts loading the "bgr" picture; OnBackgroundLoaded follows when it has arrived.
     void LoadBackgroundPicture(const std::string& url);
+
+    // ---- Site visit: load banner, sound, hotspots, screen controls, usage statistics ---------------------
+    static constexpr double maxBackButtonWait_Load = 4;  // the toolbar's hold time while loading, s
+    static constexpr int HOTSPOT_FRAME_COUNT = 16;
+    static constexpr int hotspotRevealDuration = 3000;  // ms
+    static constexpr double vrHotspotScale = 0.5;
+    static constexpr int jumpBaseDuration = 400;  // ms
+    SpritePtr loadIndicatorBar;     // flat screen only
+    SpritePtr loadIndicatorKbText;  // flat screen only
+    double toolbarHoldTime = 0;     // s
+    double toolbarCountdown = 0;    // s
+    // The ring animation's frames: HOTSPOT_FRAME_COUNT places (a frame not drawn yet is empty), or none.
+    std::vector<std::shared_ptr<GpuTexture>> hotspotFrames;
+    int hotspotFrame = -1;  // shown last, or built last while pre-building; -1 forces the next update
+    int dragDistance = 0;   // the largest travel in pixels on either axis since the press
+    int lastTouchTime = 0;  // clock ms of the last release
+    bool viewDragging = false;
+    double jumpProgress = 0;
+    // The pan cursor: a UI view with the GPU renderer, else a picture on the stage's 2D list.
+    SpritePtr panCursorView;
+    std::shared_ptr<platform::DisplayObject> panCursorBitmap;
+    std::string statsServerCode;
+    // The request of the last report, kept until the next one replaces it.
+    std::shared_ptr<platform::UnreadGet> statsLoader;
+
+    // Loads the sound from a stored file and starts it, or readies it paused.
+    void PlaySiteSound(const std::string& url);
+    // Plays the loaded sound from position (ms) with soundLoops repetitions.
+    void PlaySound(double position);
+    void OnSoundComplete();
+    void BuildSoundButton(bool playing);
+    void PlaceSoundButton();
+    // The hover test of the flat screen's own buttons against the current pointer sample.
+    bool HitTest(TooltipButton& button);
+    // The ring radius in pixels, from the screen density (at least 1).
+    [[nodiscard]] static int HotspotRingRadius();
+    // The picture of one ring frame, 2R x 2R.
+    [[nodiscard]] static platform::Bitmap DrawHotspotFrame(int frame, int radius, bool vr);
+    // The statistics report's URL for the visit, none when nothing is to be sent over HTTP.
+    [[nodiscard]] std::optional<std::string> UsageReportUrl();
 
     // ---- Site visit: file requests, tile decoding and the level of detail ----------------------------------
     // The downloads of the visit's level, tile and item files, each freed when it has ended.
