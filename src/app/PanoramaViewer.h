@@ -1,9 +1,9 @@
 #pragma once
 // The main application object: exactly one exists per run, made by the launcher. Its shell half brings the
-// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge and
-// the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also holds the
-// program-wide state that other components read and write directly: the shell's class-wide fields in `shell`,
-// the site visit's in `visit`; per-object fields are members.
+// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge
+// and the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also
+// holds the program-wide state that other components read and write directly: the shell's class-wide fields
+// in `shell`, the site visit's in `visit`; per-object fields are members.
 //
 // Bodies: start-up, the frame loop, the draw event and the tile pump are in PanoramaViewer.cpp and
 // PanoramaViewerFrame.cpp; opening a site, the tile table and the renderer choice in
@@ -53,7 +53,7 @@ class Sound;
 class SoundChannel;
 class UnreadGet;
 class UrlStream;
-}
+}  // namespace platform
 
 // A processed pointer position: view x, view y, clock ms and the frame clock's frame counter.
 struct PointerSample {
@@ -133,7 +133,7 @@ public:
     struct ShellState {
         Launcher* rootSprite = nullptr;  // the launcher; carries the context menu
         std::unique_ptr<HeadTracker> headTracker;
-        bool gpuActive = false;  // the GPU renderer is attached and in use
+        bool gpuActive = false;            // the GPU renderer is attached and in use
         std::unique_ptr<MenuScreen> menu;  // none in the web embedding and the direct start
         bool inMenu = false;
         std::optional<std::string> pendingSiteUrl;
@@ -148,9 +148,9 @@ public:
         bool sleepMode = false;
         bool pointerDown = false;
         std::string transitionState{TransitionState::IDLE};
-        bool showHotspots = true;      // settings key SHOW_HOTSPOTS
-        bool showSunflare = true;      // settings key SHOW_SUNFLARE
-        bool limitToLevel1 = false;    // settings key LIMIT_TO_LEVEL1
+        bool showHotspots = true;       // settings key SHOW_HOTSPOTS
+        bool showSunflare = true;       // settings key SHOW_SUNFLARE
+        bool limitToLevel1 = false;     // settings key LIMIT_TO_LEVEL1
         bool lockScreenRotate = false;  // settings key LOCK_SCREEN_ROTATE
         int cameraPermission = -1;
         int lastHeadMoveTime = 0;
@@ -234,7 +234,7 @@ public:
     bool fovBreathingOn = true;
     bool showIndicatorOnRequest = false;
     bool oneDecodePerFrame = false;
-    std::optional<platform::Bitmap> backgroundPicture;  // page parameter "bgr"
+    std::optional<platform::Bitmap> backgroundPicture;      // page parameter "bgr"
     std::shared_ptr<platform::UrlStream> backgroundStream;  // its fetch, while it runs
     std::unique_ptr<DesktopContextMenu> desktopContextMenu;
     std::optional<FrameClock> frameClock;
@@ -254,7 +254,8 @@ public:
     // The site folder URL that an invocation URL names, or none ("" or an invalid text).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromInvocation(std::string_view text);
 
-    // ---- Frame loop and draw event -------------------------------------------------------------------------
+    // ---- Frame loop and draw event
+    // -------------------------------------------------------------------------
     int lastStageWidth = 0;
     int lastStageHeight = 0;
     int quietFrames = 0;
@@ -297,7 +298,8 @@ public:
     void RemoveStereoBadge();
     void ToggleInfoOverlay();
 
-    // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
+    // ---- Lifecycle, orientation and the phone's VR view
+    // ------------------------------------------------------
     void OnActivate();
     void OnDeactivate();
     void OnExiting();
@@ -308,7 +310,8 @@ public:
     // The content rotation following the device.
     void StepUiRotation();
 
-    // ---- Page bridge, display modes and full screen --------------------------------------------------------
+    // ---- Page bridge, display modes and full screen
+    // --------------------------------------------------------
     std::unique_ptr<TooltipButton> closeButton;
     [[nodiscard]] static bool PageBridgeAvailable();
     // Hands a script text to the page.
@@ -328,7 +331,8 @@ public:
     void HideCloseButton();
     void OnFullScreenEvent(platform::DisplayState state);
 
-    // ---- Opening a site and the renderer choice -------------------------------------------------------------
+    // ---- Opening a site and the renderer choice
+    // -------------------------------------------------------------
     using DisplayObjectPtr = std::shared_ptr<platform::DisplayObject>;
     using PicturePtr = std::shared_ptr<const platform::Bitmap>;
     // Hotspot views' angular size in VR.
@@ -366,17 +370,21 @@ public:
     // tile and placeholder layers take such sprites as their children.
     [[nodiscard]] static DisplayObjectPtr MakeTileSprite(const PanoramaTile& tile, PicturePtr picture);
 
-    // ---- Flat view motion and the hotspot flight ------------------------------------------------------------
-    double firstStartTime = 0;  // clock ms when the current site was opened
-    int lastActivityTime = 0;   // clock ms of the last user activity
-    int firstIdleDelay = 3000;  // the idle motion's wait after a site opens
+    // ---- Flat view motion and the hotspot flight
+    // ------------------------------------------------------------
+    double firstStartTime = 0;   // clock ms when the current site was opened
+    int lastActivityTime = 0;    // clock ms of the last user activity
+    int firstIdleDelay = 3000;   // the idle motion's wait after a site opens
     int inputIdleDelay = 10000;  // and after input
     int idleDelay = 10000;
     // The flat view step of every panorama frame outside VR.
     void FlatViewStep(bool resized);
     void SmoothFov(double k, bool both = true);
+    // The hotspot flight's length in ms for a turn of the given yaw and pitch distances (degrees).
+    [[nodiscard]] static double JumpDuration(double yawDistance, double pitchDistance);
 
-    // ---- Input ---------------------------------------------------------------------------------------------
+    // ---- Input
+    // ---------------------------------------------------------------------------------------------
     std::optional<PointerSample> currentPointer;
     void OnPointerDown(double x, double y);
     void OnPointerUp(double x, double y);
@@ -395,13 +403,15 @@ public:
     void OpenPreviousSite();
     void OpenNextSite();
 
-    // ---- Toolbar fade, opening from the menu and VR sleep -----------------------------------------------------
+    // ---- Toolbar fade, opening from the menu and VR sleep
+    // -----------------------------------------------------
     void UpdateToolbarFade(bool resized);
     void OpenSiteFromMenu(const std::string& url);
     void EnterSleep();
     void LeaveSleep();
 
-    // ---- Stored-site deletion and the batch download ----------------------------------------------------------
+    // ---- Stored-site deletion and the batch download
+    // ----------------------------------------------------------
     void DeleteDownloadedFiles();
     void DeleteSiteFolder(const std::string& cacheDir);
     // False once the batch is over.
@@ -409,7 +419,8 @@ public:
     // The system idle mode: kept awake during a batch download, normal otherwise.
     void SetSystemIdleMode(bool keepAwake);
 
-    // ---- Start screens and site overlays ----------------------------------------------------------------------
+    // ---- Start screens and site overlays
+    // ----------------------------------------------------------------------
     SpritePtr startOverlayView;
     double titleShowTime = 0;
     double logoShowTime = 0;
@@ -424,10 +435,13 @@ public:
     void ShowStartLogo();
     void HideStartLogo();
     void RemoveStartLogo();
+    // Removes the web logo button and its GPU view, when present.
+    void RemoveLogo();
     [[nodiscard]] bool HasStartLogo();
     void SetStereoBadge(const platform::Bitmap& picture);
 
-    // ---- Site visit ------------------------------------------------------------------------------------------
+    // ---- Site visit
+    // ------------------------------------------------------------------------------------------
     std::optional<std::string> siteUrl;  // the open site's folder URL
     std::optional<std::string> siteLocalDir;
     std::optional<std::string> siteTitle;
@@ -470,12 +484,12 @@ public:
     bool deleteOnBack = false;
     std::optional<LoadIndicatorState> drawnIndicatorState;
     int toolbarBuiltLevel = -1;
-    // The open site's folder URL, kept through a level-0 failure (which forgets siteUrl) so that the site can be
-    // opened again; changed only by OpenSite, CloseSite and Reset without keep tiles.
+    // The open site's folder URL, kept through a level-0 failure (which forgets siteUrl) so that the site can
+    // be opened again; changed only by OpenSite, CloseSite and Reset without keep tiles.
     std::optional<std::string> reopenSiteUrl;
     std::optional<platform::Bitmap> viewMask;
     std::shared_ptr<platform::SoundChannel> soundChannel;
-    bool soundPaused = false;  // paused by the user (it carries over to the next site's sound)
+    bool soundPaused = false;       // paused by the user (it carries over to the next site's sound)
     bool soundPausedAtEnd = false;  // the pause came from the sound's end
     std::unique_ptr<TooltipButton> soundButton;  // the flat site-sound button
     std::optional<std::string> siteSoundUrl;
@@ -559,8 +573,8 @@ public:
     void ReadImagePair(std::string_view bytes, int level, int item);
     void LoadViewMask(const std::string& bytes);
     void OnViewMaskLoaded(int session, platform::DecodedImage&& result);
-    // Whether the view may turn to a direction: no mask, or the mask's pixel there is not black. The yaw is the
-    // mask's own (column (180 + yaw) x width / 360); any yaw and pitch map inside the picture.
+    // Whether the view may turn to a direction: no mask, or the mask's pixel there is not black. The yaw is
+    // the mask's own (column (180 + yaw) x width / 360); any yaw and pitch map inside the picture.
     [[nodiscard]] bool ViewMaskAllows(double yaw, double pitch) const;
     void UpdateStereoBadge();
     // Starts loading the "bgr" picture; OnBackgroundLoaded follows when it has arrived.
@@ -572,10 +586,10 @@ public:
     static constexpr int hotspotRevealDuration = 3000;  // ms
     static constexpr double vrHotspotScale = 0.5;
     static constexpr int jumpBaseDuration = 400;  // ms
-    SpritePtr loadIndicatorBar;     // flat screen only
-    SpritePtr loadIndicatorKbText;  // flat screen only
-    double toolbarHoldTime = 0;     // s
-    double toolbarCountdown = 0;    // s
+    SpritePtr loadIndicatorBar;                   // flat screen only
+    SpritePtr loadIndicatorKbText;                // flat screen only
+    double toolbarHoldTime = 0;                   // s
+    double toolbarCountdown = 0;                  // s
     // The ring animation's frames: HOTSPOT_FRAME_COUNT places (a frame not drawn yet is empty), or none.
     std::vector<std::shared_ptr<GpuTexture>> hotspotFrames;
     int hotspotFrame = -1;  // shown last, or built last while pre-building; -1 forces the next update
@@ -606,8 +620,9 @@ public:
     // The statistics report's URL for the visit, none when nothing is to be sent over HTTP.
     [[nodiscard]] std::optional<std::string> UsageReportUrl();
 
-    // ---- Site visit: file requests, tile decoding and the level of detail ----------------------------------
-    // The downloads of the visit's level, tile and item files, each freed when it has ended.
+    // ---- Site visit: file requests, tile decoding and the level of detail
+    // ---------------------------------- The downloads of the visit's level, tile and item files, each freed
+    // when it has ended.
     std::vector<std::unique_ptr<ContentDownload>> siteDownloads;
     // The download of file 1000 while it is the last level file asked for; its wait feeds the load indicator.
     ContentDownload* levelZeroStream = nullptr;
@@ -703,6 +718,14 @@ private:
     void CountStreamBytes(const ContentDownload& download, size_t bytes);
     void TakeTitles(const SiteFormat::DecodedHeader& header);
     void StartSiteItems(int32_t flags, bool assetsAvailable);
+    // The calls of VisitCalls that several steps of the visit make.
+    [[nodiscard]] bool VrSceneReadyNow();
+    [[nodiscard]] bool PageBridgeUsable();
+    void CallPageFunction(const std::string& function, const std::vector<PageArgument>& args);
+    // The parts of the load banner's update.
+    [[nodiscard]] double LoadProgress();
+    void BuildLoadIndicator(const LoadIndicatorState& inputs, double kB);
+    void UpdateLoadIndicatorBar(double progress, double kB);
     // The calls that SiteStreamCalls can watch.
     void CallDecodeTile(int level, int index, const std::string& picture);
     void CallScheduleTiles(const std::shared_ptr<TileList>& tiles);

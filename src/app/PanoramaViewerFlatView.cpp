@@ -47,3 +47,5 @@ void PanoramaViewer::FlatViewStep(bool) {
 }
 
 void PanoramaViewer::SmoothFov(double, bool) {}
+
+double PanoramaViewer::JumpDuration(double, double) { return 0; }

@@ -210,6 +210,11 @@ void Stage::RequestDraw() {
     State().drawRequested = true;
 }
 
+// Neutral until the system pointer is built.
+void Stage::SetPointerShape(PointerShape) {}
+
+void Stage::ShowPointer(bool) {}
+
 void Stage::RequestExit() {
     State().exitRequested = true;
 }

@@ -25,6 +25,9 @@ class Bitmap;
 
 enum class DisplayState { Normal, FullScreen, FullScreenInteractive };
 
+// The system pointer's shape: the pointing hand (over a link or a button), or the automatic arrow.
+enum class PointerShape { Automatic, Hand, Button };
+
 // The key codes of the keys the system names, one table for the window and the headless script. Letters and
 // digits of the main keyboard use their upper-case ASCII code.
 constexpr int KEY_NONE = 0;
@@ -162,6 +165,9 @@ public:
     [[nodiscard]] static DisplayState GetDisplayState();
     // Asks for a display state; false when it is refused (the state stays). The change event follows.
     [[nodiscard]] static bool SetDisplayState(DisplayState state);
+    // The system pointer: its shape, and whether it is shown.
+    static void SetPointerShape(PointerShape shape);
+    static void ShowPointer(bool shown);
     // Raises the draw event once after the current per-frame step.
     static void RequestDraw();
     // Ends the run after the current loop turn.

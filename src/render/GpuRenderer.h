@@ -346,6 +346,8 @@ public:
     static void DrawVrPasses();
     // The UI rotation's turn to a device angle; true when this call swapped the UI frame's width and height.
     static bool AnimateRotation(double deviceAngle);
+    // Sets the UI rotation at once, without easing.
+    static void SetRotationNow(double angle);
     // A transition snapshot exists or a redraw is asked for.
     [[nodiscard]] static bool IsAnimating();
 

@@ -5,3 +5,5 @@
 bool GpuRenderer::AnimateRotation(double) { return false; }
 
 bool GpuRenderer::IsAnimating() { return false; }
+
+void GpuRenderer::SetRotationNow(double) {}

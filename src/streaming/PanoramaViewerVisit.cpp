@@ -7,17 +7,7 @@
 
 void PanoramaViewer::StartSiteSound() {}
 
-void PanoramaViewer::UpdateLoadIndicator(bool) {}
-
-void PanoramaViewer::RemoveLoadIndicator() {}
-
 void PanoramaViewer::SendUsageStatistics() {}
-
-void PanoramaViewer::ReopenSite() {}
-
-void PanoramaViewer::CloseSite(bool) {}
-
-bool PanoramaViewer::GoBack(bool, bool) { return false; }
 
 void PanoramaViewer::RebuildToolbar(int, bool) {}
 
@@ -56,8 +46,6 @@ void PanoramaViewer::RotatePanCursor(double) {}
 void PanoramaViewer::ScalePanCursor(double) {}
 
 void PanoramaViewer::SetPanCursorAlpha(double) {}
-
-void PanoramaViewer::ZoomVrButton(bool) {}
 
 void PanoramaViewer::UpdateMapPageHover() {}
 
