@@ -588,6 +588,7 @@ public:
     static constexpr int jumpBaseDuration = 400;  // ms
     SpritePtr loadIndicatorBar;                   // flat screen only
     SpritePtr loadIndicatorKbText;                // flat screen only
+    std::string loadIndicatorText;                // the text the banner was last built with
     double toolbarHoldTime = 0;                   // s
     double toolbarCountdown = 0;                  // s
     // The ring animation's frames: HOTSPOT_FRAME_COUNT places (a frame not drawn yet is empty), or none.
@@ -600,10 +601,15 @@ public:
     // The pan cursor: a UI view with the GPU renderer, else a picture on the stage's 2D list.
     SpritePtr panCursorView;
     std::shared_ptr<platform::DisplayObject> panCursorBitmap;
+    // The stereo badge's 2D picture, made while the GPU renderer is not running.
+    std::shared_ptr<platform::DisplayObject> stereoBadgeBitmap;
     std::string statsServerCode;
     // The request of the last report, kept until the next one replaces it.
     std::shared_ptr<platform::UnreadGet> statsLoader;
 
+    // The load banner's progress, 0 to 1: the tiles in up to the target level, a lower level weighing a
+    // quarter of the one above; in VR the composed tiles of the drawn level.
+    [[nodiscard]] double LoadProgress();
     // Loads the sound from a stored file and starts it, or readies it paused.
     void PlaySiteSound(const std::string& url);
     // Plays the loaded sound from position (ms) with soundLoops repetitions.
@@ -723,7 +729,6 @@ private:
     [[nodiscard]] bool PageBridgeUsable();
     void CallPageFunction(const std::string& function, const std::vector<PageArgument>& args);
     // The parts of the load banner's update.
-    [[nodiscard]] double LoadProgress();
     void BuildLoadIndicator(const LoadIndicatorState& inputs, double kB);
     void UpdateLoadIndicatorBar(double progress, double kB);
     // The calls that SiteStreamCalls can watch.

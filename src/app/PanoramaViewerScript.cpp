@@ -1,6 +1,6 @@
-// Headless script commands that set the view at once: the field of view and the direction, each in its
-// wanted, smoothed and drawn stage. They stand in for input in tests (zooming, turning) and change nothing
-// else.
+// Headless script commands that set the view at once (the field of view and the direction, each in its
+// wanted, smoothed and drawn stage) and the back action. They stand in for input in tests (zooming, turning,
+// the back key) and change nothing else.
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +22,14 @@ PanoramaViewer* RunningViewer() {
 }  // namespace
 
 void PanoramaViewer::RegisterScriptCommands() {
+    // What the back key's release does.
+    ScriptCommands::Register("back", 0, 0, [](const std::vector<std::string>&) {
+        return ScriptCommands::Parsed{[] {
+                                          if (PanoramaViewer* viewer = RunningViewer())
+                                              (void)viewer->GoBack();
+                                      },
+                                      {}};
+    });
     ScriptCommands::Register("fov", 1, 1, [](const std::vector<std::string>& args) {
         const auto fov = ScriptCommands::Number(args[0]);
         if (!fov || !(*fov > 0 && *fov < 180))

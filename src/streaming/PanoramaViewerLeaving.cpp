@@ -84,6 +84,10 @@ void PanoramaViewer::CloseSite(bool justFade) {
     // The next header reads the map again.
     visit.mapHotspots.reset();
     Reset(false);
+    // The reset keeps them when the visit never had a tile table (its first file failed); the visit ends
+    // here.
+    siteUrl.reset();
+    siteLocalDir.reset();
     shell.transitionState = std::string(TransitionState::IDLE);
     ViewerConfig::lensPreCorrection = false;
     ViewerConfig::forceFullColorTextures = false;

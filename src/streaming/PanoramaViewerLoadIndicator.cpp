@@ -266,6 +266,7 @@ void PanoramaViewer::BuildLoadIndicator(const LoadIndicatorState& inputs, double
         filesLocal += filesDownloaded;
         filesDownloaded = 0;
     }
+    loadIndicatorText = text;
     // An error while a dialog is open: the dialog speaks.
     if (red && indicatorDialogOpen) return;
 

@@ -9,8 +9,6 @@ void PanoramaViewer::StartSiteSound() {}
 
 void PanoramaViewer::SendUsageStatistics() {}
 
-void PanoramaViewer::RebuildToolbar(int, bool) {}
-
 bool PanoramaViewer::IsFullScreen() { return false; }
 
 void PanoramaViewer::SetDisplayState(platform::DisplayState) {}
@@ -31,24 +29,8 @@ void PanoramaViewer::HideSoundButton() {}
 
 bool PanoramaViewer::IsPointerOnSoundButton() { return false; }
 
-void PanoramaViewer::ShowPanCursor() {}
-
-void PanoramaViewer::HidePanCursor() {}
-
-bool PanoramaViewer::IsPanCursorShown() { return false; }
-
-bool PanoramaViewer::HasPanCursor() { return false; }
-
-void PanoramaViewer::MovePanCursor(double, double) {}
-
-void PanoramaViewer::RotatePanCursor(double) {}
-
-void PanoramaViewer::ScalePanCursor(double) {}
-
-void PanoramaViewer::SetPanCursorAlpha(double) {}
-
 void PanoramaViewer::UpdateMapPageHover() {}
 
 void PanoramaViewer::OnMapEntryClick() {}
 
-void PanoramaViewer::UpdateStereoBadge() {}
+
