@@ -6,7 +6,6 @@
 
 #include "app/Launcher.h"
 #include "content/ContentDownload.h"
-#include "render/TileDecoder.h"
 #include "platform/device_extension.h"
 #include "platform/filesystem.h"
 #include "platform/gpu.h"
@@ -14,15 +13,12 @@
 #include "platform/page_params.h"
 #include "platform/strings.h"
 #include "platform/system_info.h"
+#include "render/TileDecoder.h"
 #include "ui/Localizer.h"
 #include "viewer/ViewerConfig.h"
 
 PanoramaViewer::ShellState PanoramaViewer::shell;
 PanoramaViewer::VisitState PanoramaViewer::visit;
-
-void PanoramaViewer::ShellState::Reset() { *this = ShellState{}; }
-
-void PanoramaViewer::VisitState::Reset() { *this = VisitState{}; }
 
 void PanoramaViewer::Reset() {
     shell.Reset();
@@ -44,8 +40,6 @@ std::optional<int> LanguageOfCode(std::string_view code) {
     return std::nullopt;
 }
 
-bool IsSiteId(std::string_view id) { return SiteFormat::IsSiteId(id); }
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && platform::ToLowerAscii(text.substr(0, prefix.size())) == prefix;
 }
@@ -53,7 +47,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // A site folder name "360_" + id, as the last segment of a folder path or URL.
 bool IsSiteFolderName(std::string_view name) {
     return name.substr(0, SITE_FOLDER_PREFIX.size()) == SITE_FOLDER_PREFIX &&
-           IsSiteId(name.substr(SITE_FOLDER_PREFIX.size()));
+           PanoramaViewer::IsSiteId(name.substr(SITE_FOLDER_PREFIX.size()));
 }
 
 // A "/"-separated path without ".." segments whose last segment (a final "/" aside) is a site folder name.
@@ -124,6 +118,10 @@ std::string PanoramaViewer::MemoryCardFolder() {
     std::string url = "file://" + platform::fs::RootPath(Root::Card).generic_string();
     if (!url.ends_with('/')) url += '/';
     return url;
+}
+
+bool PanoramaViewer::IsSiteId(std::string_view id) {
+    return SiteFormat::IsSiteId(id);
 }
 
 std::optional<std::string> PanoramaViewer::SiteUrlFromInvocation(std::string_view text) {

@@ -1,9 +1,9 @@
 #pragma once
 // The main application object: exactly one exists per run, made by the launcher. Its shell half brings the
-// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge
-// and the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also
-// holds the program-wide state that other components read and write directly: the shell's class-wide fields
-// in `shell`, the site visit's in `visit`; per-object fields are members.
+// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge and
+// the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also holds the
+// program-wide state that other components read and write directly: the shell's class-wide fields in `shell`
+// (app/ShellState.h), the site visit's in `visit` (streaming/VisitState.h); per-object fields are members.
 //
 // Bodies: start-up, the frame loop, the draw event and the tile pump are in PanoramaViewer.cpp and
 // PanoramaViewerFrame.cpp; opening a site, the tile table and the renderer choice in
@@ -19,21 +19,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "app/DesktopContextMenu.h"
 #include "app/ShellRecords.h"
+#include "app/ShellState.h"
 #include "app/TouchGestureTracker.h"
 #include "app/UserTexts.h"
 #include "content/DownloadState.h"
+#include "content/FrameClock.h"
 #include "menu/MenuScreen.h"
 #include "platform/display_list.h"
 #include "platform/graphics2d.h"
 #include "platform/http.h"
 #include "platform/stage.h"
-#include "render/FrameClock.h"
 #include "streaming/SiteFormat.h"
+#include "streaming/VisitState.h"
 #include "ui/MessageDialog.h"
 #include "ui/TooltipButton.h"
 #include "viewer/HeadTracker.h"
@@ -53,7 +54,7 @@ class Sound;
 class SoundChannel;
 class UnreadGet;
 class UrlStream;
-}  // namespace platform
+}
 
 // A processed pointer position: view x, view y, clock ms and the frame clock's frame counter.
 struct PointerSample {
@@ -66,11 +67,14 @@ struct PointerSample {
 class PanoramaViewer {
 public:
     using SpritePtr = std::shared_ptr<GpuSprite>;
-    using TileList = std::vector<std::shared_ptr<PanoramaTile>>;
+    using TileList = ::TileList;
+    using SiteStreamCalls = ::SiteStreamCalls;
+    using ShellState = ::ShellState;
+    using VisitState = ::VisitState;
 
     static constexpr double FOV_DEFAULT = 72;
     static constexpr std::string_view CAMERA_MODE_HEAD = "cameraMode";
-    static constexpr std::string_view CAMERA_MODE_NONE = "none";
+    static constexpr std::string_view CAMERA_MODE_NONE = ShellState::CAMERA_MODE_NONE;
     // Gaze-pointer modes of the VR overlay.
     static constexpr std::string_view GYRO_CAL_MODE = "gyroCalibrate";
     static constexpr std::string_view BULLSEYE_MODE = "bullseye";
@@ -103,113 +107,7 @@ public:
     static constexpr int VIEW_MASK_STREAM = 3999;
     static constexpr int STEREO_BADGE_STREAM = 5999;
 
-    // Calls of the site stream parser into the visit's request, decode and scheduling operations. An empty
-    // entry calls the operation; tests and the site check tool set them to watch the calls.
-    struct SiteStreamCalls {
-        std::function<void(int level, int index, const std::string& picture)> decodeTile;
-        std::function<bool(const std::shared_ptr<TileList>& tiles)> scheduleTiles;
-        std::function<void(int level)> requestLevelFile;
-        std::function<void(int item)> requestItemFile;  // LOGO_PAIR_STREAM, VIEW_MASK_STREAM, ...
-    };
-
-    // An argument of a page function call: a text or a number.
-    using PageArgument = std::variant<std::string, double>;
-
-    // Calls of the site visit into operations that the shell's other parts, the menu and the page bridge own.
-    // An empty entry calls the operation; tests set them to watch the calls and script their answers.
-    struct VisitCalls {
-        std::function<void()> deleteDownloadedFiles;
-        std::function<void()> leaveFullscreen;
-        std::function<bool(bool reopenAfter, bool finishRotation)> menuGoBack;
-        std::function<void(bool forward, bool fade)> menuStartTransition;
-        std::function<bool(const std::string& url, bool reselect)> selectSite;
-        std::function<void(int level, int pauseState, int cameraState)> buildToolbar;
-        std::function<bool()> pageBridgeAvailable;
-        std::function<void(const std::string& function, const std::vector<PageArgument>& args)> callPage;
-        std::function<bool()> vrSceneReady;
-    };
-
-    // Class-wide fields of the shell half.
-    struct ShellState {
-        Launcher* rootSprite = nullptr;  // the launcher; carries the context menu
-        std::unique_ptr<HeadTracker> headTracker;
-        bool gpuActive = false;            // the GPU renderer is attached and in use
-        std::unique_ptr<MenuScreen> menu;  // none in the web embedding and the direct start
-        bool inMenu = false;
-        std::optional<std::string> pendingSiteUrl;
-        std::unique_ptr<MessageDialog> activeDialog;  // the viewer's dialog slot
-        bool showDebugOverlay = false;
-        std::string cameraMode{CAMERA_MODE_NONE};
-        double viewFov = 0;
-        double viewYaw = 0;
-        double viewPitch = 0;
-        double roll = 0;
-        double uiRotation = 0;  // 0, 90, -90 or 180
-        bool sleepMode = false;
-        bool pointerDown = false;
-        std::string transitionState{TransitionState::IDLE};
-        bool showHotspots = true;       // settings key SHOW_HOTSPOTS
-        bool showSunflare = true;       // settings key SHOW_SUNFLARE
-        bool limitToLevel1 = false;     // settings key LIMIT_TO_LEVEL1
-        bool lockScreenRotate = false;  // settings key LOCK_SCREEN_ROTATE
-        int cameraPermission = -1;
-        int lastHeadMoveTime = 0;
-        double toolbarIdleLevel = 0.5;
-        double vrButtonLevel = 0.5;
-        double twinButtonZoomFactor = 1.3;
-        bool gyroCalibrationRequested = false;
-        bool gazeTargetsBlocked = false;
-        SpritePtr gazePointer;
-        SpritePtr vrExitButton;
-        SpritePtr vrPreviousButton;
-        SpritePtr vrNextButton;
-        double lastUiRotation = 0;  // uiRotation at the end of the previous panorama frame
-        double headRefPitch = std::numeric_limits<double>::quiet_NaN();
-        double headRefRoll = std::numeric_limits<double>::quiet_NaN();
-        double headRefHeading = std::numeric_limits<double>::quiet_NaN();
-        // The GPU failure message, and its screen on the stage's 2D list (drawn again at a new stage size).
-        std::optional<std::string> displayErrorText;
-        std::shared_ptr<platform::DisplayObject> displayErrorView;
-        SpritePtr overlayTextView;  // debug overlay or VR viewer-value editor text
-        SpritePtr headBendHint;     // the VR head-bend hint view
-        double vrZoom = 0;          // 0..1, 1 = full
-        void Reset();
-    };
-
-    // Class-wide fields of the site-visit half.
-    struct VisitState {
-        int bytesDownloaded = 0;
-        int bytesCopied = 0;
-        double groupBytes = 0;  // bytes and sites of a whole batch download
-        int groupFiles = 0;
-        SpritePtr loadIndicator;
-        bool loadIndicatorRebuild = false;
-        int loadIndicatorHideTime = 0;
-        int hotspotCount = 0;
-        std::vector<SpritePtr> hotspotSprites;
-        std::optional<std::vector<Hotspot>> siteHotspots;
-        std::optional<std::vector<Hotspot>> mapHotspots;
-        std::vector<PanoramaEntry> mapSites;
-        int mapSiteCount = 0;
-        int hoveredHotspot = -1;
-        int hotspotRevealTime = 0;  // ms; 0 none
-        double hotspotAlpha = 0;
-        bool vrViewChanged = false;
-        bool vrSiteButtonsHidden = false;
-        bool stereoPanorama = false;
-        SpritePtr stereoBadge;
-        std::shared_ptr<LensFlare> sunFlare;
-        int wholeLevelCount = 3;  // levels fetched as whole-level files
-        int firstFullLevel = 0;   // the first level filled after level 0
-        std::optional<std::string> panoId;
-        double pendingArrivalYaw = 0;
-        double pendingArrivalPitch = 0;
-        double pendingArrivalFov = 0;
-        SiteStreamCalls calls;
-        VisitCalls ownerCalls;
-        void Reset();
-    };
-
+    // The class-wide fields of the shell half and of the site-visit half.
     static ShellState shell;
     static VisitState visit;
     // Resets both halves' class-wide fields (tests).
@@ -234,7 +132,7 @@ public:
     bool fovBreathingOn = true;
     bool showIndicatorOnRequest = false;
     bool oneDecodePerFrame = false;
-    std::optional<platform::Bitmap> backgroundPicture;      // page parameter "bgr"
+    std::optional<platform::Bitmap> backgroundPicture;  // page parameter "bgr"
     std::shared_ptr<platform::UrlStream> backgroundStream;  // its fetch, while it runs
     std::unique_ptr<DesktopContextMenu> desktopContextMenu;
     std::optional<FrameClock> frameClock;
@@ -253,9 +151,10 @@ public:
     [[nodiscard]] static std::optional<std::string> SiteUrlFromDir(std::string_view dir);
     // The site folder URL that an invocation URL names, or none ("" or an invalid text).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromInvocation(std::string_view text);
+    // A site or panorama id: letters, digits, "_" and "-".
+    [[nodiscard]] static bool IsSiteId(std::string_view id);
 
-    // ---- Frame loop and draw event
-    // -------------------------------------------------------------------------
+    // ---- Frame loop and draw event -------------------------------------------------------------------------
     int lastStageWidth = 0;
     int lastStageHeight = 0;
     int quietFrames = 0;
@@ -298,8 +197,7 @@ public:
     void RemoveStereoBadge();
     void ToggleInfoOverlay();
 
-    // ---- Lifecycle, orientation and the phone's VR view
-    // ------------------------------------------------------
+    // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
     void OnActivate();
     void OnDeactivate();
     void OnExiting();
@@ -310,8 +208,7 @@ public:
     // The content rotation following the device.
     void StepUiRotation();
 
-    // ---- Page bridge, display modes and full screen
-    // --------------------------------------------------------
+    // ---- Page bridge, display modes and full screen --------------------------------------------------------
     std::unique_ptr<TooltipButton> closeButton;
     [[nodiscard]] static bool PageBridgeAvailable();
     // Hands a script text to the page.
@@ -331,8 +228,7 @@ public:
     void HideCloseButton();
     void OnFullScreenEvent(platform::DisplayState state);
 
-    // ---- Opening a site and the renderer choice
-    // -------------------------------------------------------------
+    // ---- Opening a site and the renderer choice -------------------------------------------------------------
     using DisplayObjectPtr = std::shared_ptr<platform::DisplayObject>;
     using PicturePtr = std::shared_ptr<const platform::Bitmap>;
     // Hotspot views' angular size in VR.
@@ -370,22 +266,49 @@ public:
     // tile and placeholder layers take such sprites as their children.
     [[nodiscard]] static DisplayObjectPtr MakeTileSprite(const PanoramaTile& tile, PicturePtr picture);
 
-    // ---- Flat view motion and the hotspot flight
-    // ------------------------------------------------------------
-    double firstStartTime = 0;   // clock ms when the current site was opened
-    int lastActivityTime = 0;    // clock ms of the last user activity
-    int firstIdleDelay = 3000;   // the idle motion's wait after a site opens
+    // ---- Flat view motion and the hotspot flight ------------------------------------------------------------
+    double firstStartTime = 0;  // clock ms when the current site was opened
+    int lastActivityTime = 0;   // clock ms of the last user activity
+    int firstIdleDelay = 3000;  // the idle motion's wait after a site opens
     int inputIdleDelay = 10000;  // and after input
     int idleDelay = 10000;
+    double breathPhase = 0;         // seconds of free motion: the phase of the breathing
+    double breathDepth = -0.05;     // the breathing's relative depth
+    double yawVelocity = 0;         // degrees per second left by a drag
+    double pitchVelocity = 0;
+    bool autoPanForward = false;    // the automatic pans turn yaw up
+    double jumpBaseDuration = 400;  // ms: the flight's whitening, the last part of its duration
+    double jumpProgress = 0;        // 0..1 through the flight
+    double jumpFadeOutDuration = 400;
+    int fadeOutStartTime = 0;
+    // The flight's white over the panorama when drawing without the GPU: a picture of the stage's size.
+    std::shared_ptr<platform::DisplayObject> whiteFade;
+
+    // Calls of the view step, the toolbar and VR sleep into other parts of the viewer, seen by tests:
+    // `record` hears each with its first argument; where an answer is set, it stands in for the operation's
+    // own.
+    struct ViewStepCalls {
+        std::function<void(std::string_view operation, double argument)> record;
+        std::function<bool()> isPanCursorShown;
+        std::function<bool()> hasTitleBar;
+        std::function<bool()> hasStartLogo;
+    };
+    ViewStepCalls viewStepCalls;
+
     // The flat view step of every panorama frame outside VR.
     void FlatViewStep(bool resized);
     void SmoothFov(double k, bool both = true);
-    // The hotspot flight's length in ms for a turn of the given yaw and pitch distances (degrees).
-    [[nodiscard]] static double JumpDuration(double yawDistance, double pitchDistance);
+    // The flight's duration in ms for a turn of dyaw and dpitch degrees.
+    [[nodiscard]] double JumpDuration(double dyaw, double dpitch) const;
+    // The folder URL of a panorama of the open site's group: siteUrl up to and including its last "/360_",
+    // the id and "/". None, logged, for an id that is not a site id or a siteUrl without "/360_".
+    [[nodiscard]] static std::optional<std::string> HotspotTargetUrl(std::string_view siteUrl,
+                                                                     std::string_view targetId);
 
-    // ---- Input
-    // ---------------------------------------------------------------------------------------------
+    // ---- Input ---------------------------------------------------------------------------------------------
     std::optional<PointerSample> currentPointer;
+    std::optional<PointerSample> previousPointer;  // the sample before currentPointer while a pointer is down
+    bool viewDragging = false;                     // the press started a drag of the panorama
     void OnPointerDown(double x, double y);
     void OnPointerUp(double x, double y);
     void QueuePointerMove(double x, double y);
@@ -403,15 +326,30 @@ public:
     void OpenPreviousSite();
     void OpenNextSite();
 
-    // ---- Toolbar fade, opening from the menu and VR sleep
-    // -----------------------------------------------------
+    // ---- Toolbar fade, opening from the menu and VR sleep -----------------------------------------------------
+    static constexpr double maxBackButtonWait_Load = 4;   // the hold after a load, seconds
+    static constexpr double maxBackButtonWait_Touch = 2;  // after a tap
+    double toolbarHoldTime = 2;   // seconds of the current show's hold
+    double toolbarCountdown = 0;  // seconds left of the current show; 0: the toolbar fades out
+    // The toolbar buttons' target levels: 1 while pressed or hovered, else the idle level.
+    double backButtonLevel = 0.5;
+    double pauseButtonLevel = 0.5;
+    double cameraButtonLevel = 0.5;
+    double trashButtonLevel = 0.5;
+    double menuButtonLevel = 0.5;
+
     void UpdateToolbarFade(bool resized);
     void OpenSiteFromMenu(const std::string& url);
     void EnterSleep();
     void LeaveSleep();
+    // Once per VR frame: head movement keeps VR awake and wakes it; a minute without puts it to sleep.
+    void CheckVrActivity();
+    // The head turned at 10 degrees per second or more over the last sensor update.
+    [[nodiscard]] static bool IsHeadMoving();
+    // The operating system's name holds the text ("Windows 10" keeps VR awake).
+    [[nodiscard]] static bool OsNameContains(std::string_view text);
 
-    // ---- Stored-site deletion and the batch download
-    // ----------------------------------------------------------
+    // ---- Stored-site deletion and the batch download ----------------------------------------------------------
     void DeleteDownloadedFiles();
     void DeleteSiteFolder(const std::string& cacheDir);
     // False once the batch is over.
@@ -419,11 +357,12 @@ public:
     // The system idle mode: kept awake during a batch download, normal otherwise.
     void SetSystemIdleMode(bool keepAwake);
 
-    // ---- Start screens and site overlays
-    // ----------------------------------------------------------------------
+    // ---- Start screens and site overlays ----------------------------------------------------------------------
     SpritePtr startOverlayView;
     double titleShowTime = 0;
     double logoShowTime = 0;
+    SpritePtr logoView;                                 // the start logo with the GPU renderer
+    std::shared_ptr<platform::DisplayObject> mapPage;  // the map page, or none
     void DrawMapPage(bool rebuild);
     void DrawStartOverlay();
     void BuildTitleBar();
@@ -440,8 +379,7 @@ public:
     [[nodiscard]] bool HasStartLogo();
     void SetStereoBadge(const platform::Bitmap& picture);
 
-    // ---- Site visit
-    // ------------------------------------------------------------------------------------------
+    // ---- Site visit ------------------------------------------------------------------------------------------
     std::optional<std::string> siteUrl;  // the open site's folder URL
     std::optional<std::string> siteLocalDir;
     std::optional<std::string> siteTitle;
@@ -484,8 +422,8 @@ public:
     bool deleteOnBack = false;
     std::optional<LoadIndicatorState> drawnIndicatorState;
     int toolbarBuiltLevel = -1;
-    // The open site's folder URL, kept through a level-0 failure (which forgets siteUrl) so that the site can
-    // be opened again; changed only by OpenSite, CloseSite and Reset without keep tiles.
+    // The open site's folder URL, kept through a level-0 failure (which forgets siteUrl) so that the site can be
+    // opened again; changed only by OpenSite, CloseSite and Reset without keep tiles.
     std::optional<std::string> reopenSiteUrl;
     std::optional<platform::Bitmap> viewMask;
     std::shared_ptr<platform::SoundChannel> soundChannel;
@@ -573,31 +511,25 @@ public:
     void ReadImagePair(std::string_view bytes, int level, int item);
     void LoadViewMask(const std::string& bytes);
     void OnViewMaskLoaded(int session, platform::DecodedImage&& result);
-    // Whether the view may turn to a direction: no mask, or the mask's pixel there is not black. The yaw is
-    // the mask's own (column (180 + yaw) x width / 360); any yaw and pitch map inside the picture.
+    // Whether the view may turn to a direction: no mask, or the mask's pixel there is not black. The yaw is the
+    // mask's own (column (180 + yaw) x width / 360); any yaw and pitch map inside the picture.
     [[nodiscard]] bool ViewMaskAllows(double yaw, double pitch) const;
     void UpdateStereoBadge();
     // Starts loading the "bgr" picture; OnBackgroundLoaded follows when it has arrived.
     void LoadBackgroundPicture(const std::string& url);
 
     // ---- Site visit: load banner, sound, hotspots, screen controls, usage statistics ---------------------
-    static constexpr double maxBackButtonWait_Load = 4;  // the toolbar's hold time while loading, s
     static constexpr int HOTSPOT_FRAME_COUNT = 16;
     static constexpr int hotspotRevealDuration = 3000;  // ms
     static constexpr double vrHotspotScale = 0.5;
-    static constexpr int jumpBaseDuration = 400;  // ms
-    SpritePtr loadIndicatorBar;                   // flat screen only
-    SpritePtr loadIndicatorKbText;                // flat screen only
-    std::string loadIndicatorText;                // the text the banner was last built with
-    double toolbarHoldTime = 0;                   // s
-    double toolbarCountdown = 0;                  // s
+    SpritePtr loadIndicatorBar;     // flat screen only
+    SpritePtr loadIndicatorKbText;  // flat screen only
+    std::string loadIndicatorText;  // the text the banner was last built with
     // The ring animation's frames: HOTSPOT_FRAME_COUNT places (a frame not drawn yet is empty), or none.
     std::vector<std::shared_ptr<GpuTexture>> hotspotFrames;
     int hotspotFrame = -1;  // shown last, or built last while pre-building; -1 forces the next update
     int dragDistance = 0;   // the largest travel in pixels on either axis since the press
     int lastTouchTime = 0;  // clock ms of the last release
-    bool viewDragging = false;
-    double jumpProgress = 0;
     // The pan cursor: a UI view with the GPU renderer, else a picture on the stage's 2D list.
     SpritePtr panCursorView;
     std::shared_ptr<platform::DisplayObject> panCursorBitmap;
@@ -607,8 +539,8 @@ public:
     // The request of the last report, kept until the next one replaces it.
     std::shared_ptr<platform::UnreadGet> statsLoader;
 
-    // The load banner's progress, 0 to 1: the tiles in up to the target level, a lower level weighing a
-    // quarter of the one above; in VR the composed tiles of the drawn level.
+    // The load banner's progress, 0 to 1: the tiles in up to the target level, a lower level weighing a quarter
+    // of the one above; in VR the composed tiles of the drawn level.
     [[nodiscard]] double LoadProgress();
     // Loads the sound from a stored file and starts it, or readies it paused.
     void PlaySiteSound(const std::string& url);
@@ -626,9 +558,8 @@ public:
     // The statistics report's URL for the visit, none when nothing is to be sent over HTTP.
     [[nodiscard]] std::optional<std::string> UsageReportUrl();
 
-    // ---- Site visit: file requests, tile decoding and the level of detail
-    // ---------------------------------- The downloads of the visit's level, tile and item files, each freed
-    // when it has ended.
+    // ---- Site visit: file requests, tile decoding and the level of detail ----------------------------------
+    // The downloads of the visit's level, tile and item files, each freed when it has ended.
     std::vector<std::unique_ptr<ContentDownload>> siteDownloads;
     // The download of file 1000 while it is the last level file asked for; its wait feeds the load indicator.
     ContentDownload* levelZeroStream = nullptr;
@@ -738,6 +669,20 @@ private:
     void CallRequestItemFile(int item);
 
     void StepRollAndHeadControl();
+    // The parts of the flat view step.
+    void StepContentRotation(bool rotationChanged);
+    void StepFlight(double k);
+    void StepFlightFadeIn();
+    void StartFlightLoad();
+    void StepFreeMotion(double dt, double k, int width, int height);
+    void StepAutomaticMotion(double dt, int width, int height);
+    void StepViewMask();
+    void StepViewOverlays(bool resized, int width, int height);
+    void StepStartLogo();
+    // The flight's white: the renderer's whiteFade, or the alpha of the white picture without the GPU.
+    void SetWhiteFade(double value);
+    void MakeWhiteFadePicture();
+    void NoteCall(std::string_view operation, double argument = 0) const;
     void StepDialogResult(bool resized);
     void StepVrErrorHold();
     void StepResizedPanorama();

@@ -106,8 +106,8 @@ void PanoramaViewer::CloseSite(bool justFade) {
         if (shell.menu) shell.menu->UpdateNetworkListener();
     }
     if (shell.gpuActive) GpuRenderer::hidePanorama = true;
-    platform::Stage::SetPointerShape(platform::PointerShape::Automatic);
-    platform::Stage::ShowPointer(true);
+    platform::Stage::SetCursor(platform::CursorShape::Automatic);
+    platform::Stage::ShowCursor(true);
     HidePanCursor();
     reopenSiteUrl.reset();
 }

@@ -11,7 +11,7 @@
 #include "app/UserTexts.h"
 #include "content/ContentDownload.h"
 #include "platform/stage.h"
-#include "render/FrameClock.h"
+#include "content/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"
