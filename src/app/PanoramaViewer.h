@@ -436,6 +436,8 @@ public:
     double soundPosition = 0;  // ms: where playing started last, or where it was paused
     // The sound item's download while it runs.
     std::unique_ptr<ContentDownload> soundDownload;
+    // The speaker button's picture on the stage's 2D list.
+    std::shared_ptr<platform::DisplayObject> soundButtonView;
     std::optional<platform::Bitmap> stereoBadgeColor;
     std::optional<platform::Bitmap> stereoBadgeAlpha;
     bool stereoBadgeFlag = false;
