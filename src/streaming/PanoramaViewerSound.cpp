@@ -132,6 +132,10 @@ void PanoramaViewer::ToggleSound() {
         BuildSoundButton(!soundPaused);
 }
 
+void PanoramaViewer::StopSound() {
+    if (soundChannel) soundChannel->Stop();
+}
+
 void PanoramaViewer::RestartSound() {
     if (!soundChannel) return;
     PlaySound(0);
