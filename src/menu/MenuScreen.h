@@ -366,6 +366,15 @@ public:
 
     // Toolbar, title bar, background, network probe and stored-site marks.
     void BuildToolbar(int overPanoramaLevel, int pauseState, int cameraState, bool vrOnly = false);
+    // The title bar's text, and its two-line alternative when there is one.
+    struct TitleText {
+        std::string text;
+        std::optional<std::string> twoLines;
+    };
+    [[nodiscard]] TitleText ToolbarTitle() const;
+    // Whether the toolbar offers a kind of button (menu, pause, camera, trash, download, VR) now.
+    [[nodiscard]] bool ToolbarOffers(int kind, bool vrOnly, int pauseState);
+    void BuildVrButton();
     bool BuildBackground();
     // The title logo: black lettering from the picture's green channel, scaled by k, with a white glow.
     [[nodiscard]] static platform::Bitmap TitleLogoBitmap(const platform::Bitmap& picture, double k);

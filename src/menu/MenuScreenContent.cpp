@@ -1,5 +1,4 @@
-// The toolbar's hit tests, pressed and highlighted looks, and the VR button's fade. The drawing of the
-// toolbar and title bar is still neutral.
+// The toolbar's hit tests, pressed and highlighted looks, and the VR button's fade.
 #include <algorithm>
 
 #include "app/PanoramaViewer.h"
@@ -7,8 +6,6 @@
 #include "menu/MenuScreen.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
-
-void MenuScreen::BuildToolbar(int, int, int, bool) {}
 
 namespace {
 
