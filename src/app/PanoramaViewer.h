@@ -514,6 +514,7 @@ private:
     [[nodiscard]] bool UsesDisplayList() const;
     [[nodiscard]] bool HasDisplayListLayers() const;
     bool UpdateTileVisibility(const TileList& tiles, size_t index);
+    void CountLevelTiles(const TileList& tiles, int level);
     [[nodiscard]] PicturePtr PlaceholderPicture(int level, bool failed);
     void PlaceTileSprite(int level, int index, const DisplayObjectPtr& sprite);
     // Which projector set-up each tile's visibility was last found for, so that a frame's later passes reuse
@@ -528,6 +529,15 @@ private:
     // The parts of the site stream parser.
     enum class HeaderOutcome { Incomplete, Refused, Applied };
     HeaderOutcome ReadSiteHeader(ContentDownload& download);
+    // The steps of applying a whole header, in their order.
+    void TakeHeaderFlags(int32_t flags);
+    void TakeMapName(const SiteFormat::DecodedHeader& header, bool assetsAvailable);
+    [[nodiscard]] static bool HasStoredStartView(const SiteFormat::DecodedHeader& header,
+                                                 const std::string& url);
+    int TakeLevelJpegHeaders(ContentDownload& download, SiteFormat::DecodedHeader& header);
+    void TakeLevelRules(const SiteFormat::DecodedHeader& header);
+    void ApplyStartView(const SiteFormat::DecodedHeader& header, bool startViewStored);
+    void TakeLevelWidths(const SiteFormat::DecodedHeader& header);
     void ReadCompleteItemStream(ContentDownload& download);
     // False when the file ended with a read error.
     bool ReadTileRecords(ContentDownload& download);
@@ -545,7 +555,19 @@ private:
     void CallRequestLevelFile(int level);
     void CallRequestItemFile(int item);
 
+    // The steps of the start-up after the renderer, the trackers and the language.
+    void TakeStartParameters();
+    void StartSiteOrMenu();
+    void ListenToStage();
+    // The steps of the per-frame update.
+    bool StepContextError();  // true while a failed GPU context's message stands
+    void StepInput();
+    bool StepHeartbeatAndResize();  // true when the frame lays out again
     void StepRollAndHeadControl();
+    void StepOverlays(bool vrMode, bool resized);
+    bool StepMenuScreen(bool vrMode, bool resized);  // resized, or a finished rotation
+    void EndMenuFrame(bool vrMode, bool resized);
+    void StepPanoramaFrame(bool vrMode, bool resized);
     void StepDialogResult(bool resized);
     void StepVrErrorHold();
     void StepResizedPanorama();

@@ -19,10 +19,10 @@ constexpr int PREFETCH_HOLD_MS = 200;
 
 void PanoramaViewer::FlatViewStep(bool) {
     auto& s = shell;
-    // 5. The level follows the drawn field of view.
+    // The level follows the drawn field of view.
     UpdateLevelForFov(s.viewFov, fovBreath, fovTarget);
 
-    // 6. Whether the view moved since the last frame.
+    // Whether the view moved since the last frame.
     const bool moved =
         std::fabs(drawnFov - s.viewFov) > VIEW_CHANGE || std::fabs(drawnBreath - fovBreath) > VIEW_CHANGE ||
         std::fabs(drawnYaw - s.viewYaw) > VIEW_CHANGE || std::fabs(drawnPitch - s.viewPitch) > VIEW_CHANGE ||
@@ -39,7 +39,7 @@ void PanoramaViewer::FlatViewStep(bool) {
         screenProjector.needsSetup = true;
     }
 
-    // 9. Without a GPU the display list's camera turns with the view.
+    // Without a GPU the display list's camera turns with the view.
     if (displayListRoot && displayListCamera) {
         displayListRoot->rotationX = -s.viewPitch;
         displayListCamera->rotationY = s.viewYaw;
