@@ -44,8 +44,6 @@ bool IsSiteIdChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-bool IsSiteId(std::string_view id) { return !id.empty() && std::all_of(id.begin(), id.end(), IsSiteIdChar); }
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && platform::ToLowerAscii(text.substr(0, prefix.size())) == prefix;
 }
@@ -53,7 +51,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // A site folder name "360_" + id, as the last segment of a folder path or URL.
 bool IsSiteFolderName(std::string_view name) {
     return name.substr(0, SITE_FOLDER_PREFIX.size()) == SITE_FOLDER_PREFIX &&
-           IsSiteId(name.substr(SITE_FOLDER_PREFIX.size()));
+           PanoramaViewer::IsSiteId(name.substr(SITE_FOLDER_PREFIX.size()));
 }
 
 // A "/"-separated path without ".." segments whose last segment (a final "/" aside) is a site folder name.
@@ -71,8 +69,8 @@ bool IsSiteFolderPath(std::string_view path) {
     return IsSiteFolderName(last);
 }
 
-// The local folder that a relative "dir" path names: below the application folder's data, like the content the
-// build installs.
+// The local folder that a relative "dir" path names: below the application folder's data, like the content
+// the build installs.
 std::filesystem::path LocalFolderBase() {
     using platform::fs::Root;
     if (platform::fs::HasRoot(Root::App)) return platform::fs::RootPath(Root::App) / "data";
@@ -102,7 +100,7 @@ void LoadCatalogueData(Catalogue& catalogue) {
 
 }  // namespace
 
-PanoramaViewer::PanoramaViewer(Launcher* root) {
+PanoramaViewer::PanoramaViewer(Launcher* root) : inputCalls(std::make_unique<InputCalls>(*this)) {
     shell.rootSprite = root;
     // The viewer is the first child of the stage's 2D list.
     viewerSprite = std::make_shared<platform::DisplayObject>();
@@ -126,6 +124,10 @@ std::string PanoramaViewer::MemoryCardFolder() {
     return url;
 }
 
+bool PanoramaViewer::IsSiteId(std::string_view id) {
+    return !id.empty() && std::all_of(id.begin(), id.end(), IsSiteIdChar);
+}
+
 std::optional<std::string> PanoramaViewer::SiteUrlFromInvocation(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::string_view rest = text;
@@ -135,8 +137,8 @@ std::optional<std::string> PanoramaViewer::SiteUrlFromInvocation(std::string_vie
         Log("Invalid invocation URL; " + std::string(text));
         return std::nullopt;
     }
-    return std::string(SERVER_URL) + std::string(ContentDownload::MOBILE_FOLDER) + std::string(SITE_FOLDER_PREFIX) +
-           std::string(rest) + "/";
+    return std::string(SERVER_URL) + std::string(ContentDownload::MOBILE_FOLDER) +
+           std::string(SITE_FOLDER_PREFIX) + std::string(rest) + "/";
 }
 
 std::optional<std::string> PanoramaViewer::SiteUrlFromDir(std::string_view dir) {

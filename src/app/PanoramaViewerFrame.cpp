@@ -28,7 +28,9 @@ double MovedToward(double a, double b) {
     return a;
 }
 
-bool IsHead(std::string_view mode) { return mode == PanoramaViewer::CAMERA_MODE_HEAD; }
+bool IsHead(std::string_view mode) {
+    return mode == PanoramaViewer::CAMERA_MODE_HEAD;
+}
 
 }  // namespace
 
@@ -196,12 +198,9 @@ void PanoramaViewer::StepPanoramaFrame(bool vrMode, bool resized) {
     }
 
     if (visit.loadIndicator || visit.loadIndicatorRebuild) {
+        // A rotation change lays the banner out in the flat view step, once the renderer has the rotation.
         UpdateLoadIndicator(false);
-        if (vrMode) {
-            if (visit.loadIndicator && s.vrZoom == 1) visit.loadIndicator->visible = false;
-        } else if (s.uiRotation != s.lastUiRotation && visit.loadIndicator) {
-            UpdateLoadIndicator(true);
-        }
+        if (vrMode && visit.loadIndicator && s.vrZoom == 1) visit.loadIndicator->visible = false;
     }
 
     if (vrMode) {
@@ -239,8 +238,8 @@ void PanoramaViewer::StepRollAndHeadControl() {
         const bool vrMode = GpuRenderer::vrMode;
         if ((!s.inMenu && !s.activeDialog) || vrMode) {
             const bool moved = dP > HEAD_MOVE_SWITCH || dR > HEAD_MOVE_SWITCH || dH > HEAD_MOVE_SWITCH;
-            if ((!motionLock || vrMode) && s.transitionState == TransitionState::IDLE && !s.pointerDown && moved &&
-                head.pitch > HEAD_MOVE_MIN_PITCH) {
+            if ((!motionLock || vrMode) && s.transitionState == TransitionState::IDLE && !s.pointerDown &&
+                moved && head.pitch > HEAD_MOVE_MIN_PITCH) {
                 SetCameraMode(CAMERA_MODE_HEAD);
                 s.headRefPitch = head.pitch;
                 s.headRefRoll = head.roll;
@@ -253,8 +252,8 @@ void PanoramaViewer::StepRollAndHeadControl() {
             }
         }
     }
-    const bool fingerRestsInHeadMode = IsHead(touchTracker.modeAtTouchStart) && !touchTracker.moved &&
-                                       touchTracker.slotA.touchId != -1;
+    const bool fingerRestsInHeadMode =
+        IsHead(touchTracker.modeAtTouchStart) && !touchTracker.moved && touchTracker.slotA.touchId != -1;
     if (!ContentStorage::state.batchDownloadActive && (IsHead(s.cameraMode) || fingerRestsInHeadMode)) {
         s.roll = head.roll;
     } else if (s.roll != s.uiRotation) {
@@ -299,8 +298,9 @@ void PanoramaViewer::StepDialogResult(bool resized) {
     if (*dialog->result == MessageDialog::OK) {
         if (dialog->purpose == MessageDialog::BEFORE_VIEWER_TRASH) {
             // The first entry goes only when there is one: an empty list stays empty.
-            auto& list = ViewerConfig::currentViewer == ViewerConfig::VIEWER_DEFAULT ? CardboardParams::scannedViewers
-                                                                                     : CardboardParams::savedViewers;
+            auto& list = ViewerConfig::currentViewer == ViewerConfig::VIEWER_DEFAULT
+                             ? CardboardParams::scannedViewers
+                             : CardboardParams::savedViewers;
             if (!list.empty()) list.erase(list.begin());
             ViewerConfig::SelectViewer(ViewerConfig::VIEWER_CUSTOM);
             ViewerConfig::ExportToProfile(false, false);
@@ -347,7 +347,8 @@ void PanoramaViewer::StepResizedPanorama() {
     currentPointer.reset();
     if (mapMode) showMapPage = !IsFullScreen();
     if (pageBridgeAllowed && PageBridgeAvailable()) {
-        CallPage(std::string("function(){return SetPlumeMode(") + (IsFullScreen() ? "true" : "false") + ");}");
+        CallPage(std::string("function(){return SetPlumeMode(") + (IsFullScreen() ? "true" : "false") +
+                 ");}");
     }
     if (!wantGpu) SetUpDisplayListRenderer();
     if (!levels.empty()) {

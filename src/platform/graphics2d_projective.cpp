@@ -116,8 +116,10 @@ void BlendRow(uint32_t* out, int xFirst, int xEnd, double cy, const std::array<d
         const int y1 = std::min(y0 + 1, source.maxY);
         const auto wx = static_cast<uint32_t>((fu - x0) * 256);
         const auto wy = static_cast<uint32_t>((fv - y0) * 256);
-        const auto* row0 = reinterpret_cast<const uint32_t*>(source.data + static_cast<size_t>(y0) * source.stride);
-        const auto* row1 = reinterpret_cast<const uint32_t*>(source.data + static_cast<size_t>(y1) * source.stride);
+        const auto* row0 =
+            reinterpret_cast<const uint32_t*>(source.data + static_cast<size_t>(y0) * source.stride);
+        const auto* row1 =
+            reinterpret_cast<const uint32_t*>(source.data + static_cast<size_t>(y1) * source.stride);
         uint32_t s = Lerp(Lerp(row0[x0], row0[x1], wx), Lerp(row1[x0], row1[x1], wx), wy);
         if (alpha256 < 256) s = Lerp(0, s, alpha256);
         const uint32_t sa = s >> 24;

@@ -40,6 +40,43 @@ Taker FactOption(const char* option, std::optional<std::string> LaunchOptions::*
     };
 }
 
+// A host is a name or address with an optional port: nothing that changes the URL's path.
+bool IsHostName(std::string_view host) {
+    return !host.empty() && host.find_first_of("/?#@ \t\\") == std::string::npos;
+}
+
+// One to three HOST[:PORT] names joined by ",".
+std::string TakeContentHosts(LaunchOptions& o, const std::string& v) {
+    std::vector<std::string> hosts;
+    size_t start = 0;
+    while (start <= v.size()) {
+        size_t comma = v.find(',', start);
+        if (comma == std::string::npos) comma = v.size();
+        const std::string host = v.substr(start, comma - start);
+        if (!IsHostName(host)) {
+            return "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"" + v + "\"";
+        }
+        hosts.push_back(host);
+        start = comma + 1;
+    }
+    if (hosts.size() > 3) return "--content-hosts takes at most three hosts";
+    o.contentHosts = hosts;
+    return {};
+}
+
+// Sent as a header: an http(s) address with nothing that could end the header line.
+std::string TakeReferer(LaunchOptions& o, const std::string& v) {
+    const std::string lower = ToLowerAscii(v);
+    const bool scheme = lower.starts_with("http://") || lower.starts_with("https://");
+    const bool clean = std::none_of(v.begin(), v.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
+    if (!scheme || !clean) {
+        return "--referer takes an http:// or https:// address, not \"" + v + "\"";
+    }
+    o.referer = v;
+    return {};
+}
+
 const std::map<std::string, Taker, std::less<>>& ValueOptions() {
     static const std::map<std::string, Taker, std::less<>> options = {
         {"--size",
@@ -81,40 +118,14 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
              o.dpi = *dpi;
              return {};
          }},
-        {"--content-hosts",
+        {"--content-hosts", TakeContentHosts},
+        {"--profile-host",
          [](LaunchOptions& o, const std::string& v) -> std::string {
-             std::vector<std::string> hosts;
-             size_t start = 0;
-             while (start <= v.size()) {
-                 size_t comma = v.find(',', start);
-                 if (comma == std::string::npos) comma = v.size();
-                 const std::string host = v.substr(start, comma - start);
-                 // A host is a name or address with an optional port: nothing that changes the URL's path.
-                 if (host.empty() || host.find_first_of("/?#@ \t\\") != std::string::npos) {
-                     return "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"" +
-                            v + "\"";
-                 }
-                 hosts.push_back(host);
-                 start = comma + 1;
-             }
-             if (hosts.size() > 3) return "--content-hosts takes at most three hosts";
-             o.contentHosts = hosts;
+             if (!IsHostName(v)) return "--profile-host takes one HOST[:PORT] name, not \"" + v + "\"";
+             o.profileHost = v;
              return {};
          }},
-        {"--referer",
-         [](LaunchOptions& o, const std::string& v) -> std::string {
-             // Sent as a header: an http(s) address with nothing that could end the header line.
-             const std::string lower = ToLowerAscii(v);
-             const bool scheme = lower.starts_with("http://") || lower.starts_with("https://");
-             const bool clean = std::none_of(v.begin(), v.end(), [](char c) {
-                 return static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
-             });
-             if (!scheme || !clean) {
-                 return "--referer takes an http:// or https:// address, not \"" + v + "\"";
-             }
-             o.referer = v;
-             return {};
-         }},
+        {"--referer", TakeReferer},
         {"--viewer", TextOption("--viewer", &LaunchOptions::viewer)},
     };
     return options;
@@ -208,6 +219,7 @@ Runs in a window unless --headless is given.
   --dpi N                 the screen density in pixels per inch (default: the display's; 96 headless)
   --content-hosts H1[,H2[,H3]]  content servers (default: none)
   --referer URL           the page address sent as "Referer" to content servers (default: none)
+  --profile-host HOST[:PORT]  the viewer-configuration service of profile URLs (default: google.com)
   --no-gpu                draw without the GPU
   --vr                    start in VR
   --viewer ID             the viewer to start VR with
