@@ -183,7 +183,9 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     }
     TakeHeaderFlags(header.flags);
     const bool assetsAvailable = shell.menu != nullptr && Assets::IsLoaded();
-    if (header.flags & SiteFormat::FLAG_USE_HOTSPOTS) TakeMapName(header, assetsAvailable);
+    // A site without a group map keeps no name of an earlier one.
+    mapName.reset();
+    if (header.flags & SiteFormat::FLAG_USE_HOTSPOTS) TakeMapName(header);
     TakeTitles(header);
     const bool startViewStored = HasStoredStartView(header, download.url);
     if (visit.stereoPanorama) ViewerConfig::stereoShift = header.stereoShift / 100.0;
@@ -223,8 +225,7 @@ void PanoramaViewer::TakeHeaderFlags(int32_t flags) {
 }
 
 // The group's map. Its name becomes part of a file path and of asset names, so only a safe name is taken.
-void PanoramaViewer::TakeMapName(const SiteFormat::DecodedHeader& header, bool assetsAvailable) {
-    mapName.reset();
+void PanoramaViewer::TakeMapName(const SiteFormat::DecodedHeader& header) {
     visit.panoId = PanoramaIdOf(siteUrl, visit.stereoPanorama);
     std::string name;
     if (header.mapName) {
@@ -234,12 +235,10 @@ void PanoramaViewer::TakeMapName(const SiteFormat::DecodedHeader& header, bool a
     if (!mapName) {
         Log(std::string(READ_ERROR_PREFIX) + "the map name \"" + name + "\" is refused; the site has no map");
     } else if (!visit.mapHotspots) {
+        // The installed map is read with or without a menu: a direct start of a group has hotspots too.
         RemoveHotspotSprites();
-        if (assetsAvailable) {
-            if (std::optional<std::string> text =
-                    AppResources::ReadDataText(SiteFormat::MapFileName(*mapName))) {
-                ParseMapFile(*text);
-            }
+        if (std::optional<std::string> text = AppResources::ReadDataText(SiteFormat::MapFileName(*mapName))) {
+            ParseMapFile(*text);
         }
     } else {
         SelectHotspots();
@@ -451,7 +450,8 @@ void PanoramaViewer::TakeTileRecord(ContentDownload& download, int index, std::s
     } else {
         tile->bytesReceived = true;
         tile->wanted = false;
-        if (shell.gpuActive) GpuRenderer::SetTileBytes(level, GpuRenderer::TileSlot(index), *tile->imageBytes);
+        if (shell.gpuActive)
+            GpuRenderer::SetTileBytes(level, GpuRenderer::TileSlot(index), *tile->imageBytes);
         SetTileState(level, index, 0);
     }
     const auto recordSize = static_cast<int>(SiteFormat::TILE_RECORD_HEAD + body.size());
