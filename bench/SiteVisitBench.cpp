@@ -157,7 +157,8 @@ BENCHMARK(BM_MapParse)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 void BM_SoundOpenWav(benchmark::State& state) {
     namespace stdfs = std::filesystem;
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const stdfs::path file = stdfs::temp_directory_path() / ("tessaric-sound-bench-" + std::to_string(getpid()));
+    const stdfs::path file =
+        stdfs::temp_directory_path() / ("tessaric-sound-bench-" + std::to_string(getpid()));
     {
         std::ofstream out(file, std::ios::binary);
         out << ContentFiles::ToneWav(440, 5 * 60 * 1000);

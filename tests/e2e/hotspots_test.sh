@@ -1,6 +1,6 @@
 # Hotspot rings on rendered frames of the demo group: hidden at first, revealed by a press around the
 # hotspot's projected position and nowhere else, gone again once the reveal has faded; the display without a
-# GPU shows none.
+# GPU shows none. The run logs no failure of the group's map, mask or sound.
 source "$(dirname "$0")/lib.sh" "$@"
 
 PROBE=$BUILD_DIR/tools/frame-probe
@@ -31,8 +31,11 @@ for display in gpu nogpu; do
     extra=()
     [[ $display == nogpu ]] && extra=(--no-gpu)
     run "$display" --headless --size 640x360 --frames 250 --script "$WORK/reveal.txt" --dump "$WORK/$display" \
-        --storage "$WORK/store-$display" --param dir=demo/360_DEMO_A/ "${extra[@]}"
+        --storage "$WORK/store-$display" --param dir=demo/360_DEMO_A/ --log "${extra[@]}"
     expect_rc "$display" 0
+    # The group's map, mask and looping sound all read.
+    ! grep -E "Error reading map|Unable to" "$WORK/$display.err" ||
+        fail "$display: a failure was logged"
 done
 
 before=$(frame "$WORK/gpu" 55)

@@ -122,8 +122,9 @@ TEST_F(ControlsTest, PanCursorInEitherFormFollowsTheRenderer) {
         v.ScalePanCursor(0.5);
         v.SetPanCursorAlpha(0.3);
         if (c.bitmapForm) {
-            EXPECT_EQ(std::make_tuple(picture->x, picture->y, picture->rotationZ, picture->scaleX, picture->scaleY),
-                      std::make_tuple(10.0, 20.0, 45.0, 0.5, 0.5))
+            EXPECT_EQ(
+                std::make_tuple(picture->x, picture->y, picture->rotationZ, picture->scaleX, picture->scaleY),
+                std::make_tuple(10.0, 20.0, 45.0, 0.5, 0.5))
                 << c.name;
         } else {
             const GpuSprite& view = *v.panCursorView;

@@ -78,9 +78,9 @@ TEST_F(HotspotsTest, FramesFollowTheClockAndThePrebuildDrawsOnePerCall) {
         int frame;
     };
     // 16 frames per 500 ms flat (31.25 ms each), per 1000 ms in VR.
-    const std::vector<Case> cases = {{false, 31, 0},  {false, 32, 1},  {false, 499, 15}, {false, 500, 0},
-                                     {false, 760, 8}, {true, 62, 0},   {true, 63, 1},    {true, 999, 15},
-                                     {true, 1500, 8}};
+    const std::vector<Case> cases = {{false, 31, 0},  {false, 32, 1},  {false, 499, 15},
+                                     {false, 500, 0}, {false, 760, 8}, {true, 62, 0},
+                                     {true, 63, 1},   {true, 999, 15}, {true, 1500, 8}};
     for (const Case& c : cases) {
         GpuRenderer::vrMode = c.vr;
         v.hotspotFrames.clear();
@@ -210,7 +210,8 @@ TEST_F(HotspotsTest, JumpStartsTheFlightTowardsTheHoveredHotspot) {
     };
     // 2·atan(tan 36° · tan(approach/2) / tan(arrival/2)); an arrival zoom of 0 or out of range counts as 72.
     constexpr double pi = std::numbers::pi;
-    const double throughThirtySix = 2 * std::atan(std::tan(pi / 5) * std::tan(pi / 12) / std::tan(pi / 10)) * 180 / pi;
+    const double throughThirtySix =
+        2 * std::atan(std::tan(pi / 5) * std::tan(pi / 12) / std::tan(pi / 10)) * 180 / pi;
     const std::vector<Case> cases = {{72, 30}, {0, 30}, {180, 30}, {36, throughThirtySix}};
     for (const Case& c : cases) {
         h.arrivalZoom = c.arrivalZoom;

@@ -204,8 +204,8 @@ TEST_F(SiteSoundTest, SpeakerButtonWithoutAMenu) {
         double y;
         bool on;
     };
-    const std::vector<Case> cases = {{20, 20, true}, {14.5, 0.5, true}, {14, 20, false}, {49, 20, false},
-                                     {20, 41, false}};
+    const std::vector<Case> cases = {
+        {20, 20, true}, {14.5, 0.5, true}, {14, 20, false}, {49, 20, false}, {20, 41, false}};
     for (const Case& c : cases) {
         v.currentPointer = PointerSample{c.x, c.y, 0, 0};
         EXPECT_EQ(v.IsPointerOnSoundButton(), c.on) << c.x << "," << c.y;

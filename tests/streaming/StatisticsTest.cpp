@@ -1,5 +1,6 @@
 // Usage statistics against a scripted server on 127.0.0.1 as the endpoint: the exact query of a visit, what
-// sends nothing, a stalled endpoint that holds up nothing and is closed on the frame clock, and the page form.
+// sends nothing, a stalled endpoint that holds up nothing and is closed on the frame clock, and the page
+// form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,8 @@ namespace {
 
 bool Logged(std::string_view start) {
     const auto lines = platform::LogEntries();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.starts_with(start); });
 }
 
 class StatisticsTest : public SiteVisitTest {
@@ -64,21 +66,58 @@ TEST_F(StatisticsTest, OneReportWithTheExactQuery) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"a single site on the second host", "360_ISTANBUL_X", 1, {}, 0, 0, 0, 401.249, "Maker Model",
+        {"a single site on the second host",
+         "360_ISTANBUL_X",
+         1,
+         {},
+         0,
+         0,
+         0,
+         401.249,
+         "Maker Model",
          "/cgi-bin/_fm.pl?name=360_ISTANBUL_X_dl&server=2&size=2500000&files=12&rate=58&sens=10"
          "&dev=Maker%20Model&dpi=0.00000,401.25,1080x1920"},
-        {"a stereo site on the first host, a fractional user density", "360_ISTANBUL_X_STEREO", 0, {}, 0, 0,
-         2.123456, 96, "Maker Model",
+        {"a stereo site on the first host, a fractional user density",
+         "360_ISTANBUL_X_STEREO",
+         0,
+         {},
+         0,
+         0,
+         2.123456,
+         96,
+         "Maker Model",
          "/cgi-bin/_fm.pl?name=360_ISTANBUL_X_STEREO_dl&server=1&size=2500000&files=12&rate=58&sens=10"
          "&dev=Maker%20Model&dpi=2.12346,96.00,1080x1920"},
-        {"a repeated host counts from its first place", "360_A", 2, {"a.example", "b.example", "a.example"}, 0,
-         0, 0, 0.005, "Maker Model",
+        {"a repeated host counts from its first place",
+         "360_A",
+         2,
+         {"a.example", "b.example", "a.example"},
+         0,
+         0,
+         0,
+         0.005,
+         "Maker Model",
          "/cgi-bin/_fm.pl?name=360_A_dl&server=1&size=2500000&files=12&rate=58&sens=10"
          "&dev=Maker%20Model&dpi=0.00000,0.01,1080x1920"},
-        {"a device name that cannot add keys", "360_A", 0, {}, 0, 0, 0, 0, "Acme & Co #1 =Ü",
+        {"a device name that cannot add keys",
+         "360_A",
+         0,
+         {},
+         0,
+         0,
+         0,
+         0,
+         "Acme & Co #1 =Ü",
          "/cgi-bin/_fm.pl?name=360_A_dl&server=1&size=2500000&files=12&rate=58&sens=10"
          "&dev=Acme%20%26%20Co%20%231%20%3D%C3%9C&dpi=0.00000,0.00,1080x1920"},
-        {"a batch names the group, its totals and the group host", "360_A", 0, {}, 7500000.9, 3, 0, 0,
+        {"a batch names the group, its totals and the group host",
+         "360_A",
+         0,
+         {},
+         7500000.9,
+         3,
+         0,
+         0,
          "Maker Model",
          "/cgi-bin/_fm.pl?name=360_GROUP_dl&server=3&size=7500000&files=3&rate=58&sens=10"
          "&dev=Maker%20Model&dpi=0.00000,0.00,1080x1920"},
@@ -152,8 +191,9 @@ TEST_F(StatisticsTest, NothingIsSentWithoutBytesASiteOrAnEndpoint) {
 }
 
 TEST_F(StatisticsTest, AStalledEndpointHoldsUpNothingAndIsClosedAfterThirtySeconds) {
-    server.Stall("/cgi-bin/_fm.pl?name=360_A_dl&server=1&size=10&files=1&rate=58&sens=10&dev=Maker%20Model"
-                 "&dpi=0.00000,0.00,1080x1920");
+    server.Stall(
+        "/cgi-bin/_fm.pl?name=360_A_dl&server=1&size=10&files=1&rate=58&sens=10&dev=Maker%20Model"
+        "&dpi=0.00000,0.00,1080x1920");
     PanoramaViewer& v = viewer();
     v.siteUrl = "http://a.example/plume-mobile/360_A/";
     PanoramaViewer::visit.bytesDownloaded = 10;
