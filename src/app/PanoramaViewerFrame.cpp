@@ -176,6 +176,7 @@ void PanoramaViewer::OnEnterFrame() {
     // 17. The load indicator.
     if (visit.loadIndicator || visit.loadIndicatorRebuild) {
         // A rotation change lays the banner out in the flat view step, once the renderer has the rotation.
+        NoteCall("UpdateLoadIndicator", 0);
         UpdateLoadIndicator(false);
         if (vrMode && visit.loadIndicator && s.vrZoom == 1) visit.loadIndicator->visible = false;
     }
