@@ -4,49 +4,17 @@
 // frame that opens the target counted apart: it starts a site visit).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
 #include "content/FrameClock.h"
+#include "fixture/CountingNew.h"
 #include "platform/device_extension.h"
 #include "platform/page_params.h"
 #include "platform/stage.h"
 #include "render/GpuRenderer.h"
-
-// Every allocation of this program is counted, so that the step can be shown to allocate nothing.
-namespace {
-std::atomic<long> allocations{0};
-
-void* Counted(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Counted(size);
-}
-void* operator new[](std::size_t size) {
-    return Counted(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -147,16 +115,16 @@ void BM_FlatViewAllocations(benchmark::State& state) {
         Viewer viewer;
         auto& s = PanoramaViewer::shell;
         viewer.Step();
-        long before = allocations;
+        long before = countingnew::allocations;
         for (int i = 0; i < 600; ++i) viewer.Step();
-        freeMotion = allocations - before;
+        freeMotion = countingnew::allocations - before;
         viewer.StartFlight();
         flight = load = 0;
         for (int i = 0; i < 600 && s.transitionState != TransitionState::IDLE; ++i) {
             const bool loading = s.transitionState == TransitionState::START_LOAD;
-            before = allocations;
+            before = countingnew::allocations;
             viewer.Step();
-            (loading ? load : flight) += allocations - before;
+            (loading ? load : flight) += countingnew::allocations - before;
             // The target's tiles never come from a server that is not there: its stream counts as failed.
             if (s.transitionState == TransitionState::FREEZE)
                 viewer.Get().siteStreamState = std::string(DownloadState::ERROR_READ);
