@@ -81,6 +81,8 @@ TEST_F(FlatViewPixelTest, FlightWhitensTheGreyPanoramaOnBothDisplays) {
         picture->Fill(GREY);
         return picture;
     }));
+    // The white alone: the site's load banner would stand over it.
+    v.RemoveLoadIndicator();
     bool gpu = false;
     for (const bool withGpu : {false, true}) {
         SCOPED_TRACE(withGpu ? "GPU" : "display list");

@@ -24,6 +24,8 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         StartPanorama();
+        // The site's load banner holds the idle motions; these tests watch the view step alone.
+        Viewer().RemoveLoadIndicator();
         FrameClock::state.frameStep = FrameClock::state.framePeriod = DT;
         FrameClock::state.minFramePeriod = 1.0 / 30;
         Viewer().viewStepCalls.record = [this](std::string_view operation, double argument) {

@@ -19,9 +19,9 @@ near() {
         for (i = 1; i <= 3; ++i) { d = x[i] - y[i]; if (d < -t || d > t) exit 1 }
     }'
 }
-white() {  # PNG: white at the centre and two corners
+white() {  # PNG: white at the centre and the top corners (the load banner of the next site stands at the foot)
     local xy
-    for xy in "320 180" "60 40" "580 320"; do
+    for xy in "320 180" "60 40" "580 40"; do
         near "$(pixel "$1" $xy)" "255 255 255" 1 || return 1
     done
 }
