@@ -13,6 +13,7 @@
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
+#include "menu/MenuScreen.h"
 #include "platform/device_extension.h"
 #include "platform/file_read_async.h"
 #include "platform/filesystem.h"
@@ -54,6 +55,7 @@ void RegisterScriptCommands() {
     platform::RegisterGpuScriptCommands();
     PanoramaViewer::RegisterScriptCommands();
     CardboardParams::RegisterScriptCommands();
+    MenuScreen::RegisterScriptCommands();
 }
 
 int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEvent> script) {

@@ -173,6 +173,8 @@ bool PanoramaViewer::StepMenuScreen(bool vrMode, bool resized) {
     } else if (vrMode && s.menu) {
         s.menu->FadeVrButton();
     }
+    // A menu-state line asked for in a frame without a menu step is printed here.
+    if (s.menu) s.menu->AnswerStateRequests();
     return resized;
 }
 

@@ -178,8 +178,8 @@ void ContentDownload::Close() {
 
 void ContentDownload::OnProgress(uint64_t loaded, uint64_t total) {
     // Bytes from a content server prove the network.
-    if (!MenuScreen::state.networkAvailable && Contains(url, "SERVER>"))
-        MenuScreen::state.networkAvailable = true;
+    if (!MenuScreen::networkAvailable && Contains(url, "SERVER>"))
+        MenuScreen::networkAvailable = true;
     lastActivity = Now();
     if (loaded > bytesReported) {
         bytesReported = static_cast<size_t>(loaded);
@@ -276,7 +276,7 @@ void ContentDownload::Fail(const std::string& text) {
 
 bool ContentDownload::TryNextServer() {
     const bool unread = streamObject->BytesAvailable() > 0;
-    const bool online = MenuScreen::state.networkAvailable;
+    const bool online = MenuScreen::networkAvailable;
     if (Contains(url, SERVER_PLACEHOLDER) && !unread) {
         if (!online) return true;
         ++serverAttempts;

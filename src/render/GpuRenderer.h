@@ -315,6 +315,9 @@ public:
         double y = 0;
     };
     [[nodiscard]] static Point ScreenToView(double x, double y);
+    // A screen point turned into UI coordinates by the quadrant of a UI rotation (the renderer's own, or the
+    // shell's for the menu).
+    [[nodiscard]] static Point TurnByQuadrant(double x, double y, double rotation);
     [[nodiscard]] static Point MapTouchToView(double x, double y, bool keepEye);
     static void ReadScreenInfo();
     [[nodiscard]] static double DetectScreenDpi();

@@ -37,7 +37,7 @@ void Unregister(const GpuTexturePtr& texture) {
 }
 
 bool MenuBelowMainLevel() {
-    return PanoramaViewer::shell.menu && MenuScreen::state.shownLevel > 0;
+    return PanoramaViewer::shell.menu && MenuScreen::shownLevel > 0;
 }
 
 void LogDrawFailure(const platform::GpuStatus& status) {

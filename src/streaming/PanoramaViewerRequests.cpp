@@ -207,7 +207,7 @@ void PanoramaViewer::OnSiteStreamError(const DownloadEvent& event) {
     if (rest.empty()) {
         siteStreamState = DownloadState::ERROR_SERVER;
         // Offline, the load indicator says so; a dialog would only repeat it.
-        const bool knownOffline = shell.menu && !MenuScreen::state.networkAvailable;
+        const bool knownOffline = shell.menu && !MenuScreen::networkAvailable;
         if (!knownOffline) ShowSiteDialog(CONFIRM_NOT_RESPONDING);
         ForgetSite();
     } else if (rest.size() < ERROR_PAGE_LIMIT && SaysNotFound(rest)) {

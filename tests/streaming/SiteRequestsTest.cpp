@@ -201,7 +201,7 @@ TEST_F(SiteRequestsTest, FailedLevelFileTellsASilentServerFromAMissingFile) {
         MakePyramid(24, 64, 3, 2, 3);
         if (c.menuOffline) {
             PanoramaViewer::shell.menu = std::make_unique<MenuScreen>();
-            MenuScreen::state.networkAvailable = false;
+            MenuScreen::networkAvailable = false;
         }
         FrameClock::state.now = 777;
         PanoramaViewer::visit.pendingArrivalFov = 60;
