@@ -110,6 +110,7 @@ PanoramaViewer::PanoramaViewer(Launcher* root) {
 
 PanoramaViewer::~PanoramaViewer() {
     for (const platform::ListenerId id : listeners) platform::Stage::Unlisten(id);
+    WithdrawPageCallbacks();
     if (viewerSprite->Parent() != nullptr) viewerSprite->Parent()->RemoveChild(viewerSprite.get());
     if (shell.rootSprite != nullptr && shell.rootSprite->contextMenu == desktopContextMenu.get()) {
         shell.rootSprite->contextMenu = nullptr;
@@ -142,10 +143,13 @@ std::optional<std::string> PanoramaViewer::SiteUrlFromInvocation(std::string_vie
 }
 
 std::optional<std::string> PanoramaViewer::SiteUrlFromDir(std::string_view dir) {
-    const auto refuse = [dir]() -> std::optional<std::string> {
-        Log("Invalid page parameter dir; " + std::string(dir));
-        return std::nullopt;
-    };
+    auto url = SiteFolderUrl(dir);
+    if (!url) Log("Invalid page parameter dir; " + std::string(dir));
+    return url;
+}
+
+std::optional<std::string> PanoramaViewer::SiteFolderUrl(std::string_view dir) {
+    const auto refuse = []() -> std::optional<std::string> { return std::nullopt; };
     // No query, no fragment, and nothing that a URL cannot hold as it stands.
     const bool badChar = std::any_of(dir.begin(), dir.end(), [](char c) {
         return c == '?' || c == '#' || c == '\\' || static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
@@ -200,9 +204,7 @@ void PanoramaViewer::Init() {
         if (const auto language = LanguageOfCode(*lang)) Localizer::state.language = *language;
     }
     // 12. Context menu.
-    desktopContextMenu = std::make_unique<DesktopContextMenu>();
-    desktopContextMenu->app = this;
-    if (s.rootSprite != nullptr) s.rootSprite->contextMenu = desktopContextMenu.get();
+    InstallContextMenu();
     // 13-15. Page parameters.
     if (PageParams::Has("map")) mapMode = true;
     if (PageParams::Has("deb")) s.showDebugOverlay = true;

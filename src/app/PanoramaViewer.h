@@ -32,6 +32,7 @@
 #include "platform/display_list.h"
 #include "platform/graphics2d.h"
 #include "platform/http.h"
+#include "platform/page_bridge.h"
 #include "platform/stage.h"
 #include "streaming/SiteFormat.h"
 #include "streaming/VisitState.h"
@@ -143,8 +144,11 @@ public:
     void OnBackgroundLoaded(platform::Bitmap picture);
     // The memory-card folder handed to the menu: the card root's file URL with --card, else the phone's.
     [[nodiscard]] static std::string MemoryCardFolder();
-    // The site folder URL that a page parameter "dir" names, or none when it is not a valid one.
+    // The site folder URL that a page parameter "dir" names, or none when it is not a valid one (logged).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromDir(std::string_view dir);
+    // The rule of "dir", unlogged, for every site folder URL from outside (the page's too): a file path or an
+    // http, https or file URL whose last segment is "360_" + a site id, without "..", query or fragment.
+    [[nodiscard]] static std::optional<std::string> SiteFolderUrl(std::string_view text);
     // The site folder URL that an invocation URL names, or none ("" or an invalid text).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromInvocation(std::string_view text);
     // A site or panorama id: letters, digits, "_" and "-".
@@ -194,6 +198,10 @@ public:
     void ToggleInfoOverlay();
 
     // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
+    bool appInactive = false;
+    bool pausedOnDeactivate = false;  // the deactivation paused the site sound; activation resumes it
+    // A rotation the tracker suggested while a finger was down in touch control; infinity: none.
+    double deferredRotation = std::numeric_limits<double>::infinity();
     void OnActivate();
     void OnDeactivate();
     void OnExiting();
@@ -205,11 +213,25 @@ public:
     void StepUiRotation();
 
     // ---- Page bridge, display modes and full screen --------------------------------------------------------
+    static constexpr std::string_view PAGE_SEND_TO_PLUME = "SendToPlume";
+    static constexpr std::string_view PAGE_SET_SPOT = "SetSpotBackgroundCoord";
     std::unique_ptr<TooltipButton> closeButton;
+    std::shared_ptr<platform::DisplayObject> closeButtonView;  // its picture on the viewer's 2D container
+    // The spot on the page's background picture; a side of 0 means no scaling.
+    int spotX = 0;
+    int spotY = 0;
+    int spotWidth = 0;
+    int spotHeight = 0;
     [[nodiscard]] static bool PageBridgeAvailable();
-    // Hands a script text to the page.
-    void CallPage(const std::string& script);
+    // Calls a page function by name with its arguments; with an answer handler it gets the page's answer.
+    static void CallPage(std::string_view name, const platform::PageArgs& args,
+                         platform::PageBridge::AnswerHandler answer = {});
     void OfferPageCallbacks();
+    static void WithdrawPageCallbacks();
+    // The open site with bytes already: opening it again changes nothing.
+    [[nodiscard]] bool IsOpenSite(std::string_view url) const;
+    // Leaving the open site for url (statistics, reset, the arrival view forgotten) unless it is url.
+    void LeaveForSite(const std::string& url);
     void OnSendToPlume(const std::string& url, bool onlyRemember);
     void OnSetSpotBackgroundCoord(int x, int y, int width, int height, bool hideButton);
     void EnterFullscreen();
@@ -217,10 +239,17 @@ public:
     void ToggleFullscreen();
     void LeaveFullscreen();
     void OnCloseButton();
+    // A release in a run without the menu: the close button shows and takes a release on it (true).
+    bool CloseButtonRelease(double x, double y);
     void OnSoundButton();
     void MakeCloseButton();
     void HideCloseButton();
+    void ShowCloseButton();
+    // The white X with its black outline, for a stage of that width.
+    [[nodiscard]] static platform::Bitmap CloseButtonPicture(int stageWidth);
     void OnFullScreenEvent(platform::DisplayState state);
+    // A new context menu: set on the launcher and attached to the stage.
+    void InstallContextMenu();
 
     // ---- Opening a site and the renderer choice -------------------------------------------------------------
     using DisplayObjectPtr = std::shared_ptr<platform::DisplayObject>;
@@ -466,7 +495,8 @@ public:
     bool GoBack(bool keepSelection = false, bool afterBatch = false);
     void RebuildToolbar(int level, bool reselect = false);
     [[nodiscard]] bool IsFullScreen();
-    void SetDisplayState(platform::DisplayState state);
+    // False when the platform refused the state (Stage::DisplayStateRefusal has its message).
+    bool SetDisplayState(platform::DisplayState state);
     void ParseMapFile(const std::string& text);
     void AnimateHotspots(bool prebuildOnly = false);
     void UpdateHotspots(int ringFrame, bool pick, bool onRelease);
@@ -619,6 +649,10 @@ private:
     // Puts the display error screen on the stage's 2D list, drawn again when the stage size changed.
     void PlaceDisplayError();
     void DisposeActiveDialog();
+    // The close button's picture follows the button's fields.
+    void SetCloseButtonVisible(bool shown);
+    [[nodiscard]] std::pair<double, double> CloseButtonPosition() const;
+    [[nodiscard]] double CloseButtonHeight() const;
 
     std::vector<platform::ListenerId> listeners;
 };

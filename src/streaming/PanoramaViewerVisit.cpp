@@ -21,9 +21,13 @@ bool PanoramaViewer::GoBack(bool, bool) { return false; }
 
 void PanoramaViewer::RebuildToolbar(int, bool) {}
 
-bool PanoramaViewer::IsFullScreen() { return false; }
+bool PanoramaViewer::IsFullScreen() {
+    return platform::Stage::GetDisplayState() != platform::DisplayState::Normal;
+}
 
-void PanoramaViewer::SetDisplayState(platform::DisplayState) {}
+bool PanoramaViewer::SetDisplayState(platform::DisplayState state) {
+    return platform::Stage::SetDisplayState(state);
+}
 
 void PanoramaViewer::ParseMapFile(const std::string&) {}
 
