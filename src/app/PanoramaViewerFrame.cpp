@@ -323,7 +323,7 @@ void PanoramaViewer::StepResizedPanorama() {
     currentPointer.reset();
     if (mapMode) showMapPage = !IsFullScreen();
     if (pageBridgeAllowed && PageBridgeAvailable()) {
-        CallPage("SetPlumeMode", {IsFullScreen()});
+        CallPage("SetPlumeMode", platform::PageArgs{IsFullScreen()});
     }
     if (!wantGpu) SetUpDisplayListRenderer();
     if (!levels.empty()) {

@@ -36,6 +36,12 @@ void PanoramaViewer::CallPage(std::string_view name, const platform::PageArgs& a
     PageBridge::Call(name, args, std::move(answer));
 }
 
+void PanoramaViewer::CallPage(const std::string& function, const std::vector<PageArgument>& args) {
+    platform::PageArgs values;
+    for (const PageArgument& arg : args) std::visit([&values](const auto& value) { values.emplace_back(value); }, arg);
+    PageBridge::Call(function, values);
+}
+
 void PanoramaViewer::OfferPageCallbacks() {
     PageBridge::Offer(std::string(PAGE_SEND_TO_PLUME), {PageValueKind::Text, PageValueKind::Boolean},
                       [this](const platform::PageArgs& args) {
@@ -101,7 +107,7 @@ void PanoramaViewer::OnSetSpotBackgroundCoord(int x, int y, int width, int heigh
 
 void PanoramaViewer::EnterFullscreen() {
     if (IsFullScreen()) return;
-    if (pageBridgeAllowed && PageBridgeAvailable()) CallPage("PlumeMoveBack", {true});
+    if (pageBridgeAllowed && PageBridgeAvailable()) CallPage("PlumeMoveBack", platform::PageArgs{true});
     if (shell.pendingSiteUrl) {
         const std::string url = *shell.pendingSiteUrl;
         shell.pendingSiteUrl.reset();
@@ -112,7 +118,7 @@ void PanoramaViewer::EnterFullscreen() {
     OnEnterFullscreen();
     if (!SetDisplayState(platform::DisplayState::FullScreen)) {
         // The platform's words, as they came: an argument of the call, never part of a script.
-        if (PageBridgeAvailable()) CallPage("alert", {platform::Stage::DisplayStateRefusal()});
+        if (PageBridgeAvailable()) CallPage("alert", platform::PageArgs{platform::Stage::DisplayStateRefusal()});
         return;
     }
     if (!startedInMenu) {

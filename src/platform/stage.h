@@ -7,11 +7,11 @@
 //
 // One loop turn, in this order: read the tick time; deliver the due events (the window's queue, or the
 // script's lines for this frame in file order) and sensor samples; fire due timers; hand over results queued
-// by platform workers; raise the per-frame event; raise the draw event when a per-frame step asked for it;
-// present the 2D list when it is the display. The page bridge's calls in are delivered at the end of the event
-// phase, after the window's or the script's events. Exiting (the window closed, or the script's `quit`) is
-// raised in the event phase and ends the loop there; an exit request (RequestExit) ends it after the turn
-// without an exiting event.
+// by platform workers, HTTP progress and sound completions; raise the per-frame event; raise the draw event
+// when a per-frame step asked for it; present the 2D list when it is the display. The page bridge's calls in
+// are delivered at the end of the event phase, after the window's or the script's events. Exiting (the
+// window closed, or the script's `quit`) is raised in the event phase and ends the loop there; an exit
+// request (RequestExit) ends it after the turn without an exiting event.
 //
 // Pointer input goes to the context menu first (platform/context_menu.h): the right and middle buttons never
 // reach the pointer listeners, and an open popup takes the mouse and Escape.
