@@ -23,6 +23,7 @@
 
 #include "app/DesktopContextMenu.h"
 #include "app/InputCalls.h"
+#include "app/StoredSiteCalls.h"
 #include "app/ShellRecords.h"
 #include "app/ShellState.h"
 #include "app/TouchGestureTracker.h"
@@ -437,6 +438,13 @@ public:
     [[nodiscard]] static bool OsNameContains(std::string_view text);
 
     // ---- Stored-site deletion and the batch download ----------------------------------------------------------
+    std::vector<std::string> batchSiteUrls;  // the content URLs still to fetch, taken from the end
+    std::unique_ptr<StoredSiteCalls> storedSiteCalls;  // made on first use; tests put their own in
+    StoredSiteCalls& StoredSites();
+    // The site folder name ("360_" + a site id) that ends a folder path or URL, or none.
+    [[nodiscard]] static std::optional<std::string> StoredSiteFolder(std::string_view text);
+    // The batch dialog's progress: sites left, the batch's bytes, the free megabytes.
+    [[nodiscard]] static std::string BatchProgressText(size_t remaining, double groupBytes, int freeMB);
     void DeleteDownloadedFiles();
     void DeleteSiteFolder(const std::string& cacheDir);
     // False once the batch is over.
@@ -451,6 +459,10 @@ public:
     double titleShowTime = 0;
     double logoShowTime = 0;
     SpritePtr logoView;                                 // the start logo with the GPU renderer
+    SpritePtr titleBarView;                             // the title bar with the GPU renderer
+    std::shared_ptr<platform::DisplayObject> titleBarBitmap;  // or without it, on the 2D list
+    static constexpr int TITLE_UP_TIME = 250;
+    static constexpr int SHOW_TITLE_TIME_OUT = 4500;
     std::shared_ptr<platform::DisplayObject> mapPage;  // the map page, or none
     void DrawMapPage(bool rebuild);
     void DrawStartOverlay();

@@ -63,7 +63,7 @@ std::optional<PageValue> ValueOf(const Json& value) {
     return std::nullopt;
 }
 
-Json JsonOf(const PageValue& value) {
+nlohmann::ordered_json JsonOf(const PageValue& value) {
     if (const bool* flag = std::get_if<bool>(&value)) return *flag;
     if (const std::string* text = std::get_if<std::string>(&value)) return *text;
     const double number = std::get<double>(value);
@@ -179,13 +179,14 @@ PageLine ReadPageLine(std::string_view text) {
 }
 
 std::string EncodePageCall(std::string_view name, const PageArgs& args, std::optional<int64_t> id) {
-    Json json = Json::object();
+    // In the order a reader expects: the name first.
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["call"] = std::string(name);
-    Json list = Json::array();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const PageValue& arg : args) list.push_back(JsonOf(arg));
     json["args"] = std::move(list);
     if (id) json["id"] = *id;
-    return Dump(json);
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 bool IsJsonValue(std::string_view text, bool arrayOnly) {

@@ -1,8 +1,8 @@
 // Activation and deactivation, the orientation lock, the content rotation and the hand-off to the phone's VR
 // view, on a viewer started headless in process.
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <unistd.h>
 
 #include "AppTestFixture.h"
 #include "platform/filesystem.h"
@@ -29,12 +29,20 @@ protected:
 
     // A storage root of its own, so that the settings file can be watched.
     void UseStorage() {
-        storage = std::filesystem::path(::testing::TempDir()) / "tessaric-lifecycle-test";
+        // One folder per test: the tests run in parallel processes.
+        storage = std::filesystem::path(::testing::TempDir()) /
+                  ("tessaric-lifecycle-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(storage);
         platform::fs::RootOptions roots;
         roots.dataDir = storage / "app";
         roots.storageDir = storage / "storage";
         ASSERT_FALSE(platform::fs::ConfigureRoots(roots).has_value());
+    }
+
+    void TearDown() override {
+        AppTest::TearDown();
+        if (!storage.empty()) std::filesystem::remove_all(storage);
     }
 
     std::filesystem::path storage;
@@ -248,24 +256,20 @@ TEST_F(LifecycleTest, PhoneVrViewEndsTheRunOnceTheSettingsChange) {
 TEST_F(LifecycleTest, ComingBackFromThePhoneVrViewEndsTheRunWithoutExiting) {
     UseStorage();
     StartApp();
-    Steps(3);  // the menu has read and written the settings
+    // The phone's view may have rewritten the settings: no exiting event, so no forced write over them.
+    int exiting = 0;
+    Stage::Listen(platform::StageEvent::Exiting, [&exiting] { ++exiting; });
     Extension().daydream.Set("started");
     ViewerConfig::currentViewer = std::string(ViewerConfig::VIEWER_DAYDREAM_MODE);
     GpuRenderer::vrMode = true;
     ASSERT_TRUE(Step());
-    const auto file = *ContentStorage::GetSettingsFile();
-    // The phone's view rewrote the settings; the exit must not overwrite them.
-    { std::ofstream(file) << "changed by the phone"; }
     Stage::DispatchDeactivate();
     Stage::DispatchActivate();
     EXPECT_FALSE(ViewerConfig::daydreamModeStarted);
     GpuRenderer::vrMode = false;
-    EXPECT_FALSE(Step());
+    EXPECT_FALSE(Step());  // the turn of the request still runs
     EXPECT_TRUE(Stage::Ended());
-    std::ifstream in(file);
-    std::string text;
-    std::getline(in, text);
-    EXPECT_EQ(text, "changed by the phone");
+    EXPECT_EQ(exiting, 0);
 }
 
 }  // namespace
