@@ -53,6 +53,12 @@ class SoundChannel;
 class UrlStream;
 }
 
+// The viewer-value editor's text and its width in thirds of the text view's width.
+struct EditorText {
+    std::string text;
+    double widthFactor = 3;
+};
+
 // A processed pointer position: view x, view y, clock ms and the frame clock's frame counter.
 struct PointerSample {
     double x = 0;
@@ -197,6 +203,17 @@ public:
     // tap or a key; false when none runs.
     void VrGazeStep();
     bool FireGazeDwell();
+    // The centre of the first eye's view, in the coordinates of MapTouchToView.
+    [[nodiscard]] PointerSample GetVrGazePoint() const;
+    // The gaze direction lies on the VR button; sets the button's and the pointer's alpha by the distance.
+    bool IsGazeOn(GpuSprite& view);
+    // The exit button fired.
+    void GazeExit();
+    std::optional<PointerSample> lastGazePoint;  // the gaze point of the previous menu frame
+    // The editor's text for a parameter key from the viewer's current values.
+    [[nodiscard]] static EditorText EditorTextFor(std::string_view key);
+    // The lines of the debug overlay.
+    [[nodiscard]] std::string DebugOverlayText();
 
     // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
     void OnActivate();
@@ -683,6 +700,19 @@ private:
     // Puts the display error screen on the stage's 2D list, drawn again when the stage size changed.
     void PlaceDisplayError();
     void DisposeActiveDialog();
+    // The parts of the gaze step.
+    void MenuGazeStep();
+    void AdjustmentGazeStep();
+    void SiteGazeStep();
+    void JumpToGazedHotspot(int index);
+    void StepHeadBendHint();
+    void StepGazePointerVisibility();
+    // The dwell rule of every gaze target: true when the target fires now.
+    [[nodiscard]] static bool DwellFires();
+    // The VR buttons' picture and views, made once over a site.
+    void MakeVrButtons(double size);
+    void UpdateEditorText();
+    void UpdateDebugText();
 
     // The steps of the input handlers.
     [[nodiscard]] double ButtonAlpha(InputCalls::Button button) const;
