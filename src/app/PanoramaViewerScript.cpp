@@ -1,8 +1,8 @@
 // Headless script commands of the viewer, test support all: the view set at once (the field of view and the
 // direction, each in its wanted, smoothed and drawn stage), a transition snapshot, the content rotation, a
-// hotspot flight to a panorama of the open group, the lock that holds the idle auto-pan, and the start and end
-// of a viewer-parameter adjustment in VR as the viewer page makes them. They stand in for input in tests and
-// change nothing else.
+// hotspot flight to a panorama of the open group, the lock that holds the idle auto-pan, the back action, and
+// the start and end of a viewer-parameter adjustment in VR as the viewer page makes them. They stand in for
+// input in tests and change nothing else.
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -98,6 +98,14 @@ void PanoramaViewer::RegisterScriptCommands() {
             key = args[0];
         }
         return ScriptCommands::Parsed{[key] { SetAdjustment(key); }, {}};
+    });
+    // What the back key's release does.
+    ScriptCommands::Register("back", 0, 0, [](const std::vector<std::string>&) {
+        return ScriptCommands::Parsed{[] {
+                                          if (PanoramaViewer* viewer = RunningViewer())
+                                              (void)viewer->GoBack();
+                                      },
+                                      {}};
     });
     ScriptCommands::Register("fov", 1, 1, [](const std::vector<std::string>& args) {
         const auto fov = ScriptCommands::Number(args[0]);
