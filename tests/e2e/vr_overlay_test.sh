@@ -37,18 +37,19 @@ vr_run() {  # NAME FRAMES SCRIPT [OPTIONS...]
     expect_rc "$name" 0
 }
 
-# Gaze dwell: ahead while the site loads, then down at the button row (the block clears), then on the exit
-# button. The head reading of frame 120 steers from frame 121, so the dwell starts at 2016 ms and fires after
-# 4016 ms (frame 242); the pie fills from 0.5 s to just before 2 s.
+# Gaze dwell: ahead while the site loads and its finished banner stays (3 s once the scene is ready; the
+# buttons are blocked meanwhile), then down at the button row, then on the exit button. The head reading of
+# frame 330 steers from frame 331, so the dwell starts at 5516 ms and fires after 7516 ms (frame 452); the pie
+# fills from 0.5 s to just before 2 s.
 cat > "$WORK/gaze.script" <<'SCRIPT'
 init euler 0 0 0 60
-60 euler 0 -60 0
-120 euler 0 -70 0
+300 euler 0 -60 0
+330 euler 0 -70 0
 SCRIPT
-vr_run gaze 250 "$WORK/gaze.script"
+vr_run gaze 460 "$WORK/gaze.script"
 # The pointer and the gazed exit button at each eye's centre: the button's white ring around the pointer.
 for x in 477 1453; do
-    any_bright "$WORK/gaze/frame-000140.png" 591 $((x - 70)) $((x - 45)) 500 || fail "gaze: no exit button at $x"
+    any_bright "$WORK/gaze/frame-000350.png" 591 $((x - 70)) $((x - 45)) 500 || fail "gaze: no exit button at $x"
 done
 # The pie around the left eye's pointer at (477, 591): 18, 90, 180 and 290 degrees from twelve o'clock.
 pie() {  # FRAME EXPECTED...
@@ -62,12 +63,12 @@ pie() {  # FRAME EXPECTED...
         i=$((i + 1))
     done
 }
-pie 140 0 0 0 0  # 0.3 s: nothing yet
-pie 190 1 1 0 0  # 1.1 s: past a quarter turn
-pie 236 1 1 1 1  # 1.9 s: nearly closed
-pie 245 0 0 0 0  # fired at frame 242; the gaze rests on, a new dwell starts empty
+pie 350 0 0 0 0  # 0.3 s: nothing yet
+pie 400 1 1 0 0  # 1.1 s: past a quarter turn
+pie 446 1 1 1 1  # 1.9 s: nearly closed
+pie 455 0 0 0 0  # fired at frame 452; the gaze rests on, a new dwell starts empty
 # The right eye shows the same pie.
-expect_bright "$WORK/gaze/frame-000236.png" $((479 + 976)) 585 "right-eye pie"
+expect_bright "$WORK/gaze/frame-000446.png" $((479 + 976)) 585 "right-eye pie"
 
 # Adjustment: the eye-separation pattern in both eyes and a value that follows the pitch.
 cat > "$WORK/adjust.script" <<'SCRIPT'
