@@ -60,6 +60,12 @@ class UnreadGet;
 class UrlStream;
 }  // namespace platform
 
+// The viewer-value editor's text and its width in thirds of the text view's width.
+struct EditorText {
+    std::string text;
+    double widthFactor = 3;
+};
+
 // A processed pointer position: view x, view y, clock ms and the frame clock's frame counter.
 struct PointerSample {
     double x = 0;
@@ -218,6 +224,17 @@ public:
     // tap or a key; false when none runs.
     void VrGazeStep();
     bool FireGazeDwell();
+    // The centre of the first eye's view, in the coordinates of MapTouchToView.
+    [[nodiscard]] PointerSample GetVrGazePoint() const;
+    // The gaze direction lies on the VR button; sets the button's and the pointer's alpha by the distance.
+    bool IsGazeOn(GpuSprite& view);
+    // The exit button fired.
+    void GazeExit();
+    std::optional<PointerSample> lastGazePoint;  // the gaze point of the previous menu frame
+    // The editor's text for a parameter key from the viewer's current values.
+    [[nodiscard]] static EditorText EditorTextFor(std::string_view key);
+    // The lines of the debug overlay.
+    [[nodiscard]] std::string DebugOverlayText();
 
     // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
     bool appInactive = false;
@@ -837,6 +854,19 @@ private:
     void SetCloseButtonVisible(bool shown);
     [[nodiscard]] std::pair<double, double> CloseButtonPosition() const;
     [[nodiscard]] double CloseButtonHeight() const;
+    // The parts of the gaze step.
+    void MenuGazeStep();
+    void AdjustmentGazeStep();
+    void SiteGazeStep();
+    void JumpToGazedHotspot(int index);
+    void StepHeadBendHint();
+    void StepGazePointerVisibility();
+    // The dwell rule of every gaze target: true when the target fires now.
+    [[nodiscard]] static bool DwellFires();
+    // The VR buttons' picture and views, made once over a site.
+    void MakeVrButtons(double size);
+    void UpdateEditorText();
+    void UpdateDebugText();
 
     // The steps of the input handlers.
     [[nodiscard]] double ButtonAlpha(InputCalls::Button button) const;

@@ -1,20 +1,26 @@
 // Headless script commands of the viewer, test support all: the view set at once (the field of view and the
 // direction, each in its wanted, smoothed and drawn stage), a transition snapshot, the content rotation, a
-// hotspot flight to a panorama of the open group, the lock that holds the idle auto-pan, and the back action.
-// They stand in for input in tests and change nothing else.
+// hotspot flight to a panorama of the open group, the lock that holds the idle auto-pan, the back action, and
+// the start and end of a viewer-parameter adjustment in VR as the viewer page makes them. They stand in for
+// input in tests and change nothing else.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
-#include "platform/script.h"
 #include "content/ContentStorage.h"
 #include "content/FrameClock.h"
 #include "platform/filesystem.h"
+#include "platform/log.h"
+#include "platform/script.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
+#include "viewer/ViewerConfig.h"
 
 namespace {
 
@@ -57,6 +63,31 @@ void StartFlight(PanoramaViewer& viewer, const std::string& id, double yaw, doub
     s.transitionState = std::string(TransitionState::FADE_IN);
 }
 
+// The keys of the parameters that the head pitch can move.
+constexpr std::string_view ADJUSTABLE_KEYS[] = {
+    ViewerConfig::VIEWER_EYE_SEPARATION, ViewerConfig::VIEWER_LENS_SEPARATION, ViewerConfig::VIEWER_DISTORT,
+    ViewerConfig::VIEWER_DISTORT_2,      ViewerConfig::VIEWER_DISTORT_3,       ViewerConfig::VIEWER_DISTORT_LIST,
+    ViewerConfig::VIEWER_CHROMA_BLUE,    ViewerConfig::VIEWER_CHROMA_RED,      ViewerConfig::VIEWER_SCREEN_TO_LENS,
+    ViewerConfig::VIEWER_RADIUS,         ViewerConfig::VIEWER_VERT_CENTER};
+
+// An adjustment's start (a key) or end (none), as the viewer page and its back action make them.
+void SetAdjustment(const std::optional<std::string>& key) {
+    if (!GpuRenderer::vrMode) {
+        Log("Script adjust outside VR; ", key.value_or("none"));
+        return;
+    }
+    if (key) {
+        ViewerConfig::adjustedParameter = *key;
+        GpuRenderer::overlayOffsetX = GpuRenderer::overlayOffsetY = 0;
+    } else {
+        ViewerConfig::RestoreParams();
+        ViewerConfig::adjustedParameter.clear();
+        GpuRenderer::calibrationBitmapData.reset();
+    }
+    ViewerConfig::ComputeVrLayout(GpuRenderer::screenWidth, GpuRenderer::screenHeight);
+    GpuRenderer::DropEyeViews();
+}
+
 }  // namespace
 
 void PanoramaViewer::SetScriptView(const ScriptView& view) {
@@ -75,6 +106,16 @@ void PanoramaViewer::SetScriptView(const ScriptView& view) {
 }
 
 void PanoramaViewer::RegisterScriptCommands() {
+    ScriptCommands::Register("adjust", 1, 1, [](const std::vector<std::string>& args) {
+        std::optional<std::string> key;
+        if (args[0] != "none") {
+            if (std::find(std::begin(ADJUSTABLE_KEYS), std::end(ADJUSTABLE_KEYS), args[0]) ==
+                std::end(ADJUSTABLE_KEYS))
+                return ScriptCommands::Error("adjust needs none or a viewer parameter key such as VIEWER_RADIUS");
+            key = args[0];
+        }
+        return ScriptCommands::Parsed{[key] { SetAdjustment(key); }, {}};
+    });
     // The watched settings file changed or removed by someone else, as the phone's own VR view does.
     ScriptCommands::Register("settings-file", 1, 1, [](const std::vector<std::string>& args) {
         if (args[0] != "touch" && args[0] != "delete") {

@@ -158,6 +158,8 @@ struct GpuRendererState {
     bool testSiteMode = false;
     std::string lensMeshMode{"MATRIX"};
     std::string defaultLensMeshMode{"MATRIX"};
+    // The picture of the parameter under adjustment; kept between rebuilds only for VIEWER_RADIUS.
+    std::optional<platform::Bitmap> calibrationBitmapData;
 };
 
 class GpuRenderer {
@@ -282,6 +284,7 @@ public:
     static inline bool& testSiteMode = state.testSiteMode;
     static inline std::string& lensMeshMode = state.lensMeshMode;
     static inline std::string& defaultLensMeshMode = state.defaultLensMeshMode;
+    static inline std::optional<platform::Bitmap>& calibrationBitmapData = state.calibrationBitmapData;
 
     // Context and shader programs.
     static void AttachStage();
@@ -479,4 +482,6 @@ public:
     static void BuildCalibrationView();
     static void SetEyeHalves();
     static void StepCalibration(double headPitch);
+    // The test picture of a parameter: field-of-view rings or a target pattern.
+    [[nodiscard]] static platform::Bitmap CalibrationPicture(std::string_view key);
 };

@@ -53,6 +53,15 @@ void GpuRenderer::Render(int level, double fov, double yaw, double pitch, double
     if (vrMode && level > 2) level = 2;
     // The pass, the missing count and the placeholders never look past the table.
     if (HasTileTable()) level = std::clamp(level, 0, tileLevelCount - 1);
+    // A level whose atlas cannot be made would never complete: draw the highest one at or below it that fits.
+    if (HasTileTable() && !AtlasFits(level)) {
+        for (int lower = level - 1; lower >= 0; --lower) {
+            if (AtlasFits(lower)) {
+                level = lower;
+                break;
+            }
+        }
+    }
     drawLevel = level;
     DrawAndPresent();
 }
