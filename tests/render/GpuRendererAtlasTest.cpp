@@ -1,6 +1,9 @@
 // Tile atlases and streaming on the recording GPU with the decoder in its manual mode: decoding, composing,
 // the upload budgets, the level fall-backs and borrowed bytes, failed decodes, atlases too large for the
 // context, the byte count and the resets.
+#include <map>
+#include <span>
+
 #include "render/TileFixture.h"
 
 namespace {
@@ -365,3 +368,75 @@ TEST_F(GpuRendererAtlasTest, AJpegTileGoesThroughItsBytesAndTheDecoder) {
 }
 
 }  // namespace
+
+// The texels every group upload puts on the GPU, for each way a picture reaches its cell: decoded by the
+// renderer from its bytes, composed at once from a picture decoded elsewhere, borrowed from a finer level and
+// scaled down, and for each cell form (16-bit with its dither, 32-bit, the right picture of a pair, the
+// anaglyph, pairs side by side in VR). The figures were taken from the pictures this renderer drew before
+// its compose work moved off the frame thread; any change to a texel changes them.
+TEST_F(GpuRendererAtlasTest, UploadedTexelsAreThoseOfTheReferencePictures) {
+    enum class Path { Decoded, ComposedAtOnce, Borrowed };
+    struct Case {
+        const char* name;
+        Path path;
+        bool stereo;
+        bool fullColor;
+        bool anaglyph;
+        bool vr;
+        uint64_t texels;
+    };
+    const Case cases[] = {
+        {"16-bit", Path::Decoded, false, false, false, false, 0x6f7c63c62cb7695dull},
+        {"32-bit", Path::Decoded, false, true, false, false, 0xfc140d1a4ea51dd8ull},
+        {"composed at once", Path::ComposedAtOnce, false, false, false, false, 0x6f7c63c62cb7695dull},
+        {"borrowed", Path::Borrowed, false, false, false, false, 0x55dae7f5abb573baull},
+        {"pair, right picture", Path::Decoded, true, false, false, false, 0xd46ba787c9d2131cull},
+        {"pair, anaglyph", Path::Decoded, true, false, true, false, 0x8687eab1108c540cull},
+        {"pairs side by side", Path::Decoded, true, false, false, true, 0xce280c59ad74f85bull},
+        {"pair, borrowed, 32-bit", Path::Borrowed, true, true, false, false, 0xa9e43fd30bb3e9cull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetAll();
+        platform::ImageDecoder::Reset();
+        platform::ImageDecoder::SetMode(platform::DecodeMode::MANUAL);
+        gpu = nullptr;
+        ViewerConfig::forceFullColorTextures = c.fullColor;
+        GpuRenderer::anaglyphMode = c.anaglyph;
+        GpuRenderer::vrMode = c.vr;
+        platform::RecordingGpuContext* context = Open(24, 3, 16, c.stereo);
+        ASSERT_NE(context, nullptr);
+        const int drawn = 0;
+        const int source = c.path == Path::Borrowed ? 1 : 0;
+        for (int slot = 0; slot < GpuRenderer::TilesPerLevel(); ++slot) {
+            const platform::Bitmap picture = Picture(source, slot, c.stereo);
+            if (c.path == Path::ComposedAtOnce) {
+                const std::string jpeg = Jpeg(picture);
+                platform::DecodedImage decoded = platform::DecodeImage(
+                    std::span(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()));
+                ASSERT_TRUE(decoded.Ok());
+                GpuRenderer::SetTileBitmap(drawn, slot, std::move(decoded.bitmap), true);
+            } else {
+                GpuRenderer::SetTileBytes(source, slot, Jpeg(picture));
+            }
+        }
+        if (c.path == Path::Decoded) GpuRenderer::DecodeLevel(0);
+        std::map<uint32_t, bool> seen;
+        uint64_t texels = 0xCBF29CE484222325ull;
+        GpuRenderer::drawLevel = drawn;
+        for (int frame = 0; frame < 100 && !LevelOnGpu(drawn); ++frame) {
+            GpuRenderer::CountMissingTiles();
+            GpuRenderer::StreamTiles();
+            CompleteDecodes();
+            ++GpuRenderer::frameCounter;
+            for (int g = 0; g < GpuRenderer::TilesPerLevel(); g += GpuRenderer::tilesPerAtlas) {
+                const GpuTile& first = TileOf(drawn, g);
+                if (!first.gpuTexture || seen[first.gpuTexture.Id()]) continue;
+                seen[first.gpuTexture.Id()] = true;
+                texels = (texels ^ context->TextureInfo(first.gpuTexture.Id())->texelHash) * 0x100000001B3ull;
+            }
+        }
+        EXPECT_TRUE(LevelOnGpu(drawn));
+        EXPECT_EQ(texels, c.texels) << std::hex << "0x" << texels;
+    }
+}
