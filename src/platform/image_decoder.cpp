@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -211,7 +213,10 @@ struct OrderSlot {
 };
 
 struct Job {
-    std::vector<uint8_t> bytes;
+    // The bytes, kept alive by their owner.
+    std::span<const uint8_t> bytes;
+    std::shared_ptr<const void> owner;
+    std::optional<AtlasCell> cell;
     ImageDecoder::Done done;
     bool expected = false;
     std::shared_ptr<OrderSlot> slot;
@@ -285,9 +290,27 @@ bool Outdated(const DecoderState& state, const Job& job) {
     return job.generation != ImageDecoder::NO_GENERATION && job.generation < state.generation;
 }
 
+// The noise pictures of the cells a thread has made, by seed and size: made once, read by every cell.
+const Bitmap& NoiseFor(const AtlasCell& cell) {
+    thread_local std::map<std::tuple<uint32_t, int, int>, Bitmap> made;
+    Bitmap& noise = made[{cell.noiseSeed, cell.noiseWidth, cell.noiseHeight}];
+    if (noise.Empty()) {
+        noise = Bitmap(cell.noiseWidth, cell.noiseHeight);
+        FillNoise(noise, cell.noiseSeed);
+    }
+    return noise;
+}
+
 DecodedImage DecodeJob(const Job& job, bool outdated) {
     if (outdated) return {Bitmap(), "skipped: generation " + std::to_string(job.generation) + " ended", true};
-    return DecodeImageQuietly(job.bytes);
+    DecodedImage image = DecodeImageQuietly(job.bytes);
+    if (!image.Ok() || !job.cell) return image;
+    image.pictureWidth = image.bitmap.Width();
+    image.pictureHeight = image.bitmap.Height();
+    const Bitmap* noise = job.cell->dither ? &NoiseFor(*job.cell) : nullptr;
+    image.bitmap = DrawAtlasCell(image.bitmap, *job.cell, noise);
+    image.inCell = true;
+    return image;
 }
 
 void WorkerLoop(DecoderState& state) {
@@ -340,6 +363,16 @@ void Prepare(DecoderState& state, Job& job) {
     }
 }
 
+void QueueJob(Job job) {
+    auto& state = State();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    Prepare(state, job);
+    state.jobs.push_back(std::move(job));
+    ++state.pending;
+    StartWorkers(state);
+    state.wake.notify_one();
+}
+
 }  // namespace
 
 ImageFormat SniffImageFormat(std::span<const uint8_t> bytes) {
@@ -378,15 +411,25 @@ DecodedImage DecodeImage(std::span<const uint8_t> bytes) {
 }
 
 void ImageDecoder::Submit(std::vector<uint8_t> bytes, Done done, int generation) {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.mutex);
-    Job job{std::move(bytes), std::move(done), false, nullptr, generation};
-    Prepare(state, job);
-    state.jobs.push_back(std::move(job));
-    ++state.pending;
-    StartWorkers(state);
-    state.wake.notify_one();
+    auto owned = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    Job job;
+    job.bytes = std::span<const uint8_t>(*owned);
+    job.owner = std::move(owned);
+    job.done = std::move(done);
+    job.generation = generation;
+    QueueJob(std::move(job));
 }
+
+void ImageDecoder::Submit(ImageBytes bytes, Done done, int generation, std::optional<AtlasCell> cell) {
+    Job job;
+    if (bytes) job.bytes = std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    job.owner = std::move(bytes);
+    job.cell = cell;
+    job.done = std::move(done);
+    job.generation = generation;
+    QueueJob(std::move(job));
+}
+
 
 void ImageDecoder::SetGeneration(int generation) {
     auto& state = State();
