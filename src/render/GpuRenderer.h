@@ -173,6 +173,8 @@ public:
     static inline platform::ProgramHandle& addProgram = state.addProgram;
     static inline platform::ProgramHandle& multiplyProgram = state.multiplyProgram;
     static inline std::array<platform::ProgramHandle, 24>& lensPrograms = state.lensPrograms;
+    static inline std::optional<platform::GpuProfile>& requestedProfile = state.requestedProfile;
+    static inline int& retryTimer = state.retryTimer;
 
     static inline int& screenWidth = state.screenWidth;
     static inline int& screenHeight = state.screenHeight;
@@ -210,6 +212,8 @@ public:
     static inline std::array<float, 4>& screenBlendColor = state.screenBlendColor;
     static inline std::array<float, 4>& fadeColor = state.fadeColor;
     static inline bool& backBufferCleared = state.backBufferCleared;
+    static inline uint32_t& currentProgram = state.currentProgram;
+    static inline int64_t& backBufferBytes = state.backBufferBytes;
 
     static inline bool& vrMode = state.vrMode;
     static inline bool& stereoRendering = state.stereoRendering;
@@ -235,6 +239,10 @@ public:
     static inline int& atlasColumns = state.atlasColumns;
     static inline int& atlasRows = state.atlasRows;
     static inline int& tilesPerAtlas = state.tilesPerAtlas;
+    static inline bool& atlasLayoutReady = state.atlasLayoutReady;
+    static inline std::vector<bool>& atlasFits = state.atlasFits;
+    static inline std::vector<bool>& atlasMisfitLogged = state.atlasMisfitLogged;
+    static inline int& composeMode = state.composeMode;
     static inline platform::VertexBufferHandle& positionBuffer = state.positionBuffer;
     static inline platform::VertexBufferHandle& uvBuffer = state.uvBuffer;
     static inline platform::IndexBufferHandle& indexBuffer = state.indexBuffer;
@@ -246,6 +254,8 @@ public:
     static inline int& lastPartialUploadFrame = state.lastPartialUploadFrame;
     static inline bool& atlasPending = state.atlasPending;
     static inline bool& anaglyphMode = state.anaglyphMode;
+    static inline std::map<const TileDecoder*, std::unique_ptr<TileDecoder>>& tileDecoders =
+        state.tileDecoders;
 
     static inline double& previousOverlayYaw = state.previousOverlayYaw;
     static inline bool& testSiteMode = state.testSiteMode;

@@ -105,10 +105,10 @@ bool GpuRenderer::ResizeBackBuffer() {
     const int width = platform::Stage::Width();
     const int height = platform::Stage::Height();
     if (width <= 0 || !theContext3D) return false;
-    GpuTexture::textureBytes -= state.backBufferBytes;
+    GpuTexture::textureBytes -= backBufferBytes;
     SetScreenSize(width, height);
-    state.backBufferBytes = static_cast<int64_t>(screenWidth) * screenHeight * 4;
-    GpuTexture::textureBytes += state.backBufferBytes;
+    backBufferBytes = static_cast<int64_t>(screenWidth) * screenHeight * 4;
+    GpuTexture::textureBytes += backBufferBytes;
     const platform::GpuStatus configured = theContext3D->ConfigureBackBuffer(screenWidth, screenHeight);
     if (!configured.Ok()) {
         Log("theContext3D.configureBackBuffer() - ", configured.error);
@@ -191,7 +191,7 @@ void GpuRenderer::PrepareForDraw(const GpuSpritePtr& view) {
 void GpuRenderer::SelectProgram(const platform::ProgramHandle& program) {
     if (!theContext3D) return;
     theContext3D->SetProgram(program);
-    state.currentProgram = program.Id();
+    currentProgram = program.Id();
 }
 
 void GpuRenderer::DrawScene() {
@@ -315,7 +315,7 @@ bool GpuRenderer::DrawView(GpuSprite& view, bool second, bool toBackBuffer) {
 
     if (!texture->renderTarget) {
         if (viewsDrawn == 0) SelectProgram(multiplyProgram);
-    } else if (texture->shapeKind != GpuTexture::MATRIX && state.currentProgram != multiplyProgram.Id()) {
+    } else if (texture->shapeKind != GpuTexture::MATRIX && currentProgram != multiplyProgram.Id()) {
         // A snapshot's fade shows only through the multiply program.
         SelectProgram(multiplyProgram);
     }

@@ -189,7 +189,7 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     visit.stereoPanorama = stereo;
     const int brightness = (flags & SiteFormat::FLAG_DIM_VR_BRIGHTNESS) ? ViewerConfig::VR_BRIGHTNESS_DIM
                                                                         : ViewerConfig::VR_BRIGHTNESS_HIGH;
-    if (GpuRenderer::state.vrMode && brightness != ViewerConfig::vrBrightness) {
+    if (GpuRenderer::vrMode && brightness != ViewerConfig::vrBrightness) {
         GpuRenderer::SetScreenBrightness(brightness);
     }
     ViewerConfig::vrBrightness = brightness;
@@ -285,7 +285,7 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     startWidth = level0Width << fileStartLevel;
     maxWidth = level0Width << (levelCount - 1);
     visit.wholeLevelCount = SiteFormat::WholeLevelCount(level0Width, fileStartLevel);
-    GpuRenderer::state.segmentCount = header.numSegments;
+    GpuRenderer::segmentCount = header.numSegments;
 
     BuildTileGrid();
     EnterLevel(level0Width);
@@ -334,7 +334,7 @@ void PanoramaViewer::TakeTitles(const SiteFormat::DecodedHeader& header) {
 // Start logo, stereo badge, sound and view mask: from the asset package when it carries them, else from the
 // site folder.
 void PanoramaViewer::StartSiteItems(int32_t flags, bool assetsAvailable) {
-    if ((flags & SiteFormat::FLAG_LOGO_SAVED) && !GpuRenderer::state.vrMode) {
+    if ((flags & SiteFormat::FLAG_LOGO_SAVED) && !GpuRenderer::vrMode) {
         if (!HasStartLogo()) {
             std::optional<std::string> block;
             if (assetsAvailable && mapName) block = Assets::GetByteArray(SiteFormat::LogoBlockName(*mapName));
@@ -482,7 +482,7 @@ void PanoramaViewer::EndLevelFileWithReadError(ContentDownload& download, const 
 
 void PanoramaViewer::EnterLevel(double width) {
     levelWidth = width;
-    const int segments = GpuRenderer::state.segmentCount;
+    const int segments = GpuRenderer::segmentCount;
     tilePixels = segments > 0 ? static_cast<int>(width / segments) : 0;
     if (currentLevelTiles) {
         for (const std::shared_ptr<PanoramaTile>& tile : *currentLevelTiles) {

@@ -122,6 +122,8 @@ public:
     static inline std::string& lastEncodedParams = state.lastEncodedParams;
     static inline std::vector<ViewerProfileEntry>& scannedViewers = state.scannedViewers;
     static inline std::vector<ViewerProfileEntry>& savedViewers = state.savedViewers;
+    static inline ProfileCodecCalls& codecCalls = state.codecCalls;
+    static inline bool& standInLogged = state.standInLogged;
 
     static void Reset() { state = CardboardParamsState{}; }
 

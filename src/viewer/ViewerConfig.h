@@ -521,6 +521,9 @@ public:
     static inline bool& forceFullColorTextures = state.forceFullColorTextures;
     static inline bool& lensPreCorrection = state.lensPreCorrection;
     static inline double& stereoShift = state.stereoShift;
+    static inline bool& blockViewerLineFound = state.blockViewerLineFound;
+    static inline std::string& blockViewerId = state.blockViewerId;
+    static inline bool& blockRebuildNeeded = state.blockRebuildNeeded;
 
     // Back to the values at load, with empty facts and calls.
     static void Reset();

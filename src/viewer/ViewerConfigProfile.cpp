@@ -169,15 +169,15 @@ std::string ViewerConfig::CustomViewerSettingsText() {
 }
 
 void ViewerConfig::BeginSettingsBlock() {
-    state.blockViewerLineFound = false;
-    state.blockViewerId.clear();
-    state.blockRebuildNeeded = false;
+    blockViewerLineFound = false;
+    blockViewerId.clear();
+    blockRebuildNeeded = false;
 }
 
 bool ViewerConfig::ApplySettingsBlockLine(std::string_view key, std::string_view value) {
     if (key == VIEWER_KEY) {
-        state.blockViewerLineFound = true;
-        state.blockViewerId = std::string(value);
+        blockViewerLineFound = true;
+        blockViewerId = std::string(value);
         return true;
     }
     const BlockLine* line = FindBlockLine(key);
@@ -188,14 +188,14 @@ bool ViewerConfig::ApplySettingsBlockLine(std::string_view key, std::string_view
     if (line->marksDefined) {
         customViewerInSettings = true;
     }
-    state.blockRebuildNeeded = true;
+    blockRebuildNeeded = true;
     return true;
 }
 
 void ViewerConfig::FinishSettingsBlock() {
-    std::string id = state.blockViewerId;
-    noViewerChosen = !state.blockViewerLineFound || id == VIEWER_NONE;
-    if (!state.blockViewerLineFound) {
+    std::string id = blockViewerId;
+    noViewerChosen = !blockViewerLineFound || id == VIEWER_NONE;
+    if (!blockViewerLineFound) {
         id = std::string(VIEWER_CARDBOARD_V2);
     } else if (id == VIEWER_DEFAULT) {
         ParseFirstEntry(CP::scannedViewers);
@@ -203,7 +203,7 @@ void ViewerConfig::FinishSettingsBlock() {
         ParseFirstEntry(CP::savedViewers);
     }
     SelectViewer(id);
-    if (state.blockRebuildNeeded) {
+    if (blockRebuildNeeded) {
         RebuildViewerItems();
     }
 }
