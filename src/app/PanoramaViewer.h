@@ -1,9 +1,10 @@
 #pragma once
 // The main application object: exactly one exists per run, made by the launcher. Its shell half brings the
-// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge and
-// the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also holds the
-// program-wide state that other components read and write directly: the shell's class-wide fields in `shell`
-// (app/ShellState.h), the site visit's in `visit` (streaming/VisitState.h); per-object fields are members.
+// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge
+// and the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also
+// holds the program-wide state that other components read and write directly: the shell's class-wide fields
+// in `shell` (app/ShellState.h), the site visit's in `visit` (streaming/VisitState.h); per-object fields are
+// members.
 //
 // Bodies: start-up, the frame loop, the draw event and the tile pump are in PanoramaViewer.cpp and
 // PanoramaViewerFrame.cpp; opening a site, the tile table and the renderer choice in
@@ -33,6 +34,7 @@
 #include "platform/graphics2d.h"
 #include "platform/http.h"
 #include "platform/stage.h"
+#include "render/TileDecoder.h"
 #include "streaming/SiteFormat.h"
 #include "streaming/VisitState.h"
 #include "ui/MessageDialog.h"
@@ -45,12 +47,11 @@ class Launcher;
 struct DownloadEvent;
 class LensFlare;
 class PanoramaTile;
-class TileDecoder;
 struct GpuTile;
 namespace platform {
 class SoundChannel;
 class UrlStream;
-}
+}  // namespace platform
 
 // A processed pointer position: view x, view y, clock ms and the frame clock's frame counter.
 struct PointerSample {
@@ -128,7 +129,7 @@ public:
     bool fovBreathingOn = true;
     bool showIndicatorOnRequest = false;
     bool oneDecodePerFrame = false;
-    std::optional<platform::Bitmap> backgroundPicture;  // page parameter "bgr"
+    std::optional<platform::Bitmap> backgroundPicture;      // page parameter "bgr"
     std::shared_ptr<platform::UrlStream> backgroundStream;  // its fetch, while it runs
     std::unique_ptr<DesktopContextMenu> desktopContextMenu;
     std::optional<FrameClock> frameClock;
@@ -148,7 +149,8 @@ public:
     // The site folder URL that an invocation URL names, or none ("" or an invalid text).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromInvocation(std::string_view text);
 
-    // ---- Frame loop and draw event -------------------------------------------------------------------------
+    // ---- Frame loop and draw event
+    // -------------------------------------------------------------------------
     int lastStageWidth = 0;
     int lastStageHeight = 0;
     int quietFrames = 0;
@@ -191,7 +193,8 @@ public:
     void RemoveStereoBadge();
     void ToggleInfoOverlay();
 
-    // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
+    // ---- Lifecycle, orientation and the phone's VR view
+    // ------------------------------------------------------
     void OnActivate();
     void OnDeactivate();
     void OnExiting();
@@ -202,7 +205,8 @@ public:
     // The content rotation following the device.
     void StepUiRotation();
 
-    // ---- Page bridge, display modes and full screen --------------------------------------------------------
+    // ---- Page bridge, display modes and full screen
+    // --------------------------------------------------------
     std::unique_ptr<TooltipButton> closeButton;
     [[nodiscard]] static bool PageBridgeAvailable();
     // Hands a script text to the page.
@@ -220,7 +224,8 @@ public:
     void HideCloseButton();
     void OnFullScreenEvent(platform::DisplayState state);
 
-    // ---- Opening a site and the renderer choice -------------------------------------------------------------
+    // ---- Opening a site and the renderer choice
+    // -------------------------------------------------------------
     using DisplayObjectPtr = std::shared_ptr<platform::DisplayObject>;
     using PicturePtr = std::shared_ptr<const platform::Bitmap>;
     // Hotspot views' angular size in VR.
@@ -258,17 +263,19 @@ public:
     // tile and placeholder layers take such sprites as their children.
     [[nodiscard]] static DisplayObjectPtr MakeTileSprite(const PanoramaTile& tile, PicturePtr picture);
 
-    // ---- Flat view motion and the hotspot flight ------------------------------------------------------------
-    double firstStartTime = 0;  // clock ms when the current site was opened
-    int lastActivityTime = 0;   // clock ms of the last user activity
-    int firstIdleDelay = 3000;  // the idle motion's wait after a site opens
+    // ---- Flat view motion and the hotspot flight
+    // ------------------------------------------------------------
+    double firstStartTime = 0;   // clock ms when the current site was opened
+    int lastActivityTime = 0;    // clock ms of the last user activity
+    int firstIdleDelay = 3000;   // the idle motion's wait after a site opens
     int inputIdleDelay = 10000;  // and after input
     int idleDelay = 10000;
     // The flat view step of every panorama frame outside VR.
     void FlatViewStep(bool resized);
     void SmoothFov(double k, bool both = true);
 
-    // ---- Input ---------------------------------------------------------------------------------------------
+    // ---- Input
+    // ---------------------------------------------------------------------------------------------
     std::optional<PointerSample> currentPointer;
     void OnPointerDown(double x, double y);
     void OnPointerUp(double x, double y);
@@ -287,13 +294,15 @@ public:
     void OpenPreviousSite();
     void OpenNextSite();
 
-    // ---- Toolbar fade, opening from the menu and VR sleep -----------------------------------------------------
+    // ---- Toolbar fade, opening from the menu and VR sleep
+    // -----------------------------------------------------
     void UpdateToolbarFade(bool resized);
     void OpenSiteFromMenu(const std::string& url);
     void EnterSleep();
     void LeaveSleep();
 
-    // ---- Stored-site deletion and the batch download ----------------------------------------------------------
+    // ---- Stored-site deletion and the batch download
+    // ----------------------------------------------------------
     void DeleteDownloadedFiles();
     void DeleteSiteFolder(const std::string& cacheDir);
     // False once the batch is over.
@@ -301,7 +310,8 @@ public:
     // The system idle mode: kept awake during a batch download, normal otherwise.
     void SetSystemIdleMode(bool keepAwake);
 
-    // ---- Start screens and site overlays ----------------------------------------------------------------------
+    // ---- Start screens and site overlays
+    // ----------------------------------------------------------------------
     SpritePtr startOverlayView;
     double titleShowTime = 0;
     double logoShowTime = 0;
@@ -319,7 +329,8 @@ public:
     [[nodiscard]] bool HasStartLogo();
     void SetStereoBadge(const platform::Bitmap& picture);
 
-    // ---- Site visit ------------------------------------------------------------------------------------------
+    // ---- Site visit
+    // ------------------------------------------------------------------------------------------
     std::optional<std::string> siteUrl;  // the open site's folder URL
     std::optional<std::string> siteLocalDir;
     std::optional<std::string> siteTitle;
@@ -390,7 +401,7 @@ public:
     // Asks for an item file of level 0: LOGO_PAIR_STREAM, STEREO_BADGE_STREAM or VIEW_MASK_STREAM.
     void RequestItemFile(int item);
     // Decodes a tile's picture, or an item picture (1999 and 2999 the logo's, 5998 and 5999 the badge's).
-    void DecodeTile(int level, int index, const std::string& picture);
+    void DecodeTile(int level, int index, TileBytes picture);
     // The "progress" handler of every site-visit download: reads its bytes from its mark up to the reported
     // count.
     void OnSiteStreamData(const DownloadEvent& event);
@@ -442,13 +453,14 @@ public:
     // Starts loading the "bgr" picture; OnBackgroundLoaded follows when it has arrived.
     void LoadBackgroundPicture(const std::string& url);
 
-    // ---- Site visit: file requests, tile decoding and the level of detail ----------------------------------
-    // The downloads of the visit's level, tile and item files, each freed when it has ended.
+    // ---- Site visit: file requests, tile decoding and the level of detail
+    // ---------------------------------- The downloads of the visit's level, tile and item files, each freed
+    // when it has ended.
     std::vector<std::unique_ptr<ContentDownload>> siteDownloads;
     // The download of file 1000 while it is the last level file asked for; its wait feeds the load indicator.
     ContentDownload* levelZeroStream = nullptr;
     // The decodes in flight, each freed when it reports.
-    std::map<const TileDecoder*, std::unique_ptr<TileDecoder>> tileDecoders;
+    TileDecoders tileDecoders;
     // The two pictures of the logo pair.
     std::optional<platform::Bitmap> logoColor;
     std::optional<platform::Bitmap> logoAlpha;
@@ -482,7 +494,9 @@ public:
     // Sets shownLevel, currentLevel, targetLevel and neededLevelWidth for the target field of view; the drawn
     // one tells whether the view still widens.
     void ChooseLevel(double fovTarget, double drawn);
-    void ShowTileBitmap(int level, int index, platform::Bitmap picture);
+    // The picture as decoded, or (madeInto) the atlas cell its decode made it into.
+    void ShowTileBitmap(int level, int index, platform::Bitmap picture,
+                        std::optional<platform::AtlasCell> madeInto = std::nullopt);
     // 0 removes the tile's placeholder, 1 shows "downloading" (once the tile has been wanted long enough), -1
     // "error".
     void ShowTilePlaceholder(int level, int index, int state);
@@ -507,6 +521,9 @@ private:
     [[nodiscard]] const TileList* LevelList(int level) const;
     [[nodiscard]] bool IsLevelSkipped(int level) const;
     [[nodiscard]] bool IsLevelComplete(int level) const;
+    // Every level-0 tile is shown or failed, some failed, and the site is open: the climb need not wait for
+    // the renderer's level 0 to be whole.
+    [[nodiscard]] bool LevelZeroDoneWithFailures() const;
     // The first level above the given one (at least 1) that is loaded, within the table.
     [[nodiscard]] int LevelAbove(int level) const;
     [[nodiscard]] bool HeldAbove(int level, int index) const;
@@ -533,6 +550,11 @@ private:
     bool ReadTileRecords(ContentDownload& download);
     void EndLevelFile(ContentDownload& download);
     void EndLevelFileWithReadError(ContentDownload& download, const std::string& reason);
+    // Marks failed the tiles of a level that its whole-level file did not deliver; gives their number.
+    int FailUndeliveredTiles(int level);
+    // The log line of a whole-level file that ended without all its tiles: the file, the bytes read and the
+    // tiles missing, or that the site header is missing.
+    void LogLevelFileShort(const ContentDownload& download, const std::string& reason, int missing);
     void TakeTileRecord(ContentDownload& download, int index, std::string_view body,
                         std::string_view sharedHeader);
     void LowerLevelFileCounters();
@@ -540,7 +562,7 @@ private:
     void TakeTitles(const SiteFormat::DecodedHeader& header);
     void StartSiteItems(int32_t flags, bool assetsAvailable);
     // The calls that SiteStreamCalls can watch.
-    void CallDecodeTile(int level, int index, const std::string& picture);
+    void CallDecodeTile(int level, int index, const TileBytes& picture);
     void CallScheduleTiles(const std::shared_ptr<TileList>& tiles);
     void CallRequestLevelFile(int level);
     void CallRequestItemFile(int item);

@@ -272,14 +272,14 @@ void Deliver(DecoderState& state, Job& job, DecodedImage&& result) {
         if (done) done(std::move(image));
     };
     if (!job.slot) {
-        ResultQueue::Post(std::move(deliver));
+        ResultQueue::PostPaced(std::move(deliver));
         --state.pending;
         return;
     }
     job.slot->deliver = std::move(deliver);
     job.slot->ready = true;
     while (!state.order.empty() && state.order.front()->ready) {
-        ResultQueue::Post(std::move(state.order.front()->deliver));
+        ResultQueue::PostPaced(std::move(state.order.front()->deliver));
         state.order.pop_front();
         --state.pending;
     }
@@ -429,7 +429,6 @@ void ImageDecoder::Submit(ImageBytes bytes, Done done, int generation, std::opti
     job.generation = generation;
     QueueJob(std::move(job));
 }
-
 
 void ImageDecoder::SetGeneration(int generation) {
     auto& state = State();

@@ -57,6 +57,7 @@ struct AtlasCell {
     uint32_t noiseSeed = 0;
     int noiseWidth = 0;
     int noiseHeight = 0;
+    bool operator==(const AtlasCell&) const = default;
 };
 
 // The cell of a picture (changed in place by the dither). `noise`, when given, is the noise picture the cell
@@ -67,7 +68,7 @@ struct AtlasCell {
 
 struct DecodedImage {
     Bitmap bitmap;
-    std::string error;  // empty on success
+    std::string error;     // empty on success
     bool skipped = false;  // its generation had ended before it decoded
     // With an atlas cell: `bitmap` is the cell, and these give the size of the picture it was made from.
     bool inCell = false;

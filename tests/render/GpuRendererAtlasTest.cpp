@@ -46,7 +46,8 @@ TEST_F(GpuRendererAtlasTest, LevelZeroDecodesFromTheTableAndUploadsOneGroupPerFl
     GpuRenderer::segmentCount = 24;
     levels = MakeLevels(24, 3, 16);
     for (size_t k = 0; k < levels[0]->size(); ++k)
-        (*levels[0])[k]->imageBytes = Png(FlatTiles::Make(0, static_cast<int>(k), 16, 16));
+        (*levels[0])[k]->imageBytes =
+            std::make_shared<const std::string>(Png(FlatTiles::Make(0, static_cast<int>(k), 16, 16)));
     GpuRenderer::Init(levels, 15, 1, false);
     EXPECT_EQ(platform::ImageDecoder::Pending(), 210);
     EXPECT_TRUE(TileOf(0, 0).decoding);
@@ -267,28 +268,31 @@ TEST_F(GpuRendererAtlasTest, AResetIntoAModeThatDrawsCellsOtherwiseRecomposesLev
     EXPECT_EQ(platform::ImageDecoder::Pending(), 210);
 }
 
-TEST_F(GpuRendererAtlasTest, ACompleteHigherGroupFreesTheSameGroupBelow) {
+TEST_F(GpuRendererAtlasTest, ACompleteHigherGroupFreesTheSameGroupAboveLevelZero) {
     GpuRenderer::vrMode = true;
     Open(24, 3, 8);
     ComposeLevel(0);
+    GpuRenderer::Render(0, 72, 0, 0, 0);
+    ASSERT_TRUE(LevelOnGpu(0));
     ComposeLevel(1);
     GpuRenderer::Render(1, 72, 0, 0, 0);
-    // VR uploads every complete group in one call; level 1 then frees level 0.
+    // VR uploads every complete group in one call; level 0 stays whole under level 1.
     EXPECT_TRUE(LevelOnGpu(1));
-    EXPECT_FALSE(TileOf(0, 0).gpuTexture);
-    EXPECT_FALSE(TileOf(0, 0).composed);
+    EXPECT_TRUE(LevelOnGpu(0));
     ComposeLevel(2);
     GpuRenderer::Render(2, 72, 0, 0, 0);
     ASSERT_TRUE(LevelOnGpu(2));
-    for (int level : {0, 1}) {
-        EXPECT_FALSE(TileOf(level, 0).gpuTexture);
-        EXPECT_FALSE(TileOf(level, 0).atlasBitmap);
-        EXPECT_FALSE(GpuRenderer::IsTileComposed(level, 7));
-    }
+    // Level 2 frees level 1; level 0 keeps its textures, atlases and composed tiles.
+    EXPECT_FALSE(TileOf(1, 0).gpuTexture);
+    EXPECT_FALSE(TileOf(1, 0).atlasBitmap);
+    EXPECT_FALSE(GpuRenderer::IsTileComposed(1, 7));
+    EXPECT_TRUE(LevelOnGpu(0));
+    EXPECT_TRUE(TileOf(0, 0).atlasBitmap);
+    EXPECT_TRUE(GpuRenderer::IsTileComposed(0, 7));
     // Above level 0 the texture holds the picture; the bitmap goes.
     EXPECT_FALSE(TileOf(2, 0).atlasBitmap);
     EXPECT_EQ(GpuRenderer::textureBytes, AtlasBytesOnGpu());
-    EXPECT_EQ(GpuRenderer::textureBytes, (3 * 256 * 256 + 256 * 128) * 2);
+    EXPECT_EQ(GpuRenderer::textureBytes, (3 * 256 * 256 + 256 * 128) * 2 + (3 * 64 * 64 + 64 * 32) * 2);
     EXPECT_GE(GpuRenderer::peakTextureBytes, GpuRenderer::textureBytes);
 }
 
@@ -325,10 +329,10 @@ TEST_F(GpuRendererAtlasTest, ALevelWhoseAtlasIsTooLargeIsDrawnFromBelow) {
     EXPECT_FALSE(TileOf(2, 0).decoding);
     EXPECT_FALSE(TileOf(2, 0).composed);
     EXPECT_EQ(GpuRenderer::lastPartialUploadFrame, last);
-    // Every tile comes from level 0, one draw each.
+    // Every tile comes from level 0, a group's run of them in one draw.
     gpu->lastContext->ClearRecords();
     GpuRenderer::Render(2, 72, 0, 0, 0);
-    EXPECT_EQ(gpu->lastContext->draws.size(), 210u);
+    EXPECT_EQ(gpu->lastContext->draws.size(), static_cast<size_t>(GroupCount()));
     // Logged once for the table.
     GpuRenderer::Reset(true);
     EXPECT_FALSE(Logged("Tile atlas too large; "));
