@@ -1,10 +1,9 @@
 #pragma once
 // The main application object: exactly one exists per run, made by the launcher. Its shell half brings the
-// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge
-// and the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also
-// holds the program-wide state that other components read and write directly: the shell's class-wide fields
-// in `shell` (app/ShellState.h), the site visit's in `visit` (streaming/VisitState.h); per-object fields are
-// members.
+// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge and
+// the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also holds the
+// program-wide state that other components read and write directly: the shell's class-wide fields in `shell`
+// (app/ShellState.h), the site visit's in `visit` (streaming/VisitState.h); per-object fields are members.
 //
 // Bodies: start-up, the frame loop, the draw event and the tile pump are in PanoramaViewer.cpp and
 // PanoramaViewerFrame.cpp; opening a site, the tile table and the renderer choice in
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "app/DesktopContextMenu.h"
+#include "app/InputCalls.h"
 #include "app/ShellRecords.h"
 #include "app/ShellState.h"
 #include "app/TouchGestureTracker.h"
@@ -51,7 +51,7 @@ struct GpuTile;
 namespace platform {
 class SoundChannel;
 class UrlStream;
-}  // namespace platform
+}
 
 // A processed pointer position: view x, view y, clock ms and the frame clock's frame counter.
 struct PointerSample {
@@ -129,7 +129,7 @@ public:
     bool fovBreathingOn = true;
     bool showIndicatorOnRequest = false;
     bool oneDecodePerFrame = false;
-    std::optional<platform::Bitmap> backgroundPicture;      // page parameter "bgr"
+    std::optional<platform::Bitmap> backgroundPicture;  // page parameter "bgr"
     std::shared_ptr<platform::UrlStream> backgroundStream;  // its fetch, while it runs
     std::unique_ptr<DesktopContextMenu> desktopContextMenu;
     std::optional<FrameClock> frameClock;
@@ -148,9 +148,10 @@ public:
     [[nodiscard]] static std::optional<std::string> SiteUrlFromDir(std::string_view dir);
     // The site folder URL that an invocation URL names, or none ("" or an invalid text).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromInvocation(std::string_view text);
+    // A site or panorama id: letters, digits, "_" and "-".
+    [[nodiscard]] static bool IsSiteId(std::string_view id);
 
-    // ---- Frame loop and draw event
-    // -------------------------------------------------------------------------
+    // ---- Frame loop and draw event -------------------------------------------------------------------------
     int lastStageWidth = 0;
     int lastStageHeight = 0;
     int quietFrames = 0;
@@ -192,9 +193,12 @@ public:
     void UpdateOverlayText();
     void RemoveStereoBadge();
     void ToggleInfoOverlay();
+    // The gaze step of every frame (in VR the dwell on its targets), and a running dwell fired at once by a
+    // tap or a key; false when none runs.
+    void VrGazeStep();
+    bool FireGazeDwell();
 
-    // ---- Lifecycle, orientation and the phone's VR view
-    // ------------------------------------------------------
+    // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
     void OnActivate();
     void OnDeactivate();
     void OnExiting();
@@ -205,8 +209,7 @@ public:
     // The content rotation following the device.
     void StepUiRotation();
 
-    // ---- Page bridge, display modes and full screen
-    // --------------------------------------------------------
+    // ---- Page bridge, display modes and full screen --------------------------------------------------------
     std::unique_ptr<TooltipButton> closeButton;
     [[nodiscard]] static bool PageBridgeAvailable();
     // Hands a script text to the page.
@@ -219,13 +222,14 @@ public:
     void ToggleFullscreen();
     void LeaveFullscreen();
     void OnCloseButton();
+    // A release in a run without the menu: the close button shows and takes a release on it (true).
+    bool CloseButtonRelease(double x, double y);
     void OnSoundButton();
     void MakeCloseButton();
     void HideCloseButton();
     void OnFullScreenEvent(platform::DisplayState state);
 
-    // ---- Opening a site and the renderer choice
-    // -------------------------------------------------------------
+    // ---- Opening a site and the renderer choice -------------------------------------------------------------
     using DisplayObjectPtr = std::shared_ptr<platform::DisplayObject>;
     using PicturePtr = std::shared_ptr<const platform::Bitmap>;
     // Hotspot views' angular size in VR.
@@ -263,20 +267,86 @@ public:
     // tile and placeholder layers take such sprites as their children.
     [[nodiscard]] static DisplayObjectPtr MakeTileSprite(const PanoramaTile& tile, PicturePtr picture);
 
-    // ---- Flat view motion and the hotspot flight
-    // ------------------------------------------------------------
-    double firstStartTime = 0;   // clock ms when the current site was opened
-    int lastActivityTime = 0;    // clock ms of the last user activity
-    int firstIdleDelay = 3000;   // the idle motion's wait after a site opens
+    // ---- Flat view motion and the hotspot flight ------------------------------------------------------------
+    double firstStartTime = 0;  // clock ms when the current site was opened
+    int lastActivityTime = 0;   // clock ms of the last user activity
+    int firstIdleDelay = 3000;  // the idle motion's wait after a site opens
     int inputIdleDelay = 10000;  // and after input
     int idleDelay = 10000;
+    double breathPhase = 0;         // seconds of free motion: the phase of the breathing
+    double breathDepth = -0.05;     // the breathing's relative depth
+    double yawVelocity = 0;         // degrees per second left by a drag
+    double pitchVelocity = 0;
+    bool autoPanForward = false;    // the automatic pans turn yaw up
+    double jumpBaseDuration = 400;  // ms: the flight's whitening, the last part of its duration
+    double jumpProgress = 0;        // 0..1 through the flight
+    double jumpFadeOutDuration = 400;
+    int fadeOutStartTime = 0;
+    // The flight's white over the panorama when drawing without the GPU: a picture of the stage's size.
+    std::shared_ptr<platform::DisplayObject> whiteFade;
+
+    // Calls of the view step, the toolbar and VR sleep into other parts of the viewer, seen by tests:
+    // `record` hears each with its first argument; where an answer is set, it stands in for the operation's
+    // own.
+    struct ViewStepCalls {
+        std::function<void(std::string_view operation, double argument)> record;
+        std::function<bool()> isPanCursorShown;
+        std::function<bool()> hasTitleBar;
+        std::function<bool()> hasStartLogo;
+    };
+    ViewStepCalls viewStepCalls;
+
     // The flat view step of every panorama frame outside VR.
     void FlatViewStep(bool resized);
     void SmoothFov(double k, bool both = true);
+    // The flight's duration in ms for a turn of dyaw and dpitch degrees.
+    [[nodiscard]] double JumpDuration(double dyaw, double dpitch) const;
+    // The folder URL of a panorama of the open site's group: siteUrl up to and including its last "/360_",
+    // the id and "/". None, logged, for an id that is not a site id or a siteUrl without "/360_".
+    [[nodiscard]] static std::optional<std::string> HotspotTargetUrl(std::string_view siteUrl,
+                                                                     std::string_view targetId);
 
-    // ---- Input
-    // ---------------------------------------------------------------------------------------------
+    // ---- Input ---------------------------------------------------------------------------------------------
+    // Seconds that a touch may last in VR with head control.
+    static constexpr double maxTouchDur = 2;
+    // Moves kept while no frame replays them; only the newest is ever used.
+    static constexpr size_t MOVE_QUEUE_LIMIT = 64;
+    double maxFov = 93.27;
+    // The calls of the input handlers into other components (made by the constructor; tests replace it).
+    std::unique_ptr<InputCalls> inputCalls;
+    // The press and the release recorded and not yet replayed (screen points).
+    std::optional<platform::Point> pendingPress;
+    std::optional<platform::Point> pendingRelease;
+    double pressTime = -1;      // clock seconds of the recorded press
+    double touchDuration = -1;  // seconds from the press to the release (or to now, in VR with head control)
+    std::vector<double> moveQueueX;
+    std::vector<double> moveQueueY;
     std::optional<PointerSample> currentPointer;
+    PointerSample pressPointer;
+    std::optional<PointerSample> previousPointer;  // the sample before currentPointer while a pointer is down
+    bool viewDragging = false;                     // the press started a drag of the panorama
+    int dragDistance = 0;             // largest travel in x or in y since the press, view pixels
+    bool pointerOverOverlay = false;  // over the site-sound button: a press starts no drag
+    int lastTouchTime = 0;  // clock ms of the last release
+    // The drag: where it was grabbed and the velocity samples that the inertia continues.
+    double pressX = 0;
+    double pressY = 0;
+    double pressOffsetPitch = 0;
+    double dragStartYaw = 0;
+    double dragStartPitch = 0;
+    int dragSampleTime = 0;
+    double dragSampleYaw = 0;
+    double dragSamplePitch = 0;
+    // The pan cursor: a UI view with the GPU renderer, a picture on the stage's 2D list without it.
+    SpritePtr panCursorView;
+    DisplayObjectPtr panCursorBitmap;
+
+    // Directions in degrees.
+    struct Angles {
+        double yaw = 0;
+        double pitch = 0;
+    };
+
     void OnPointerDown(double x, double y);
     void OnPointerUp(double x, double y);
     void QueuePointerMove(double x, double y);
@@ -291,30 +361,64 @@ public:
     void OnMouseWheel(const platform::WheelEvent& event);
     void StartDrag(double x, double y);
     void Drag(double x, double y);
+    // The direction under a screen point (sx, sy) for a camera at (yaw, pitch) whose field of view spans the
+    // longer side of the width x height image. A projection without a field of view gives the view's centre.
+    [[nodiscard]] static Angles ScreenToAngles(double yaw, double pitch, double fov, double width,
+                                               double height, double sx, double sy);
+    // The yaw at which, with pitch1, the direction under (px, py) for the camera (yaw0, pitch0) lies under
+    // (qx, qy); fallbackYaw where that is not defined.
+    [[nodiscard]] static double YawKeepingPoint(double yaw0, double pitch0, double fov, double width,
+                                                double height, double px, double py, double qx, double qy,
+                                                double fallbackYaw, double pitch1);
     void OpenPreviousSite();
     void OpenNextSite();
+    // The question before stored files are deleted, worded for where the user is.
+    void OpenDeleteConfirmation();
+    // Made once, hidden, where the system shows a pointer cursor; the visit's reset removes it.
+    void MakePanCursor();
+    void RemovePanCursor();
+    [[nodiscard]] static platform::Bitmap PanCursorPicture();
+    [[nodiscard]] SpritePtr ButtonSprite(InputCalls::Button button) const;
 
-    // ---- Toolbar fade, opening from the menu and VR sleep
-    // -----------------------------------------------------
+    // ---- Toolbar fade, opening from the menu and VR sleep -----------------------------------------------------
+    static constexpr double maxBackButtonWait_Load = 4;   // the hold after a load, seconds
+    static constexpr double maxBackButtonWait_Touch = 2;  // after a tap
+    double toolbarHoldTime = 2;   // seconds of the current show's hold
+    double toolbarCountdown = 0;  // seconds left of the current show; 0: the toolbar fades out
+    // The toolbar buttons' target levels: 1 while pressed or hovered, else the idle level.
+    double backButtonLevel = 0.5;
+    double pauseButtonLevel = 0.5;
+    double cameraButtonLevel = 0.5;
+    double trashButtonLevel = 0.5;
+    double menuButtonLevel = 0.5;
+
     void UpdateToolbarFade(bool resized);
     void OpenSiteFromMenu(const std::string& url);
     void EnterSleep();
     void LeaveSleep();
+    // Once per VR frame: head movement keeps VR awake and wakes it; a minute without puts it to sleep.
+    void CheckVrActivity();
+    // The head turned at 10 degrees per second or more over the last sensor update.
+    [[nodiscard]] static bool IsHeadMoving();
+    // The operating system's name holds the text ("Windows 10" keeps VR awake).
+    [[nodiscard]] static bool OsNameContains(std::string_view text);
 
-    // ---- Stored-site deletion and the batch download
-    // ----------------------------------------------------------
+    // ---- Stored-site deletion and the batch download ----------------------------------------------------------
     void DeleteDownloadedFiles();
     void DeleteSiteFolder(const std::string& cacheDir);
     // False once the batch is over.
     bool BatchDownloadStep();
+    // Starts downloading the missing sites of the menu's list.
+    void StartBatchDownload();
     // The system idle mode: kept awake during a batch download, normal otherwise.
     void SetSystemIdleMode(bool keepAwake);
 
-    // ---- Start screens and site overlays
-    // ----------------------------------------------------------------------
+    // ---- Start screens and site overlays ----------------------------------------------------------------------
     SpritePtr startOverlayView;
     double titleShowTime = 0;
     double logoShowTime = 0;
+    SpritePtr logoView;                                 // the start logo with the GPU renderer
+    std::shared_ptr<platform::DisplayObject> mapPage;  // the map page, or none
     void DrawMapPage(bool rebuild);
     void DrawStartOverlay();
     void BuildTitleBar();
@@ -329,8 +433,7 @@ public:
     [[nodiscard]] bool HasStartLogo();
     void SetStereoBadge(const platform::Bitmap& picture);
 
-    // ---- Site visit
-    // ------------------------------------------------------------------------------------------
+    // ---- Site visit ------------------------------------------------------------------------------------------
     std::optional<std::string> siteUrl;  // the open site's folder URL
     std::optional<std::string> siteLocalDir;
     std::optional<std::string> siteTitle;
@@ -431,6 +534,8 @@ public:
     void UpdateHotspots(int ringFrame, bool pick, bool onRelease);
     void StartHotspotJump();
     void ToggleSound();
+    // Stops the running channel of the site sound (the stopped channel stays).
+    void StopSound();
     void RestartSound();
     void ShowSoundButton();
     void HideSoundButton();
@@ -453,9 +558,8 @@ public:
     // Starts loading the "bgr" picture; OnBackgroundLoaded follows when it has arrived.
     void LoadBackgroundPicture(const std::string& url);
 
-    // ---- Site visit: file requests, tile decoding and the level of detail
-    // ---------------------------------- The downloads of the visit's level, tile and item files, each freed
-    // when it has ended.
+    // ---- Site visit: file requests, tile decoding and the level of detail ----------------------------------
+    // The downloads of the visit's level, tile and item files, each freed when it has ended.
     std::vector<std::unique_ptr<ContentDownload>> siteDownloads;
     // The download of file 1000 while it is the last level file asked for; its wait feeds the load indicator.
     ContentDownload* levelZeroStream = nullptr;
@@ -568,6 +672,20 @@ private:
     void CallRequestItemFile(int item);
 
     void StepRollAndHeadControl();
+    // The parts of the flat view step.
+    void StepContentRotation(bool rotationChanged);
+    void StepFlight(double k);
+    void StepFlightFadeIn();
+    void StartFlightLoad();
+    void StepFreeMotion(double dt, double k, int width, int height);
+    void StepAutomaticMotion(double dt, int width, int height);
+    void StepViewMask();
+    void StepViewOverlays(bool resized, int width, int height);
+    void StepStartLogo();
+    // The flight's white: the renderer's whiteFade, or the alpha of the white picture without the GPU.
+    void SetWhiteFade(double value);
+    void MakeWhiteFadePicture();
+    void NoteCall(std::string_view operation, double argument = 0) const;
     void StepDialogResult(bool resized);
     void StepVrErrorHold();
     void StepResizedPanorama();
@@ -575,6 +693,26 @@ private:
     // Puts the display error screen on the stage's 2D list, drawn again when the stage size changed.
     void PlaceDisplayError();
     void DisposeActiveDialog();
+
+    // The steps of the input handlers.
+    [[nodiscard]] double ButtonAlpha(InputCalls::Button button) const;
+    void SetButtonAlpha(InputCalls::Button button, double alpha);
+    bool PressTarget(double x, double y, double rawX, double rawY);
+    [[nodiscard]] bool OnVisibleButton(double x, double y, double rawX, double rawY);
+    void HoverToolbar(double x, double y, double rawX, double rawY);
+    void HoverPanorama(double x, double y);
+    bool ReleaseOnStereoBadge(double x, double y);
+    void ReleaseInVrMenu(double rawX, double rawY);
+    bool ReleaseInVrSite(double rawX, double rawY);
+    bool ReleaseTarget(double x, double y, double rawX, double rawY);
+    void ReleaseOnVrButton();
+    void AfterRelease(double x, double y);
+    [[nodiscard]] std::string SelectedSiteId() const;
+    void CycleLanguage();
+    void TurnByArrow(int code);
+    bool KeyUpToDialog(const platform::KeyEvent& event);
+    void BackKeyUp(bool doublePress);
+    void OpenNeighbourSite(bool next);
 
     std::vector<platform::ListenerId> listeners;
 };

@@ -453,5 +453,6 @@ void PanoramaViewer::Reset(bool keepTiles) {
         RemoveStereoBadge();
     }
     RemoveOrHideHotspots(!keepTiles);
+    RemovePanCursor();
     drawnBreath = drawnFov = drawnYaw = drawnPitch = drawnRoll = 0;
 }
