@@ -210,6 +210,7 @@ DecodedImage DecodeGif(std::span<const uint8_t> bytes) {
 struct OrderSlot {
     bool ready = false;
     std::function<void()> deliver;
+    int64_t weight = 0;
 };
 
 struct Job {
@@ -267,19 +268,22 @@ int EffectiveWorkers(const DecoderState& state) {
 
 // Under the state's lock: the result goes to the queue, in submission order in the deterministic mode.
 void Deliver(DecoderState& state, Job& job, DecodedImage&& result) {
+    // What the frame thread does with the picture grows with its pixels.
+    const int64_t weight = static_cast<int64_t>(result.bitmap.Width()) * result.bitmap.Height();
     std::function<void()> deliver = [done = std::move(job.done), image = std::move(result)]() mutable {
         if (!image.Ok() && !image.skipped) Log("ImageDecoder: " + image.error);
         if (done) done(std::move(image));
     };
     if (!job.slot) {
-        ResultQueue::PostPaced(std::move(deliver));
+        ResultQueue::PostPaced(std::move(deliver), weight);
         --state.pending;
         return;
     }
     job.slot->deliver = std::move(deliver);
+    job.slot->weight = weight;
     job.slot->ready = true;
     while (!state.order.empty() && state.order.front()->ready) {
-        ResultQueue::PostPaced(std::move(state.order.front()->deliver));
+        ResultQueue::PostPaced(std::move(state.order.front()->deliver), state.order.front()->weight);
         state.order.pop_front();
         --state.pending;
     }

@@ -4,15 +4,21 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 namespace {
+
+struct Paced {
+    std::function<void()> deliver;
+    int64_t weight = 0;
+};
 
 struct QueueState {
     std::mutex mutex;
     std::condition_variable posted;
     std::deque<std::function<void()>> ready;
-    std::deque<std::function<void()>> paced;
+    std::deque<Paced> paced;
     int outstanding = 0;
 };
 
@@ -21,32 +27,31 @@ QueueState& State() {
     return state;
 }
 
-void Add(std::deque<std::function<void()>> QueueState::*lane, std::function<void()> deliver) {
+template <typename Entry>
+void Add(std::deque<Entry> QueueState::*lane, Entry entry) {
     auto& state = State();
     {
         std::lock_guard<std::mutex> guard(state.mutex);
-        (state.*lane).push_back(std::move(deliver));
+        (state.*lane).push_back(std::move(entry));
         if (state.outstanding > 0) --state.outstanding;
     }
     state.posted.notify_all();
 }
 
 // The next paced result of the turn, or none once its share is run.
-std::function<void()> NextPaced(const PacedShare& share, int run, std::chrono::steady_clock::time_point start,
-                                bool& found) {
-    found = false;
-    if (run > 0 && share.results > 0 && run >= share.results) return {};
+std::optional<Paced> NextPaced(const PacedShare& share, int run, int64_t weight,
+                               std::chrono::steady_clock::time_point start) {
+    if (run > 0 && share.weight > 0 && weight >= share.weight) return std::nullopt;
     if (run > 0 && share.milliseconds > 0 &&
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
             share.milliseconds)
-        return {};
+        return std::nullopt;
     auto& state = State();
     std::lock_guard<std::mutex> guard(state.mutex);
-    if (state.paced.empty()) return {};
-    found = true;
-    std::function<void()> deliver = std::move(state.paced.front());
+    if (state.paced.empty()) return std::nullopt;
+    Paced next = std::move(state.paced.front());
     state.paced.pop_front();
-    return deliver;
+    return next;
 }
 
 }  // namespace
@@ -61,8 +66,8 @@ void ResultQueue::Post(std::function<void()> deliver) {
     Add(&QueueState::ready, std::move(deliver));
 }
 
-void ResultQueue::PostPaced(std::function<void()> deliver) {
-    Add(&QueueState::paced, std::move(deliver));
+void ResultQueue::PostPaced(std::function<void()> deliver, int64_t weight) {
+    Add(&QueueState::paced, Paced{std::move(deliver), weight});
 }
 
 int ResultQueue::Poll(bool waitForExpected, PacedShare share) {
@@ -79,11 +84,12 @@ int ResultQueue::Poll(bool waitForExpected, PacedShare share) {
         ++count;
     }
     const auto start = std::chrono::steady_clock::now();
+    int64_t weight = 0;
     for (int run = 0;; ++run) {
-        bool found = false;
-        std::function<void()> deliver = NextPaced(share, run, start, found);
-        if (!found) break;
-        if (deliver) deliver();
+        std::optional<Paced> next = NextPaced(share, run, weight, start);
+        if (!next) break;
+        weight += next->weight;
+        if (next->deliver) next->deliver();
         ++count;
     }
     return count;

@@ -5,18 +5,19 @@
 // thread.
 //
 // Decoded pictures are posted paced: each is a copy into an atlas on the frame thread, and a whole level of
-// them arriving together would make one long turn, so a turn runs only its share of them (a fixed count, or a
-// time) and leaves the rest, in order, to the next turns.
+// them arriving together would make one long turn, so a turn runs only its share of them (a fixed number of
+// their pixels, or a time) and leaves the rest, in order, to the next turns.
 
+#include <cstdint>
 #include <functional>
 
 namespace platform {
 
-// A turn's share of paced results: at most `results` of them (0: no limit), and, with `milliseconds` above
-// 0, no further one once that much time has passed in the turn's paced results; a turn always runs at least
-// one.
+// A turn's share of paced results: with `weight` above 0, no further one once the weights of those run reach
+// it; with `milliseconds` above 0, none once that much time has passed in the turn's paced results. A turn
+// always runs at least one.
 struct PacedShare {
-    int results = 0;
+    int64_t weight = 0;
     double milliseconds = 0;
 };
 
@@ -26,8 +27,8 @@ public:
     static void ExpectResult();
     // From any thread: the result of an expected job, to be run on the frame thread.
     static void Post(std::function<void()> deliver);
-    // The same for a result that may wait for a later turn (a decoded picture).
-    static void PostPaced(std::function<void()> deliver);
+    // The same for a result that may wait for a later turn (a decoded picture), with its weight (its pixels).
+    static void PostPaced(std::function<void()> deliver, int64_t weight);
     // On the frame thread: runs what was posted, then the turn's share of paced results. With waitForExpected
     // it first waits until every job that was expected before the call has posted (deterministic headless
     // runs). Returns the number of callbacks run.

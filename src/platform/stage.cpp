@@ -16,9 +16,9 @@ namespace platform {
 namespace {
 
 constexpr int HEADLESS_HTTP_WAIT_MS = 50;
-// A turn's share of decoded pictures, each of which the frame thread copies into an atlas: a fixed count
-// headless, so that runs repeat frame for frame, and a time in a window.
-constexpr PacedShare HEADLESS_PICTURES_PER_TURN{32, 0};
+// A turn's share of decoded pictures, each of which the frame thread copies into an atlas: a fixed number of
+// pixels headless (a 2048 x 2048 atlas' worth), so that runs repeat frame for frame, and a time in a window.
+constexpr PacedShare HEADLESS_PICTURES_PER_TURN{2048 * 2048, 0};
 constexpr PacedShare WINDOW_PICTURES_PER_TURN{0, 4};
 
 template <typename Handler>
