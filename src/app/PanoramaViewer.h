@@ -625,8 +625,8 @@ private:
     [[nodiscard]] const TileList* LevelList(int level) const;
     [[nodiscard]] bool IsLevelSkipped(int level) const;
     [[nodiscard]] bool IsLevelComplete(int level) const;
-    // Every level-0 tile is shown or failed, some failed, and the site is open: the climb need not wait for
-    // the renderer's level 0 to be whole.
+    // Every level-0 tile is shown or failed, some failed, the site is open and its header whole: the climb
+    // need not wait for the renderer's level 0 to be whole.
     [[nodiscard]] bool LevelZeroDoneWithFailures() const;
     // The first level above the given one (at least 1) that is loaded, within the table.
     [[nodiscard]] int LevelAbove(int level) const;

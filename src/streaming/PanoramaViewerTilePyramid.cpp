@@ -70,6 +70,9 @@ int PanoramaViewer::LevelAbove(int level) const {
 bool PanoramaViewer::LevelZeroDoneWithFailures() const {
     const TileList* tiles = LevelList(0);
     if (tiles == nullptr || tiles->empty() || !siteUrl) return false;
+    // A header cut inside the shared picture headers leaves nothing above that could be decoded.
+    if (std::any_of(levelJpegHeaders.begin(), levelJpegHeaders.end(), [](const auto& h) { return !h; }))
+        return false;
     bool failed = false;
     for (const auto& tile : *tiles) {
         if (!tile->shown && !tile->requestFailed) return false;
