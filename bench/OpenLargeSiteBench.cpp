@@ -9,6 +9,8 @@
 // - whole_frame: the first frame that draws the whole chosen level;
 // - longest_step_ms: the longest frame-thread step while tiles stream (each step is timed once the workers'
 //   results of the frames before it are in, so that waiting for them does not count), and its frame;
+//   longest_cpu_ms the most processor time the frame thread spent in one step, which a machine shared with
+//   other work does not inflate as it does the wall time (llvmpipe's own threads are not counted in it);
 // - draws_max and draws_end: draw calls per frame, the most and at the end, with groups_end (2 x groups
 //   plus placeholder runs bounds them);
 // - uploads_max, uploads and upload_mpx: group uploads per frame (most), in all, and their megapixels;
@@ -16,6 +18,7 @@
 // Goals at 60 degrees: visible_frame at most 24, whole_frame at most 34, longest_step_ms at most 16.7.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -142,6 +145,13 @@ int64_t BytesRead(const PanoramaViewer& viewer) {
     return bytes;
 }
 
+// Processor time of the calling thread, in milliseconds.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void AwaitWorkers() {
     while (platform::ResultQueue::Outstanding() > 0)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -166,6 +176,7 @@ void BM_OpenLargeSite(benchmark::State& state) {
         bool visibleDone = false;
         bool wholeDone = false;
         double stepMs = 0;
+        double cpuMs = 0;
         int draws = 0;
         int uploads = 0;
     };
@@ -205,9 +216,11 @@ void BM_OpenLargeSite(benchmark::State& state) {
                 AwaitWorkers();
                 if (GpuRenderer::theContext3D) GpuRenderer::theContext3D->counters = {};
                 const auto start = Clock::now();
+                const double cpuStart = ThreadCpuMs();
                 if (!platform::Stage::Step()) break;
                 Frame f;
                 f.stepMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                f.cpuMs = ThreadCpuMs() - cpuStart;
                 if (GpuRenderer::theContext3D) f.draws = GpuRenderer::theContext3D->counters.draws;
                 f.uploads = watch.Count(uploadMpx);
                 f.shownLevel = viewer.shownLevel;
@@ -242,7 +255,7 @@ void BM_OpenLargeSite(benchmark::State& state) {
     }
     // Frame k's state after its step is what frame k + 1 draws.
     int visibleFrame = -1, wholeFrame = -1, longestFrame = 0, drawsMax = 0, uploadsMax = 0, uploads = 0;
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     for (size_t k = 0; k < frames.size(); ++k) {
         const Frame& f = frames[k];
         if (visibleFrame < 0 && f.shownLevel == chosen && f.visibleDone)
@@ -253,6 +266,7 @@ void BM_OpenLargeSite(benchmark::State& state) {
             longest = f.stepMs;
             longestFrame = static_cast<int>(k);
         }
+        if (k > 0) longestCpu = std::max(longestCpu, f.cpuMs);
         drawsMax = std::max(drawsMax, f.draws);
         uploadsMax = std::max(uploadsMax, f.uploads);
         uploads += f.uploads;
@@ -262,6 +276,7 @@ void BM_OpenLargeSite(benchmark::State& state) {
     state.counters["whole_frame"] = wholeFrame;
     state.counters["longest_step_ms"] = longest;
     state.counters["longest_at"] = longestFrame;
+    state.counters["longest_cpu_ms"] = longestCpu;
     state.counters["draws_max"] = drawsMax;
     state.counters["draws_end"] = frames.back().draws;
     state.counters["groups_end"] = groups;

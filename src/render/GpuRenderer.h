@@ -146,6 +146,9 @@ struct GpuRendererState {
     std::vector<PlaceholderTexture> loadingTextures;
     std::vector<PlaceholderTexture> errorTextures;
     std::vector<std::optional<platform::Bitmap>> ditherNoise;
+    // Atlas bitmaps of groups that were freed, kept for the next groups of their size: a new bitmap of an
+    // atlas' size costs the frame thread its page faults.
+    std::vector<platform::Bitmap> spareAtlases;
     bool composingTile = false;
     int lastPartialUploadFrame = -1;
     bool atlasPending = false;
@@ -271,6 +274,7 @@ public:
     static inline std::vector<PlaceholderTexture>& loadingTextures = state.loadingTextures;
     static inline std::vector<PlaceholderTexture>& errorTextures = state.errorTextures;
     static inline std::vector<std::optional<platform::Bitmap>>& ditherNoise = state.ditherNoise;
+    static inline std::vector<platform::Bitmap>& spareAtlases = state.spareAtlases;
     static inline bool& composingTile = state.composingTile;
     static inline int& lastPartialUploadFrame = state.lastPartialUploadFrame;
     static inline bool& atlasPending = state.atlasPending;

@@ -54,6 +54,28 @@ const Bitmap& LevelNoise(int level, int width, int height) {
     return *levelNoise;
 }
 
+// The most freed atlas bitmaps kept for reuse.
+constexpr size_t SPARE_ATLASES = 2;
+
+// Frees an atlas bitmap, keeping it for a later group of its size while there is room.
+void SpareAtlas(std::optional<Bitmap>& atlas) {
+    if (atlas && GpuRenderer::spareAtlases.size() < SPARE_ATLASES)
+        GpuRenderer::spareAtlases.push_back(std::move(*atlas));
+    atlas.reset();
+}
+
+// An atlas bitmap of the size, a spare one when there is one.
+Bitmap NewAtlas(int width, int height) {
+    auto& spares = GpuRenderer::spareAtlases;
+    const auto spare = std::find_if(spares.begin(), spares.end(), [&](const Bitmap& b) {
+        return b.Width() == width && b.Height() == height;
+    });
+    if (spare == spares.end()) return Bitmap(width, height);
+    Bitmap taken = std::move(*spare);
+    spares.erase(spare);
+    return taken;
+}
+
 // Frees a group on a level: its texture, its atlas and the composed state of its tiles.
 void FreeGroup(int level, int g) {
     GpuRenderer::DisposeAtlasTexture(level, g, false);
@@ -66,7 +88,7 @@ void FreeGroup(int level, int g) {
         tile.decodedBitmap.reset();
         tile.decodedCell.reset();
     }
-    first.atlasBitmap.reset();
+    SpareAtlas(first.atlasBitmap);
 }
 
 // Composes a picture waiting on the tile, if any.
@@ -254,7 +276,7 @@ void GpuRenderer::ComposeTile(int level, int slot, std::optional<platform::Bitma
             const int cellWidth = composeMode == 1 ? 2 * w : w;
             GpuTile& first = Tile(level, g);
             if (!first.atlasBitmap) {
-                first.atlasBitmap.emplace(cellWidth * atlasColumns, w * GroupRows(g));
+                first.atlasBitmap = NewAtlas(cellWidth * atlasColumns, w * GroupRows(g));
                 first.atlasBitmap->Fill(ATLAS_FILL);
                 first.uploadedTiles = first.composedTiles = 0;
             }
@@ -299,7 +321,7 @@ void GpuRenderer::UploadAtlas(int level, int g, bool disposeIfNotLevel0) {
     needsRedraw = true;
     if (c != z) return;
     // The texture holds the picture now; level 0 keeps its bitmaps to come back quickly after a reset.
-    if (level != 0 && disposeIfNotLevel0) first->atlasBitmap.reset();
+    if (level != 0 && disposeIfNotLevel0) SpareAtlas(first->atlasBitmap);
     // A group lives on one level at a time above level 0. Level 0 stays whole: the flat screen falls back
     // to it whenever it is not, and a zoom out shows it at once.
     for (int lower = level - 1; lower >= 1; --lower) FreeGroup(lower, g);
@@ -433,6 +455,7 @@ void GpuRenderer::ReleaseGpuTextures(bool keep2D, bool skipLevel0) {
         }
     }
     for (auto& noise : ditherNoise) noise.reset();
+    spareAtlases.clear();
 }
 
 void GpuRenderer::Reset(bool keep) {

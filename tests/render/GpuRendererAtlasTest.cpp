@@ -296,6 +296,38 @@ TEST_F(GpuRendererAtlasTest, ACompleteHigherGroupFreesTheSameGroupAboveLevelZero
     EXPECT_GE(GpuRenderer::peakTextureBytes, GpuRenderer::textureBytes);
 }
 
+// On the flat screen a higher level's complete groups leave level 0 whole: once a level-2 group is whole on
+// the GPU the drawn level never falls back to 0, level 0 is not uploaded again, and a zoom out draws level 0
+// at once, one draw per group, with no placeholder or hole.
+TEST_F(GpuRendererAtlasTest, TheFlatScreenKeepsLevelZeroUnderAHigherLevel) {
+    platform::RecordingGpuContext* context = Open(24, 4, 8);
+    StreamLevel(0);
+    ASSERT_TRUE(LevelOnGpu(0));
+    std::vector<uint32_t> levelZero;
+    for (int g = 0; g < GpuRenderer::TilesPerLevel(); g += GpuRenderer::tilesPerAtlas)
+        levelZero.push_back(TileOf(0, g).gpuTexture.Id());
+    ComposeLevel(2);
+    bool higherGroupWhole = false;
+    for (int frame = 0; frame < 400 && !LevelOnGpu(2); ++frame) {
+        GpuRenderer::Render(2, 72, 0, 0, 0);
+        if (higherGroupWhole) {
+            EXPECT_NE(GpuRenderer::drawLevel, 0) << frame;
+        }
+        higherGroupWhole = higherGroupWhole || TileOf(2, 0).uploadedTiles == GpuRenderer::GroupSize(0);
+    }
+    ASSERT_TRUE(LevelOnGpu(2));
+    EXPECT_TRUE(higherGroupWhole);
+    ASSERT_TRUE(LevelOnGpu(0));
+    for (int g = 0, k = 0; g < GpuRenderer::TilesPerLevel(); g += GpuRenderer::tilesPerAtlas, ++k)
+        EXPECT_EQ(TileOf(0, g).gpuTexture.Id(), levelZero[static_cast<size_t>(k)]) << g;
+    context->ClearRecords();
+    GpuRenderer::Render(0, 72, 0, 0, 0);
+    EXPECT_EQ(GpuRenderer::drawLevel, 0);
+    EXPECT_EQ(GpuRenderer::missingTiles, 0);
+    ASSERT_EQ(context->draws.size(), levelZero.size());
+    for (size_t k = 0; k < levelZero.size(); ++k) EXPECT_EQ(context->draws[k].texture, levelZero[k]) << k;
+}
+
 TEST_F(GpuRendererAtlasTest, AFailedDecodeShowsAsAnErrorAndBlocksNothing) {
     Open(24, 3, 8);
     GiveBytes(0);
