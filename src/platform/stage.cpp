@@ -9,6 +9,7 @@
 #include "platform/result_queue.h"
 #include "platform/script.h"
 #include "platform/sensors.h"
+#include "platform/sound.h"
 #include "platform/strings.h"
 #include "platform/timers.h"
 
@@ -416,6 +417,7 @@ bool Stage::Step() {
     const bool headless = state.impl->Headless();
     ResultQueue::Poll(headless, headless ? HEADLESS_PICTURES_PER_TURN : WINDOW_PICTURES_PER_TURN);
     Http::Poll(headless ? HEADLESS_HTTP_WAIT_MS : 0);
+    SoundService::Poll();
     state.drawRequested = false;
     Listeners(StageEvent::EnterFrame).Raise();
     ++state.framesRun;

@@ -213,12 +213,11 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
             Log(std::string(READ_ERROR_PREFIX) + "the map name \"" + name +
                 "\" is refused; the site has no map");
         } else if (!visit.mapHotspots) {
+            // The installed map is read with or without a menu: a direct start of a group has hotspots too.
             RemoveHotspotSprites();
-            if (assetsAvailable) {
-                if (std::optional<std::string> text =
-                        AppResources::ReadDataText(SiteFormat::MapFileName(*mapName))) {
-                    ParseMapFile(*text);
-                }
+            if (std::optional<std::string> text =
+                    AppResources::ReadDataText(SiteFormat::MapFileName(*mapName))) {
+                ParseMapFile(*text);
             }
         } else {
             SelectHotspots();

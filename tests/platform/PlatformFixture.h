@@ -17,6 +17,7 @@
 #include "platform/result_queue.h"
 #include "platform/script.h"
 #include "platform/sensors.h"
+#include "platform/sound.h"
 #include "platform/stage.h"
 #include "platform/system_info.h"
 #include "platform/timers.h"
@@ -29,6 +30,7 @@ inline void ResetPlatform() {
     platform::PageParams::Reset();
     platform::SystemInfo::Reset();
     platform::Http::Reset();
+    platform::SoundService::Reset();
     platform::Http::Configure({.noProxy = "*"});  // tests reach 127.0.0.1 only, never through a proxy
     // The decoder and the writer first: they post into the result queue until they are done.
     platform::ImageDecoder::Reset();
