@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <numbers>
 #include <string>
 #include <unistd.h>
@@ -467,6 +468,38 @@ TEST_F(SiteVisitHttpTest, ALevelZeroFileWithoutItsWholeHeaderLogsItAndDoesNotCli
             EXPECT_EQ(stdfs::file_size(dir / "app" / "data" / "demo" / site.folder / "1000.dat"), cut);
         }
     }
+}
+
+// Streaming in the deterministic headless mode, a turn composes at most its share of decoded pictures (a
+// 2048 x 2048 atlas' worth of pixels, and the one that crosses it), however many arrive together: the level-2
+// file's 210 pictures of 256 x 256 pixels reach the atlases over several frames.
+TEST_F(SiteVisitHttpTest, ATurnComposesAtMostItsShareOfDecodedPictures) {
+    PackDemo(0, dir / "pack");
+    platform::ImageDecoder::SetMode(platform::DecodeMode::DETERMINISTIC);
+    (void)OpenCut(Source::Storage, site.files.at("1000.dat").size());
+    auto& v = Viewer();
+    std::set<std::pair<int, int>> composed;
+    int64_t most = 0, largest = 0;
+    int framesComposingLevelTwo = 0;
+    ASSERT_TRUE(StepUntil([&] {
+        int64_t pixels = 0;
+        bool levelTwo = false;
+        for (int level = 0; level < GpuRenderer::tileLevelCount; ++level) {
+            for (int slot = 0; slot < GpuRenderer::TilesPerLevel(); ++slot) {
+                const GpuTile* tile = GpuRenderer::TileAt(level, slot);
+                if (tile == nullptr || !tile->composed || !composed.insert({level, slot}).second) continue;
+                const int64_t cell = static_cast<int64_t>(tile->width) * tile->width;
+                pixels += cell;
+                largest = std::max(largest, cell);
+                levelTwo = levelTwo || level == 2;
+            }
+        }
+        most = std::max(most, pixels);
+        if (levelTwo) ++framesComposingLevelTwo;
+        return v.shownLevel == 2 && GpuRenderer::drawLevel == 2 && GpuRenderer::missingTiles == 0;
+    }));
+    EXPECT_LE(most, 2048 * 2048 + largest);
+    EXPECT_GE(framesComposingLevelTwo, 4);
 }
 
 }  // namespace
