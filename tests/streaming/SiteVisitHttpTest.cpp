@@ -503,6 +503,8 @@ TEST_F(SiteVisitHttpTest, ATurnComposesAtMostItsShareOfDecodedPictures) {
     }));
     EXPECT_LE(most, 2048 * 2048 + largest);
     EXPECT_GE(framesComposingLevelTwo, 4);
+}
+
 // The group's sound over HTTP: fetched into storage with its bytes counted, and played only from the stored
 // copy, once it is whole.
 TEST_F(SiteVisitHttpTest, SoundPlaysOnlyFromItsStoredCopy) {
