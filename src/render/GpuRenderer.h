@@ -361,6 +361,10 @@ public:
     // The matrix of a 2D view (rows), for a glyph whose pen stands at (penX, penY) view pixels.
     static void BuildQuadMatrix(const GpuSprite& view, const ViewFrame& frame, double penX, double penY,
                                 std::array<float, 16>& matrix);
+    // The steps of DrawView: the blend and colour of a view, and a text view's glyphs.
+    static void SetViewBlend(platform::GpuContext& context, const GpuSprite& view);
+    static void DrawGlyphs(platform::GpuContext& context, const GpuSprite& view, const GpuTexture& texture,
+                           const ViewFrame& frame);
     // One eye's panorama pass and views (the flat screen is eye 0 without a target of its own).
     static void DrawEyeContents(int eyePass, bool panorama);
     // The 2D reset of a new context: textures drop their GPU side, views their positions.
