@@ -27,8 +27,9 @@ white() {  # PNG: white at the centre and the top corners (the load banner of th
 }
 
 # A fade at frame 60, with the field of view changed in the same frame: mid-way each pixel mixes the old
-# picture and the new one by one share; afterwards only the new one shows.
-printf '30 motionlock on\n60 transition fade\n60 fov 40\n' > "$WORK/fade.txt"
+# picture and the new one by one share; afterwards only the new one shows. The view faces the sphere's -45,
+# where the points below differ between the two fields of view.
+printf '30 motionlock on\n30 look 45 0\n60 transition fade\n60 fov 40\n' > "$WORK/fade.txt"
 run fade --headless --size 640x360 --frames 100 --param dir=demo/360_DEMO_MONO/ --script "$WORK/fade.txt" \
     --dump "$WORK/fade"
 expect_rc fade 0
