@@ -24,6 +24,7 @@
 
 #include "app/DesktopContextMenu.h"
 #include "app/InputCalls.h"
+#include "app/StoredSiteCalls.h"
 #include "app/ShellRecords.h"
 #include "app/ShellState.h"
 #include "app/TouchGestureTracker.h"
@@ -34,6 +35,7 @@
 #include "platform/display_list.h"
 #include "platform/graphics2d.h"
 #include "platform/http.h"
+#include "platform/page_bridge.h"
 #include "platform/stage.h"
 #include "render/TileDecoder.h"
 #include "streaming/SiteFormat.h"
@@ -149,8 +151,11 @@ public:
     void OnBackgroundLoaded(platform::Bitmap picture);
     // The memory-card folder handed to the menu: the card root's file URL with --card, else the phone's.
     [[nodiscard]] static std::string MemoryCardFolder();
-    // The site folder URL that a page parameter "dir" names, or none when it is not a valid one.
+    // The site folder URL that a page parameter "dir" names, or none when it is not a valid one (logged).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromDir(std::string_view dir);
+    // The rule of "dir", unlogged, for every site folder URL from outside (the page's too): a file path or an
+    // http, https or file URL whose last segment is "360_" + a site id, without "..", query or fragment.
+    [[nodiscard]] static std::optional<std::string> SiteFolderUrl(std::string_view text);
     // The site folder URL that an invocation URL names, or none ("" or an invalid text).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromInvocation(std::string_view text);
     // A site or panorama id: letters, digits, "_" and "-".
@@ -214,8 +219,11 @@ public:
     void VrGazeStep();
     bool FireGazeDwell();
 
-    // ---- Lifecycle, orientation and the phone's VR view
-    // ------------------------------------------------------
+    // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
+    bool appInactive = false;
+    bool pausedOnDeactivate = false;  // the deactivation paused the site sound; activation resumes it
+    // A rotation the tracker suggested while a finger was down in touch control; infinity: none.
+    double deferredRotation = std::numeric_limits<double>::infinity();
     void OnActivate();
     void OnDeactivate();
     void OnExiting();
@@ -226,15 +234,28 @@ public:
     // The content rotation following the device.
     void StepUiRotation();
 
-    // ---- Page bridge, display modes and full screen
-    // --------------------------------------------------------
+    // ---- Page bridge, display modes and full screen --------------------------------------------------------
+    static constexpr std::string_view PAGE_SEND_TO_PLUME = "SendToPlume";
+    static constexpr std::string_view PAGE_SET_SPOT = "SetSpotBackgroundCoord";
     std::unique_ptr<TooltipButton> closeButton;
+    std::shared_ptr<platform::DisplayObject> closeButtonView;  // its picture on the viewer's 2D container
+    // The spot on the page's background picture; a side of 0 means no scaling.
+    int spotX = 0;
+    int spotY = 0;
+    int spotWidth = 0;
+    int spotHeight = 0;
     [[nodiscard]] static bool PageBridgeAvailable();
-    // Hands a script text to the page.
-    void CallPage(const std::string& script);
-    // Calls a page function by name with its arguments.
+    // Calls a page function by name with its arguments; with an answer handler it gets the page's answer.
+    static void CallPage(std::string_view name, const platform::PageArgs& args,
+                         platform::PageBridge::AnswerHandler answer = {});
+    // The same for the site visit's calls, whose arguments are texts and numbers.
     void CallPage(const std::string& function, const std::vector<PageArgument>& args);
     void OfferPageCallbacks();
+    static void WithdrawPageCallbacks();
+    // The open site with bytes already: opening it again changes nothing.
+    [[nodiscard]] bool IsOpenSite(std::string_view url) const;
+    // Leaving the open site for url (statistics, reset, the arrival view forgotten) unless it is url.
+    void LeaveForSite(const std::string& url);
     void OnSendToPlume(const std::string& url, bool onlyRemember);
     void OnSetSpotBackgroundCoord(int x, int y, int width, int height, bool hideButton);
     void EnterFullscreen();
@@ -247,7 +268,12 @@ public:
     void OnSoundButton();
     void MakeCloseButton();
     void HideCloseButton();
+    void ShowCloseButton();
+    // The white X with its black outline, for a stage of that width.
+    [[nodiscard]] static platform::Bitmap CloseButtonPicture(int stageWidth);
     void OnFullScreenEvent(platform::DisplayState state);
+    // A new context menu: set on the launcher and attached to the stage.
+    void InstallContextMenu();
 
     // ---- Opening a site and the renderer choice
     // -------------------------------------------------------------
@@ -427,8 +453,14 @@ public:
     // The operating system's name holds the text ("Windows 10" keeps VR awake).
     [[nodiscard]] static bool OsNameContains(std::string_view text);
 
-    // ---- Stored-site deletion and the batch download
-    // ----------------------------------------------------------
+    // ---- Stored-site deletion and the batch download ----------------------------------------------------------
+    std::vector<std::string> batchSiteUrls;  // the content URLs still to fetch, taken from the end
+    std::unique_ptr<StoredSiteCalls> storedSiteCalls;  // made on first use; tests put their own in
+    StoredSiteCalls& StoredSites();
+    // The site folder name ("360_" + a site id) that ends a folder path or URL, or none.
+    [[nodiscard]] static std::optional<std::string> StoredSiteFolder(std::string_view text);
+    // The batch dialog's progress: sites left, the batch's bytes, the free megabytes.
+    [[nodiscard]] static std::string BatchProgressText(size_t remaining, double groupBytes, int freeMB);
     void DeleteDownloadedFiles();
     void DeleteSiteFolder(const std::string& cacheDir);
     // False once the batch is over.
@@ -443,7 +475,11 @@ public:
     SpritePtr startOverlayView;
     double titleShowTime = 0;
     double logoShowTime = 0;
-    SpritePtr logoView;                                // the start logo with the GPU renderer
+    SpritePtr logoView;                                 // the start logo with the GPU renderer
+    SpritePtr titleBarView;                             // the title bar with the GPU renderer
+    std::shared_ptr<platform::DisplayObject> titleBarBitmap;  // or without it, on the 2D list
+    static constexpr int TITLE_UP_TIME = 250;
+    static constexpr int SHOW_TITLE_TIME_OUT = 4500;
     std::shared_ptr<platform::DisplayObject> mapPage;  // the map page, or none
     void DrawMapPage(bool rebuild);
     void DrawStartOverlay();
@@ -569,7 +605,8 @@ public:
     bool GoBack(bool keepSelection = false, bool afterBatch = false);
     void RebuildToolbar(int level, bool reselect = false);
     [[nodiscard]] bool IsFullScreen();
-    void SetDisplayState(platform::DisplayState state);
+    // False when the platform refused the state (Stage::DisplayStateRefusal has its message).
+    bool SetDisplayState(platform::DisplayState state);
     void ParseMapFile(const std::string& text);
     void AnimateHotspots(bool prebuildOnly = false);
     void UpdateHotspots(int ringFrame, bool pick, bool onRelease);
@@ -806,6 +843,10 @@ private:
     // Puts the display error screen on the stage's 2D list, drawn again when the stage size changed.
     void PlaceDisplayError();
     void DisposeActiveDialog();
+    // The close button's picture follows the button's fields.
+    void SetCloseButtonVisible(bool shown);
+    [[nodiscard]] std::pair<double, double> CloseButtonPosition() const;
+    [[nodiscard]] double CloseButtonHeight() const;
 
     // The steps of the input handlers.
     [[nodiscard]] double ButtonAlpha(InputCalls::Button button) const;

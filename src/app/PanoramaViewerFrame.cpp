@@ -348,8 +348,7 @@ void PanoramaViewer::StepResizedPanorama() {
     currentPointer.reset();
     if (mapMode) showMapPage = !IsFullScreen();
     if (pageBridgeAllowed && PageBridgeAvailable()) {
-        CallPage(std::string("function(){return SetPlumeMode(") + (IsFullScreen() ? "true" : "false") +
-                 ");}");
+        CallPage("SetPlumeMode", platform::PageArgs{IsFullScreen()});
     }
     if (!wantGpu) SetUpDisplayListRenderer();
     if (!levels.empty()) {

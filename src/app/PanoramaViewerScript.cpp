@@ -10,7 +10,9 @@
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
 #include "platform/script.h"
+#include "content/ContentStorage.h"
 #include "content/FrameClock.h"
+#include "platform/filesystem.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 
@@ -73,6 +75,23 @@ void PanoramaViewer::SetScriptView(const ScriptView& view) {
 }
 
 void PanoramaViewer::RegisterScriptCommands() {
+    // The watched settings file changed or removed by someone else, as the phone's own VR view does.
+    ScriptCommands::Register("settings-file", 1, 1, [](const std::vector<std::string>& args) {
+        if (args[0] != "touch" && args[0] != "delete") {
+            return ScriptCommands::Error("settings-file takes touch or delete, not \"" + args[0] + "\"");
+        }
+        return ScriptCommands::Parsed{[touch = args[0] == "touch"] {
+                                          const auto file = ContentStorage::GetSettingsFile();
+                                          if (!file) return;
+                                          if (touch) {
+                                              const auto read = platform::fs::ReadFile(*file);
+                                              (void)platform::fs::WriteFile(*file, read.Ok() ? read.bytes : "");
+                                          } else {
+                                              (void)platform::fs::RemoveTree(*file);
+                                          }
+                                      },
+                                      {}};
+    });
     RegisterViewScriptCommands();
     RegisterScreenScriptCommands();
 }

@@ -3,6 +3,8 @@
 // (field of view, yaw, pitch, roll), the screen rotation, the user's display settings and the VR overlay's
 // views. One record, reached as `PanoramaViewer::shell.x` and reset whole between tests.
 
+#include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -70,5 +72,10 @@ struct ShellState {
     SpritePtr overlayTextView;  // debug overlay or VR viewer-value editor text
     SpritePtr headBendHint;     // the VR head-bend hint view
     double vrZoom = 0;          // 0..1, 1 = full
+    // The settings file watched while the phone's own VR view runs, as it was at the hand-off.
+    int daydreamExitCountdown = -1;  // frames left before the exit; -1 not started
+    std::filesystem::path watchedSettingsFile;
+    bool watchedSettingsExisted = false;
+    int64_t watchedSettingsTime = 0;  // ms
     void Reset();
 };

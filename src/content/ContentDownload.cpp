@@ -10,6 +10,7 @@
 #include "platform/file_write_async.h"
 #include "platform/filesystem.h"
 #include "platform/log.h"
+#include "platform/page_bridge.h"
 
 ContentDownload::State ContentDownload::state;
 
@@ -137,7 +138,13 @@ void ContentDownload::Load() {
     bytesReported = bytesConsumed = bytesTotal = 0;
     data.clear();
     errorText.clear();
-    // No page bridge exists in this build, so "PreloadURL" is never asked.
+    // The embedding page may want to know of each download until it answers true once. The answer may come
+    // after this download has ended, so it only touches the class-wide flag.
+    if (!state.preloadHandled && platform::PageBridge::Available()) {
+        platform::PageBridge::Call("PreloadURL", {url}, [](const std::optional<platform::PageValue>& answer) {
+            if (answer && std::holds_alternative<bool>(*answer) && std::get<bool>(*answer)) state.preloadHandled = true;
+        });
+    }
     std::string target = url;
     std::optional<std::string> failure;
     const auto substitute = [&](std::string_view placeholder, const std::vector<std::string>& hosts, int at) {

@@ -397,6 +397,12 @@ ListResult ListFolder(const stdfs::path& folder) {
     return result;
 }
 
+std::optional<int64_t> ModificationTime(const stdfs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
 std::optional<uint64_t> FreeSpace(const stdfs::path& path) {
     const stdfs::path normal = path.lexically_normal();
     std::optional<uint64_t> figure;

@@ -171,6 +171,17 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
         {"--referer", TakeReferer},
         {"--stats-url", TakeStatsUrl},
         {"--viewer", TextOption("--viewer", &LaunchOptions::viewer)},
+        {"--page-bridge",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             constexpr std::string_view scheme = "unix:";
+             // The socket address holds at most 107 bytes of path.
+             const bool fits = v.size() > scheme.size() && v.size() - scheme.size() <= 107;
+             if (!v.starts_with(scheme) || !fits) {
+                 return "--page-bridge takes unix:PATH with a socket path of 1 to 107 bytes, not \"" + v + "\"";
+             }
+             o.pageBridgeSocket = v.substr(scheme.size());
+             return {};
+         }},
     };
     return options;
 }
@@ -265,6 +276,7 @@ Runs in a window unless --headless is given.
   --referer URL           the page address sent as "Referer" to content servers (default: none)
   --stats-url URL         the folder of the usage statistics script "_fm.pl" (default: none, nothing is sent)
   --profile-host HOST[:PORT]  the viewer-configuration service of profile URLs (default: google.com)
+  --page-bridge unix:PATH the embedding page's bridge: a Unix socket its host listens on
   --no-gpu                draw without the GPU
   --vr                    start in VR
   --viewer ID             the viewer to start VR with

@@ -41,9 +41,10 @@ printf '0 motionlock on\n20 wheel 3\n21 wheel 3\n22 wheel 3\n23 wheel 3\n24 whee
 run wheel --headless --size 640x360 --frames 70 --script "$WORK/wheel.txt" --dump "$WORK/wheel" \
     --param dir=demo/360_DEMO_MONO/
 expect_rc wheel 0
-[[ $(sector "$(frame "$WORK/wheel" 19)" 170 330) == 13 ]] || fail "wheel: before, x 170 is not in the left column"
-[[ $(sector "$(frame "$WORK/wheel" 69)" 170 330) == 14 ]] || fail "wheel: the column by the centre did not widen"
-[[ $(sector "$(frame "$WORK/wheel" 69)" 350 330) == 15 ]] || fail "wheel: the centre moved"
+# Sampled above the bottom strip, where the site's title bar slides in by frame 69.
+[[ $(sector "$(frame "$WORK/wheel" 19)" 170 300) == 13 ]] || fail "wheel: before, x 170 is not in the left column"
+[[ $(sector "$(frame "$WORK/wheel" 69)" 170 300) == 14 ]] || fail "wheel: the column by the centre did not widen"
+[[ $(sector "$(frame "$WORK/wheel" 69)" 350 300) == 15 ]] || fail "wheel: the centre moved"
 
 # VR with head control in the menu: the settings file is written and the run ends after the second key-up.
 vr() {  # NAME SCRIPT-LINES...

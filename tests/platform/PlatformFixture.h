@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/context_menu.h"
 #include "platform/device_extension.h"
 #include "platform/display_list.h"
 #include "platform/file_write_async.h"
@@ -13,6 +14,7 @@
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/options.h"
+#include "platform/page_bridge.h"
 #include "platform/page_params.h"
 #include "platform/result_queue.h"
 #include "platform/script.h"
@@ -24,6 +26,8 @@
 
 inline void ResetPlatform() {
     platform::Stage::Reset();
+    platform::PageBridge::Reset();
+    platform::ContextMenus::Reset();
     platform::Timers::Reset();
     platform::Accelerometer::Reset();
     platform::Gyroscope::Reset();
