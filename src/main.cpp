@@ -16,6 +16,7 @@
 #include "menu/MenuScreen.h"
 #include "platform/device_extension.h"
 #include "platform/file_read_async.h"
+#include "platform/file_write_async.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
 #include "platform/gpu.h"
@@ -122,6 +123,7 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     RemoveGpuStages();
     ImageDecoder::Shutdown();
     fs::FinishAsyncReads();
+    fs::FinishAsyncWrites();
     Stage::Reset();
     Accelerometer::Reset();
     Gyroscope::Reset();

@@ -37,6 +37,7 @@
 #include "platform/http.h"
 #include "platform/page_bridge.h"
 #include "platform/stage.h"
+#include "render/TileDecoder.h"
 #include "streaming/SiteFormat.h"
 #include "streaming/VisitState.h"
 #include "ui/MessageDialog.h"
@@ -50,7 +51,6 @@ class Launcher;
 struct DownloadEvent;
 class LensFlare;
 class PanoramaTile;
-class TileDecoder;
 struct GpuTile;
 namespace platform {
 struct DecodedImage;
@@ -598,7 +598,7 @@ public:
     // Asks for an item file of level 0: LOGO_PAIR_STREAM, STEREO_BADGE_STREAM or VIEW_MASK_STREAM.
     void RequestItemFile(int item);
     // Decodes a tile's picture, or an item picture (1999 and 2999 the logo's, 5998 and 5999 the badge's).
-    void DecodeTile(int level, int index, const std::string& picture);
+    void DecodeTile(int level, int index, TileBytes picture);
     // The "progress" handler of every site-visit download: reads its bytes from its mark up to the reported
     // count.
     void OnSiteStreamData(const DownloadEvent& event);
@@ -700,7 +700,7 @@ public:
     // The download of file 1000 while it is the last level file asked for; its wait feeds the load indicator.
     ContentDownload* levelZeroStream = nullptr;
     // The decodes in flight, each freed when it reports.
-    std::map<const TileDecoder*, std::unique_ptr<TileDecoder>> tileDecoders;
+    TileDecoders tileDecoders;
     // The two pictures of the logo pair.
     std::optional<platform::Bitmap> logoColor;
     std::optional<platform::Bitmap> logoAlpha;
@@ -734,7 +734,9 @@ public:
     // Sets shownLevel, currentLevel, targetLevel and neededLevelWidth for the target field of view; the drawn
     // one tells whether the view still widens.
     void ChooseLevel(double fovTarget, double drawn);
-    void ShowTileBitmap(int level, int index, platform::Bitmap picture);
+    // The picture as decoded, or (madeInto) the atlas cell its decode made it into.
+    void ShowTileBitmap(int level, int index, platform::Bitmap picture,
+                        std::optional<platform::AtlasCell> madeInto = std::nullopt);
     // 0 removes the tile's placeholder, 1 shows "downloading" (once the tile has been wanted long enough), -1
     // "error".
     void ShowTilePlaceholder(int level, int index, int state);
@@ -761,6 +763,9 @@ private:
     [[nodiscard]] const TileList* LevelList(int level) const;
     [[nodiscard]] bool IsLevelSkipped(int level) const;
     [[nodiscard]] bool IsLevelComplete(int level) const;
+    // Every level-0 tile is shown or failed, some failed, the site is open and its header whole: the climb
+    // need not wait for the renderer's level 0 to be whole.
+    [[nodiscard]] bool LevelZeroDoneWithFailures() const;
     // The first level above the given one (at least 1) that is loaded, within the table.
     [[nodiscard]] int LevelAbove(int level) const;
     [[nodiscard]] bool HeldAbove(int level, int index) const;
@@ -797,6 +802,11 @@ private:
     bool ReadTileRecords(ContentDownload& download);
     void EndLevelFile(ContentDownload& download);
     void EndLevelFileWithReadError(ContentDownload& download, const std::string& reason);
+    // Marks failed the tiles of a level that its whole-level file did not deliver; gives their number.
+    int FailUndeliveredTiles(int level);
+    // The log line of a whole-level file that ended without all its tiles: the file, the bytes read and the
+    // tiles missing, or that the site header is missing.
+    void LogLevelFileShort(const ContentDownload& download, const std::string& reason, int missing);
     void TakeTileRecord(ContentDownload& download, int index, std::string_view body,
                         std::string_view sharedHeader);
     void LowerLevelFileCounters();
@@ -811,7 +821,7 @@ private:
     void BuildLoadIndicator(const LoadIndicatorState& inputs, double kB);
     void UpdateLoadIndicatorBar(double progress, double kB);
     // The calls that SiteStreamCalls can watch.
-    void CallDecodeTile(int level, int index, const std::string& picture);
+    void CallDecodeTile(int level, int index, const TileBytes& picture);
     void CallScheduleTiles(const std::shared_ptr<TileList>& tiles);
     void CallRequestLevelFile(int level);
     void CallRequestItemFile(int item);

@@ -210,6 +210,8 @@ struct PixelDraw {
     uint8_t channels = CHANNEL_ALL;
 };
 void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how = {});
+// The source's pixels in place of the target's, its top-left corner at (x, y), clipped to the target.
+void CopyPixels(Bitmap& target, const Bitmap& source, int x, int y);
 
 // A box blur of blurX by blurY pixels (the box widths), repeated quality times; three passes approximate a
 // Gaussian. Pixels outside the bitmap count as transparent.

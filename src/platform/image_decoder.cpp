@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -209,10 +211,14 @@ DecodedImage DecodeGif(std::span<const uint8_t> bytes, const ImageLimits& limits
 struct OrderSlot {
     bool ready = false;
     std::function<void()> deliver;
+    int64_t weight = 0;
 };
 
 struct Job {
-    std::vector<uint8_t> bytes;
+    // The bytes, kept alive by their owner.
+    std::span<const uint8_t> bytes;
+    std::shared_ptr<const void> owner;
+    std::optional<AtlasCell> cell;
     ImageDecoder::Done done;
     bool expected = false;
     std::shared_ptr<OrderSlot> slot;
@@ -263,19 +269,22 @@ int EffectiveWorkers(const DecoderState& state) {
 
 // Under the state's lock: the result goes to the queue, in submission order in the deterministic mode.
 void Deliver(DecoderState& state, Job& job, DecodedImage&& result) {
+    // What the frame thread does with the picture grows with its pixels.
+    const int64_t weight = static_cast<int64_t>(result.bitmap.Width()) * result.bitmap.Height();
     std::function<void()> deliver = [done = std::move(job.done), image = std::move(result)]() mutable {
         if (!image.Ok() && !image.skipped) Log("ImageDecoder: " + image.error);
         if (done) done(std::move(image));
     };
     if (!job.slot) {
-        ResultQueue::Post(std::move(deliver));
+        ResultQueue::PostPaced(std::move(deliver), weight);
         --state.pending;
         return;
     }
     job.slot->deliver = std::move(deliver);
+    job.slot->weight = weight;
     job.slot->ready = true;
     while (!state.order.empty() && state.order.front()->ready) {
-        ResultQueue::Post(std::move(state.order.front()->deliver));
+        ResultQueue::PostPaced(std::move(state.order.front()->deliver), state.order.front()->weight);
         state.order.pop_front();
         --state.pending;
     }
@@ -286,9 +295,27 @@ bool Outdated(const DecoderState& state, const Job& job) {
     return job.generation != ImageDecoder::NO_GENERATION && job.generation < state.generation;
 }
 
+// The noise pictures of the cells a thread has made, by seed and size: made once, read by every cell.
+const Bitmap& NoiseFor(const AtlasCell& cell) {
+    thread_local std::map<std::tuple<uint32_t, int, int>, Bitmap> made;
+    Bitmap& noise = made[{cell.noiseSeed, cell.noiseWidth, cell.noiseHeight}];
+    if (noise.Empty()) {
+        noise = Bitmap(cell.noiseWidth, cell.noiseHeight);
+        FillNoise(noise, cell.noiseSeed);
+    }
+    return noise;
+}
+
 DecodedImage DecodeJob(const Job& job, bool outdated) {
     if (outdated) return {Bitmap(), "skipped: generation " + std::to_string(job.generation) + " ended", true};
-    return DecodeImageQuietly(job.bytes);
+    DecodedImage image = DecodeImageQuietly(job.bytes);
+    if (!image.Ok() || !job.cell) return image;
+    image.pictureWidth = image.bitmap.Width();
+    image.pictureHeight = image.bitmap.Height();
+    const Bitmap* noise = job.cell->dither ? &NoiseFor(*job.cell) : nullptr;
+    image.bitmap = DrawAtlasCell(image.bitmap, *job.cell, noise);
+    image.inCell = true;
+    return image;
 }
 
 void WorkerLoop(DecoderState& state) {
@@ -341,6 +368,16 @@ void Prepare(DecoderState& state, Job& job) {
     }
 }
 
+void QueueJob(Job job) {
+    auto& state = State();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    Prepare(state, job);
+    state.jobs.push_back(std::move(job));
+    ++state.pending;
+    StartWorkers(state);
+    state.wake.notify_one();
+}
+
 }  // namespace
 
 ImageFormat SniffImageFormat(std::span<const uint8_t> bytes) {
@@ -383,14 +420,23 @@ DecodedImage DecodeImage(std::span<const uint8_t> bytes) {
 }
 
 void ImageDecoder::Submit(std::vector<uint8_t> bytes, Done done, int generation) {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.mutex);
-    Job job{std::move(bytes), std::move(done), false, nullptr, generation};
-    Prepare(state, job);
-    state.jobs.push_back(std::move(job));
-    ++state.pending;
-    StartWorkers(state);
-    state.wake.notify_one();
+    auto owned = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    Job job;
+    job.bytes = std::span<const uint8_t>(*owned);
+    job.owner = std::move(owned);
+    job.done = std::move(done);
+    job.generation = generation;
+    QueueJob(std::move(job));
+}
+
+void ImageDecoder::Submit(ImageBytes bytes, Done done, int generation, std::optional<AtlasCell> cell) {
+    Job job;
+    if (bytes) job.bytes = std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    job.owner = std::move(bytes);
+    job.cell = cell;
+    job.done = std::move(done);
+    job.generation = generation;
+    QueueJob(std::move(job));
 }
 
 void ImageDecoder::SetGeneration(int generation) {

@@ -19,6 +19,10 @@ namespace platform {
 namespace {
 
 constexpr int HEADLESS_HTTP_WAIT_MS = 50;
+// A turn's share of decoded pictures, each of which the frame thread copies into an atlas: a fixed number of
+// pixels headless (a 2048 x 2048 atlas' worth), so that runs repeat frame for frame, and a time in a window.
+constexpr PacedShare HEADLESS_PICTURES_PER_TURN{2048 * 2048, 0};
+constexpr PacedShare WINDOW_PICTURES_PER_TURN{0, 4};
 
 template <typename Handler>
 struct ListenerList {
@@ -489,8 +493,9 @@ bool Stage::Step() {
     Timers::FireDue(tickTime);
     // Headless runs wait for the expected worker results, so that a run repeats exactly, and give the answers
     // of content servers a moment to arrive in the turn they were asked for.
-    ResultQueue::Poll(state.impl->Headless());
-    Http::Poll(state.impl->Headless() ? HEADLESS_HTTP_WAIT_MS : 0);
+    const bool headless = state.impl->Headless();
+    ResultQueue::Poll(headless, headless ? HEADLESS_PICTURES_PER_TURN : WINDOW_PICTURES_PER_TURN);
+    Http::Poll(headless ? HEADLESS_HTTP_WAIT_MS : 0);
     SoundService::Poll();
     state.drawRequested = false;
     Listeners(StageEvent::EnterFrame).Raise();

@@ -7,6 +7,7 @@
 #include "platform/context_menu.h"
 #include "platform/device_extension.h"
 #include "platform/display_list.h"
+#include "platform/file_write_async.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
 #include "platform/image_decoder.h"
@@ -35,8 +36,9 @@ inline void ResetPlatform() {
     platform::Http::Reset();
     platform::SoundService::Reset();
     platform::Http::Configure({.noProxy = "*"});  // tests reach 127.0.0.1 only, never through a proxy
-    // The decoder first: its workers post into the result queue until they stop.
+    // The decoder and the writer first: they post into the result queue until they are done.
     platform::ImageDecoder::Reset();
+    platform::fs::FinishAsyncWrites();
     platform::ResultQueue::Reset();
     platform::FrameDump::Reset();
     platform::DisplayList::Reset();
