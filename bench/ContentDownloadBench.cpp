@@ -21,11 +21,11 @@
 
 #include "content/ContentDownload.h"
 #include "content/ContentStorage.h"
+#include "content/DownloadEvents.h"
 #include "platform/file_read_async.h"
 #include "platform/http.h"
 #include "platform/result_queue.h"
 #include "platform/stage.h"
-#include "render/DownloadEvents.h"
 #include "support/ScriptedServer.h"
 
 extern char** environ;

@@ -18,6 +18,7 @@
 
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
+#include "content/FrameClock.h"
 #include "fixture/DemoContent.h"
 #include "fixture/HeadlessRenderer.h"
 #include "fixture/SitePacker.h"
@@ -29,7 +30,6 @@
 #include "platform/page_params.h"
 #include "platform/result_queue.h"
 #include "platform/stage.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 
 namespace {

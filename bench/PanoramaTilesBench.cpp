@@ -17,9 +17,10 @@
 #include <set>
 #include <string>
 
-#include "app/ShellRecords.h"
-#include "fixture/HeadlessRenderer.h"
+#include "app/ScreenProjector.h"
+#include "content/FrameClock.h"
 #include "fixture/FlatTiles.h"
+#include "fixture/HeadlessRenderer.h"
 #include "fixture/TileTables.h"
 #include "platform/gpu.h"
 #include "platform/gpu_recording.h"
@@ -27,7 +28,6 @@
 #include "platform/result_queue.h"
 #include "platform/stage.h"
 #include "platform/timers.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuTexture.h"
 #include "render/PanoramaTile.h"

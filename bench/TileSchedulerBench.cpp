@@ -11,11 +11,11 @@
 #include <optional>
 
 #include "app/PanoramaViewer.h"
+#include "content/FrameClock.h"
 #include "fixture/HeadlessRenderer.h"
 #include "platform/image_decoder.h"
 #include "platform/result_queue.h"
 #include "platform/stage.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/PanoramaTile.h"
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "content/FrameClock.h"
 #include "fixture/HeadlessRenderer.h"
 #include "fixture/VrCard.h"
 #include "platform/gpu.h"
@@ -20,7 +21,6 @@
 #include "platform/stage.h"
 #include "platform/system_info.h"
 #include "platform/timers.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"

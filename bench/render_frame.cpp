@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "content/FrameClock.h"
 #include "fixture/HeadlessRenderer.h"
 #include "platform/gpu.h"
 #include "platform/gpu_recording.h"
 #include "platform/result_queue.h"
 #include "platform/stage.h"
 #include "platform/timers.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"

@@ -6,7 +6,6 @@
 
 #include "app/Launcher.h"
 #include "content/ContentDownload.h"
-#include "render/TileDecoder.h"
 #include "platform/device_extension.h"
 #include "platform/filesystem.h"
 #include "platform/gpu.h"
@@ -14,15 +13,12 @@
 #include "platform/page_params.h"
 #include "platform/strings.h"
 #include "platform/system_info.h"
+#include "render/TileDecoder.h"
 #include "ui/Localizer.h"
 #include "viewer/ViewerConfig.h"
 
 PanoramaViewer::ShellState PanoramaViewer::shell;
 PanoramaViewer::VisitState PanoramaViewer::visit;
-
-void PanoramaViewer::ShellState::Reset() { *this = ShellState{}; }
-
-void PanoramaViewer::VisitState::Reset() { *this = VisitState{}; }
 
 void PanoramaViewer::Reset() {
     shell.Reset();

@@ -2,8 +2,8 @@
 // The main application object: exactly one exists per run, made by the launcher. Its shell half brings the
 // system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge and
 // the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also holds the
-// program-wide state that other components read and write directly: the shell's class-wide fields in `shell`,
-// the site visit's in `visit`; per-object fields are members.
+// program-wide state that other components read and write directly: the shell's class-wide fields in `shell`
+// (app/ShellState.h), the site visit's in `visit` (streaming/VisitState.h); per-object fields are members.
 //
 // Bodies: start-up, the frame loop, the draw event and the tile pump are in PanoramaViewer.cpp and
 // PanoramaViewerFrame.cpp; opening a site, the tile table and the renderer choice in
@@ -23,16 +23,18 @@
 
 #include "app/DesktopContextMenu.h"
 #include "app/ShellRecords.h"
+#include "app/ShellState.h"
 #include "app/TouchGestureTracker.h"
 #include "app/UserTexts.h"
 #include "content/DownloadState.h"
+#include "content/FrameClock.h"
 #include "menu/MenuScreen.h"
 #include "platform/display_list.h"
 #include "platform/graphics2d.h"
 #include "platform/http.h"
 #include "platform/stage.h"
-#include "render/FrameClock.h"
 #include "streaming/SiteFormat.h"
+#include "streaming/VisitState.h"
 #include "ui/MessageDialog.h"
 #include "ui/TooltipButton.h"
 #include "viewer/HeadTracker.h"
@@ -61,11 +63,14 @@ struct PointerSample {
 class PanoramaViewer {
 public:
     using SpritePtr = std::shared_ptr<GpuSprite>;
-    using TileList = std::vector<std::shared_ptr<PanoramaTile>>;
+    using TileList = ::TileList;
+    using SiteStreamCalls = ::SiteStreamCalls;
+    using ShellState = ::ShellState;
+    using VisitState = ::VisitState;
 
     static constexpr double FOV_DEFAULT = 72;
     static constexpr std::string_view CAMERA_MODE_HEAD = "cameraMode";
-    static constexpr std::string_view CAMERA_MODE_NONE = "none";
+    static constexpr std::string_view CAMERA_MODE_NONE = ShellState::CAMERA_MODE_NONE;
     // Gaze-pointer modes of the VR overlay.
     static constexpr std::string_view GYRO_CAL_MODE = "gyroCalibrate";
     static constexpr std::string_view BULLSEYE_MODE = "bullseye";
@@ -98,95 +103,7 @@ public:
     static constexpr int VIEW_MASK_STREAM = 3999;
     static constexpr int STEREO_BADGE_STREAM = 5999;
 
-    // Calls of the site stream parser into the visit's request, decode and scheduling operations. An empty
-    // entry calls the operation; tests and the site check tool set them to watch the calls.
-    struct SiteStreamCalls {
-        std::function<void(int level, int index, const std::string& picture)> decodeTile;
-        std::function<bool(const std::shared_ptr<TileList>& tiles)> scheduleTiles;
-        std::function<void(int level)> requestLevelFile;
-        std::function<void(int item)> requestItemFile;  // LOGO_PAIR_STREAM, VIEW_MASK_STREAM, ...
-    };
-
-    // Class-wide fields of the shell half.
-    struct ShellState {
-        Launcher* rootSprite = nullptr;  // the launcher; carries the context menu
-        std::unique_ptr<HeadTracker> headTracker;
-        bool gpuActive = false;  // the GPU renderer is attached and in use
-        std::unique_ptr<MenuScreen> menu;  // none in the web embedding and the direct start
-        bool inMenu = false;
-        std::optional<std::string> pendingSiteUrl;
-        std::unique_ptr<MessageDialog> activeDialog;  // the viewer's dialog slot
-        bool showDebugOverlay = false;
-        std::string cameraMode{CAMERA_MODE_NONE};
-        double viewFov = 0;
-        double viewYaw = 0;
-        double viewPitch = 0;
-        double roll = 0;
-        double uiRotation = 0;  // 0, 90, -90 or 180
-        bool sleepMode = false;
-        bool pointerDown = false;
-        std::string transitionState{TransitionState::IDLE};
-        bool showHotspots = true;      // settings key SHOW_HOTSPOTS
-        bool showSunflare = true;      // settings key SHOW_SUNFLARE
-        bool limitToLevel1 = false;    // settings key LIMIT_TO_LEVEL1
-        bool lockScreenRotate = false;  // settings key LOCK_SCREEN_ROTATE
-        int cameraPermission = -1;
-        int lastHeadMoveTime = 0;
-        double toolbarIdleLevel = 0.5;
-        double vrButtonLevel = 0.5;
-        double twinButtonZoomFactor = 1.3;
-        bool gyroCalibrationRequested = false;
-        bool gazeTargetsBlocked = false;
-        SpritePtr gazePointer;
-        SpritePtr vrExitButton;
-        SpritePtr vrPreviousButton;
-        SpritePtr vrNextButton;
-        double lastUiRotation = 0;  // uiRotation at the end of the previous panorama frame
-        double headRefPitch = std::numeric_limits<double>::quiet_NaN();
-        double headRefRoll = std::numeric_limits<double>::quiet_NaN();
-        double headRefHeading = std::numeric_limits<double>::quiet_NaN();
-        // The GPU failure message, and its screen on the stage's 2D list (drawn again at a new stage size).
-        std::optional<std::string> displayErrorText;
-        std::shared_ptr<platform::DisplayObject> displayErrorView;
-        SpritePtr overlayTextView;  // debug overlay or VR viewer-value editor text
-        SpritePtr headBendHint;     // the VR head-bend hint view
-        double vrZoom = 0;          // 0..1, 1 = full
-        void Reset();
-    };
-
-    // Class-wide fields of the site-visit half.
-    struct VisitState {
-        int bytesDownloaded = 0;
-        int bytesCopied = 0;
-        double groupBytes = 0;  // bytes and sites of a whole batch download
-        int groupFiles = 0;
-        SpritePtr loadIndicator;
-        bool loadIndicatorRebuild = false;
-        int loadIndicatorHideTime = 0;
-        int hotspotCount = 0;
-        std::vector<SpritePtr> hotspotSprites;
-        std::optional<std::vector<Hotspot>> siteHotspots;
-        std::optional<std::vector<Hotspot>> mapHotspots;
-        std::vector<PanoramaEntry> mapSites;
-        int mapSiteCount = 0;
-        int hoveredHotspot = -1;
-        int hotspotRevealTime = 0;  // ms; 0 none
-        double hotspotAlpha = 0;
-        bool vrViewChanged = false;
-        bool vrSiteButtonsHidden = false;
-        bool stereoPanorama = false;
-        SpritePtr stereoBadge;
-        std::shared_ptr<LensFlare> sunFlare;
-        int wholeLevelCount = 3;  // levels fetched as whole-level files
-        int firstFullLevel = 0;   // the first level filled after level 0
-        std::optional<std::string> panoId;
-        double pendingArrivalYaw = 0;
-        double pendingArrivalPitch = 0;
-        double pendingArrivalFov = 0;
-        SiteStreamCalls calls;
-        void Reset();
-    };
-
+    // The class-wide fields of the shell half and of the site-visit half.
     static ShellState shell;
     static VisitState visit;
     // Resets both halves' class-wide fields (tests).

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/PanoramaViewer.h"
-#include "render/FrameClock.h"
+#include "content/FrameClock.h"
 #include "render/GpuRenderer.h"
 
 namespace {

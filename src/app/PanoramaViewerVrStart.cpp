@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "app/PanoramaViewer.h"
+#include "content/FrameClock.h"
 #include "platform/log.h"
 #include "platform/options.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "viewer/ViewerConfig.h"
 

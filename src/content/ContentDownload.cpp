@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "content/ContentStorage.h"
+#include "content/DownloadEvents.h"
+#include "content/FrameClock.h"
 #include "menu/MenuScreen.h"
 #include "platform/filesystem.h"
 #include "platform/log.h"
-#include "render/DownloadEvents.h"
-#include "render/FrameClock.h"
 
 ContentDownload::State ContentDownload::state;
 

@@ -5,11 +5,11 @@
 #include <numbers>
 
 #include "app/PanoramaViewer.h"
+#include "content/FrameClock.h"
 #include "menu/MenuScreen.h"
 #include "platform/log.h"
 #include "platform/stage.h"
 #include "platform/timers.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"

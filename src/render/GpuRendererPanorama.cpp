@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "app/UserTexts.h"
+#include "content/FrameClock.h"
 #include "platform/log.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuTexture.h"
 #include "ui/Localizer.h"

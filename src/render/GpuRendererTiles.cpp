@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "content/FrameClock.h"
 #include "platform/log.h"
-#include "render/FrameClock.h"
 #include "render/GpuBuffers.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuTexture.h"

@@ -11,9 +11,9 @@
 
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
+#include "content/DownloadEvents.h"
+#include "content/FrameClock.h"
 #include "platform/log.h"
-#include "render/DownloadEvents.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/PanoramaTile.h"
 #include "streaming/SiteFormat.h"

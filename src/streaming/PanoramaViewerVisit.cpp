@@ -1,8 +1,8 @@
 // The site visit of the viewer: level files and the data stream, tile scheduling and requests, the load
 // indicator, leaving a site, hotspots, sound, the pan cursor, the map page's entries, logos, masks and the
 // stereo badge. Neutral bodies until the site visit is built; the stream parser is in
-// PanoramaViewerStream.cpp, the requests and decodes in SiteVisitRequests.cpp and SiteVisitDecoding.cpp, the
-// level of detail in TilePyramid.cpp.
+// PanoramaViewerStream.cpp, the requests and decodes in PanoramaViewerRequests.cpp and
+// PanoramaViewerDecoding.cpp, the level of detail in PanoramaViewerTilePyramid.cpp.
 #include "app/PanoramaViewer.h"
 
 void PanoramaViewer::StartSiteSound() {}

@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "app/PanoramaViewer.h"
+#include "content/FrameClock.h"
 #include "platform/device_extension.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "ui/NumberText.h"
 #include "viewer/ViewerConfig.h"

@@ -13,10 +13,10 @@
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
 #include "content/ContentStorage.h"
+#include "content/DownloadEvents.h"
+#include "content/FrameClock.h"
 #include "menu/MenuScreen.h"
 #include "platform/PlatformFixture.h"
-#include "render/DownloadEvents.h"
-#include "render/FrameClock.h"
 #include "support/ScopedEnv.h"
 
 class ContentTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/PanoramaViewer.h"
+#include "content/FrameClock.h"
 #include "fixture/HeadlessRenderer.h"
 #include "menu/MenuScreen.h"
 #include "platform/device_extension.h"
@@ -19,7 +20,6 @@
 #include "platform/stage.h"
 #include "platform/system_info.h"
 #include "platform/timers.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"

@@ -8,7 +8,7 @@
 
 #include "SiteVisitFixture.h"
 #include "app/UserTexts.h"
-#include "render/DownloadEvents.h"
+#include "content/DownloadEvents.h"
 #include "ui/Localizer.h"
 
 namespace {

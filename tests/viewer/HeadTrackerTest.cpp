@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/PanoramaViewer.h"
+#include "content/FrameClock.h"
 #include "platform/device_extension.h"
 #include "platform/sensors.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "viewer/HeadTracker.h"
 #include "viewer/ViewerConfig.h"

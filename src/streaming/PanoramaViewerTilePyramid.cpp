@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/PanoramaViewer.h"
+#include "content/FrameClock.h"
 #include "platform/stage.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/PanoramaTile.h"
 #include "streaming/TileGrid.h"

@@ -1,8 +1,9 @@
 #pragma once
 // The event source of one content download. The download makes one for itself and sends every event through
-// it: "progress" while bytes arrive, "complete" when the file is whole, "copied" when the fetched file was written to storage,
-// and "error" when it failed. A listener finds the download through the event's source and its `download`.
-// Listeners run in the order they were added; a listener may add or remove listeners while an event is sent.
+// it: "progress" while bytes arrive, "complete" when the file is whole, "copied" when the fetched file was
+// written to storage, and "error" when it failed. A listener finds the download through the event's source
+// and its `download`. Listeners run in the order they were added; a listener may add or remove listeners
+// while an event is sent.
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "render/FrameClock.h"
+#include "content/FrameClock.h"
 
 #include <cmath>
 #include <limits>
@@ -67,6 +67,6 @@ void FrameClock::Update() {
 }
 
 std::string FrameClock::GetDebugText() {
-    return std::to_string(CutToInt(state.clearLoad)) + " %, " + std::to_string(CutToInt(state.frameStartLoad)) +
-           " %\n";
+    return std::to_string(CutToInt(state.clearLoad)) + " %, " +
+           std::to_string(CutToInt(state.frameStartLoad)) + " %\n";
 }

@@ -1,4 +1,4 @@
-#include "render/DownloadEvents.h"
+#include "content/DownloadEvents.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/PanoramaViewer.h"
+#include "content/FrameClock.h"
 #include "platform/log.h"
-#include "render/FrameClock.h"
 #include "render/GpuRenderer.h"
 #include "render/PanoramaTile.h"
 #include "render/TileDecoder.h"

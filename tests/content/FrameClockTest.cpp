@@ -1,4 +1,4 @@
-#include "render/FrameClock.h"
+#include "content/FrameClock.h"
 
 #include <gtest/gtest.h>
 

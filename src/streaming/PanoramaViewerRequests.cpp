@@ -8,10 +8,10 @@
 
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
+#include "content/DownloadEvents.h"
+#include "content/FrameClock.h"
 #include "platform/image_decoder.h"
 #include "platform/strings.h"
-#include "render/DownloadEvents.h"
-#include "render/FrameClock.h"
 #include "render/PanoramaTile.h"
 #include "streaming/SiteFormat.h"
 #include "ui/Localizer.h"

@@ -1,4 +1,4 @@
-#include "app/ShellRecords.h"
+#include "app/ScreenProjector.h"
 
 #include <algorithm>
 #include <cmath>

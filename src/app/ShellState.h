@@ -1,0 +1,70 @@
+#pragma once
+// The shell's class-wide fields: the launcher, the head tracker, the menu and the dialog slot, the drawn view
+// (field of view, yaw, pitch, roll), the screen rotation, the user's display settings and the VR overlay's
+// views. One record, reached as `PanoramaViewer::shell.x` and reset whole between tests.
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/ShellRecords.h"
+
+class GpuSprite;
+class HeadTracker;
+class Launcher;
+class MenuScreen;
+class MessageDialog;
+namespace platform {
+class DisplayObject;
+}
+
+struct ShellState {
+    using SpritePtr = std::shared_ptr<GpuSprite>;
+    static constexpr std::string_view CAMERA_MODE_NONE = "none";
+
+    Launcher* rootSprite = nullptr;  // the launcher; carries the context menu
+    std::unique_ptr<HeadTracker> headTracker;
+    bool gpuActive = false;            // the GPU renderer is attached and in use
+    std::unique_ptr<MenuScreen> menu;  // none in the web embedding and the direct start
+    bool inMenu = false;
+    std::optional<std::string> pendingSiteUrl;
+    std::unique_ptr<MessageDialog> activeDialog;  // the viewer's dialog slot
+    bool showDebugOverlay = false;
+    std::string cameraMode{CAMERA_MODE_NONE};
+    double viewFov = 0;
+    double viewYaw = 0;
+    double viewPitch = 0;
+    double roll = 0;
+    double uiRotation = 0;  // 0, 90, -90 or 180
+    bool sleepMode = false;
+    bool pointerDown = false;
+    std::string transitionState{TransitionState::IDLE};
+    bool showHotspots = true;       // settings key SHOW_HOTSPOTS
+    bool showSunflare = true;       // settings key SHOW_SUNFLARE
+    bool limitToLevel1 = false;     // settings key LIMIT_TO_LEVEL1
+    bool lockScreenRotate = false;  // settings key LOCK_SCREEN_ROTATE
+    int cameraPermission = -1;
+    int lastHeadMoveTime = 0;
+    double toolbarIdleLevel = 0.5;
+    double vrButtonLevel = 0.5;
+    double twinButtonZoomFactor = 1.3;
+    bool gyroCalibrationRequested = false;
+    bool gazeTargetsBlocked = false;
+    SpritePtr gazePointer;
+    SpritePtr vrExitButton;
+    SpritePtr vrPreviousButton;
+    SpritePtr vrNextButton;
+    double lastUiRotation = 0;  // uiRotation at the end of the previous panorama frame
+    double headRefPitch = std::numeric_limits<double>::quiet_NaN();
+    double headRefRoll = std::numeric_limits<double>::quiet_NaN();
+    double headRefHeading = std::numeric_limits<double>::quiet_NaN();
+    // The GPU failure message, and its screen on the stage's 2D list (drawn again at a new stage size).
+    std::optional<std::string> displayErrorText;
+    std::shared_ptr<platform::DisplayObject> displayErrorView;
+    SpritePtr overlayTextView;  // debug overlay or VR viewer-value editor text
+    SpritePtr headBendHint;     // the VR head-bend hint view
+    double vrZoom = 0;          // 0..1, 1 = full
+    void Reset();
+};
