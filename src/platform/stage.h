@@ -29,6 +29,7 @@ enum class DisplayState { Normal, FullScreen, FullScreenInteractive };
 // digits of the main keyboard use their upper-case ASCII code.
 constexpr int KEY_NONE = 0;
 constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_TAB = 9;
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_SHIFT = 16;
 constexpr int KEY_CONTROL = 17;
@@ -56,6 +57,7 @@ inline constexpr KeyEntry KEY_TABLE[] = {
     {KEY_ESCAPE, "Escape", 27},
     {KEY_BACK, "Back", 0},
     {KEY_BACKSPACE, "Backspace", 8},
+    {KEY_TAB, "Tab", 9},
     {KEY_ENTER, "Enter", 13},
     {KEY_SPACE, "Space", 32},
     {KEY_SHIFT, "Shift", 0},
