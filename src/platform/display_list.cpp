@@ -62,6 +62,32 @@ void DrawObject(const DisplayObject& object, const Transform3D& parentPlacement,
     for (const auto& child : object.Children()) DrawObject(*child, placement, projection, alpha, frame);
 }
 
+// Whether p lies on the drawn picture of object, or of one below it, where a hand object asks for it.
+bool HandAt(const DisplayObject& object, const Transform3D& parentPlacement,
+            const PerspectiveProjection& inherited, double parentAlpha, bool handAbove, Point p) {
+    if (!object.visible) return false;
+    const double alpha = parentAlpha * object.alpha;
+    if (!(alpha > 0)) return false;
+    const Transform3D placement = object.LocalTransform().Under(parentPlacement);
+    const PerspectiveProjection& projection = object.perspective ? *object.perspective : inherited;
+    const bool hand = handAbove || object.handCursor;
+    const double f = projection.focalLength;
+    if (hand && object.bitmap && !object.bitmap->Empty() && f > 0 && std::isfinite(f)) {
+        const Homography map = DisplayList::PlaneToFrame(placement, projection);
+        if (const auto back = map.Inverse()) {
+            const Point q = back->Apply(p);
+            if (std::isfinite(q.x) && std::isfinite(q.y) && map.W(q) >= f * DisplayList::NEAR_PLANE &&
+                q.x >= 0 && q.y >= 0 && q.x < object.bitmap->Width() && q.y < object.bitmap->Height()) {
+                return true;
+            }
+        }
+    }
+    for (const auto& child : object.Children()) {
+        if (HandAt(*child, placement, projection, alpha, hand, p)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 PerspectiveProjection PerspectiveProjection::Centred(int width, int height, double fieldOfView,
@@ -198,6 +224,13 @@ Bitmap DisplayList::DrawFrame(int width, int height) {
 void DisplayList::Draw(const DisplayObject& root, Bitmap& frame, const PerspectiveProjection& projection) {
     if (frame.Empty()) return;
     DrawObject(root, Transform3D{}, projection, 1, frame);
+}
+
+bool DisplayList::HandCursorAt(double x, double y, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    return HandAt(*Root(), Transform3D{},
+                  PerspectiveProjection::Centred(width, height, DEFAULT_FIELD_OF_VIEW, width), 1, false,
+                  Point{x, y});
 }
 
 Homography DisplayList::PlaneToFrame(const Transform3D& placement, const PerspectiveProjection& projection) {

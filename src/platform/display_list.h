@@ -56,6 +56,9 @@ public:
     double scaleX = 1, scaleY = 1, scaleZ = 1;
     double alpha = 1;
     bool visible = true;
+    // While the mouse lies over this object's picture or its children's, the system cursor's automatic shape
+    // is the hand (Stage::SetCursor).
+    bool handCursor = false;
     // Drawn in the object's own plane, below its children. Shared, so that one picture can serve many
     // objects.
     std::shared_ptr<const Bitmap> bitmap;
@@ -106,6 +109,9 @@ public:
     [[nodiscard]] static Bitmap DrawFrame(int width, int height);
     // Draws root and everything below it into frame, with projection where no object brings its own.
     static void Draw(const DisplayObject& root, Bitmap& frame, const PerspectiveProjection& projection);
+    // Whether the stage point (x, y) lies on a drawn picture of a visible object that asks for the hand
+    // cursor (or of one below it), in the stage's list drawn as DrawFrame draws it at the given size.
+    [[nodiscard]] static bool HandCursorAt(double x, double y, int width, int height);
     // The projective map from a bitmap's pixels to the frame, for a bitmap whose plane the transform places
     // in stage space, under the projection.
     [[nodiscard]] static Homography PlaneToFrame(const Transform3D& placement,

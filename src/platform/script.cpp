@@ -12,6 +12,7 @@ struct Command {
     int minArgs = 0;
     int maxArgs = 0;
     ScriptCommands::Parser parser;
+    bool initOnly = false;
 };
 
 std::map<std::string, Command, std::less<>>& Registry() {
@@ -27,8 +28,8 @@ std::string ArgumentCount(int minArgs, int maxArgs) {
 
 }  // namespace
 
-void ScriptCommands::Register(std::string name, int minArgs, int maxArgs, Parser parser) {
-    Registry().insert_or_assign(std::move(name), Command{minArgs, maxArgs, std::move(parser)});
+void ScriptCommands::Register(std::string name, int minArgs, int maxArgs, Parser parser, bool initOnly) {
+    Registry().insert_or_assign(std::move(name), Command{minArgs, maxArgs, std::move(parser), initOnly});
 }
 
 bool ScriptCommands::Known(std::string_view name) {
@@ -88,6 +89,8 @@ ScriptParse ParseScript(std::string_view fileName, std::string_view text) {
         const auto found = Registry().find(words[1]);
         if (found == Registry().end()) return fail("unknown command \"" + words[1] + "\"");
         const Command& command = found->second;
+        if (command.initOnly && frame != SCRIPT_INIT_FRAME)
+            return fail(words[1] + " is only allowed at init");
         const std::vector<std::string> args(words.begin() + 2, words.end());
         const int count = static_cast<int>(args.size());
         if (count < command.minArgs || (command.maxArgs >= 0 && count > command.maxArgs)) {

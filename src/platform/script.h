@@ -22,9 +22,9 @@ public:
     };
     using Parser = std::function<Parsed(const std::vector<std::string>& args)>;
 
-    // A command with between minArgs and maxArgs arguments (maxArgs -1: no limit). A later registration of
-    // the same name replaces the earlier one.
-    static void Register(std::string name, int minArgs, int maxArgs, Parser parser);
+    // A command with between minArgs and maxArgs arguments (maxArgs -1: no limit), refused at any frame but
+    // "init" when initOnly. A later registration of the same name replaces the earlier one.
+    static void Register(std::string name, int minArgs, int maxArgs, Parser parser, bool initOnly = false);
     [[nodiscard]] static bool Known(std::string_view name);
     static void Reset();
 

@@ -66,6 +66,11 @@ struct StageState {
     std::function<void(int)> afterDraw;
     std::function<void(int, const Bitmap&)> presentHook;
     bool displayListShown = false;
+    CursorShape cursorShape = CursorShape::Automatic;
+    bool cursorShown = true;
+    // What the system's cursor was last given, and where the mouse is (none off the stage).
+    std::optional<std::pair<CursorShape, bool>> appliedCursor;
+    std::optional<std::pair<double, double>> mousePosition;
 };
 
 StageState& State() {
@@ -82,6 +87,23 @@ ListenerId AddTo(List& list, Handler handler) {
     const ListenerId id = State().nextId++;
     list.items.emplace_back(id, std::move(handler));
     return id;
+}
+
+CursorShape ResolvedCursor() {
+    const auto& state = State();
+    if (state.cursorShape != CursorShape::Automatic || !state.mousePosition) return state.cursorShape;
+    const auto [x, y] = *state.mousePosition;
+    return DisplayList::HandCursorAt(x, y, state.width, state.height) ? CursorShape::Hand
+                                                                      : CursorShape::Automatic;
+}
+
+// Gives the system's cursor the shape and visibility wanted now, when they changed.
+void ApplyCursor() {
+    auto& state = State();
+    const std::pair<CursorShape, bool> wanted{ResolvedCursor(), state.cursorShown};
+    if (state.appliedCursor == wanted) return;
+    state.appliedCursor = wanted;
+    if (state.impl) state.impl->ApplyCursor(wanted.first, wanted.second);
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -157,6 +179,7 @@ std::string FormatSummary(const RunSummary& summary) {
 void Stage::Install(std::unique_ptr<StageImpl> impl) {
     auto& state = State();
     state.impl = std::move(impl);
+    state.appliedCursor.reset();
     if (state.impl) {
         state.width = state.impl->InitialWidth();
         state.height = state.impl->InitialHeight();
@@ -261,7 +284,46 @@ void Stage::Unlisten(ListenerId id) {
 }
 
 void Stage::DispatchPointer(const PointerEvent& event) {
-    State().pointer.Raise(event);
+    auto& state = State();
+    if (!event.touch) {
+        if (event.phase == PointerPhase::Leave) {
+            state.mousePosition.reset();
+        } else {
+            state.mousePosition = {event.x, event.y};
+        }
+    }
+    state.pointer.Raise(event);
+    if (!event.touch) ApplyCursor();
+}
+
+bool Stage::HasPointerCursor() {
+    return State().impl && State().impl->HasPointerCursor();
+}
+
+void Stage::SetCursor(CursorShape shape) {
+    State().cursorShape = shape;
+    ApplyCursor();
+}
+
+void Stage::ShowCursor(bool shown) {
+    State().cursorShown = shown;
+    ApplyCursor();
+}
+
+CursorShape Stage::Cursor() {
+    return State().cursorShape;
+}
+
+CursorShape Stage::ShownCursorShape() {
+    return ResolvedCursor();
+}
+
+bool Stage::CursorShown() {
+    return State().cursorShown;
+}
+
+bool Stage::HasTouchInput() {
+    return State().impl && State().impl->HasTouchInput();
 }
 
 void Stage::DispatchWheel(const WheelEvent& event) {
@@ -440,9 +502,15 @@ HeadlessStage* HeadlessStage::Current() {
 }
 
 void RegisterStageScriptCommands() {
-    ScriptCommands::Register("mouse", 3, 3, [](const Args& args) -> Parsed {
+    ScriptCommands::Register("mouse", 1, 3, [](const Args& args) -> Parsed {
+        if (args[0] == "leave") {
+            if (args.size() != 1) return ScriptCommands::Error("mouse leave takes no position");
+            return {[] { Stage::DispatchPointer(PointerEvent{PointerPhase::Leave, 0, 0, false, 0}); }, {}};
+        }
         const auto phase = Phase(args[0]);
-        if (!phase) return ScriptCommands::Error("mouse takes down, move or up, not \"" + args[0] + "\"");
+        if (!phase)
+            return ScriptCommands::Error("mouse takes down, move, up or leave, not \"" + args[0] + "\"");
+        if (args.size() != 3) return ScriptCommands::Error("mouse " + args[0] + " needs X Y");
         const auto x = ScriptCommands::Number(args[1]);
         const auto y = ScriptCommands::Number(args[2]);
         if (!x || !y) return ScriptCommands::Error("mouse needs two finite numbers X Y");
@@ -508,6 +576,30 @@ void RegisterStageScriptCommands() {
     ScriptCommands::Register("quit", 0, 0, [](const Args&) -> Parsed {
         return {[] { Stage::DispatchExiting(); }, {}};
     });
+    ScriptCommands::Register("cursor", 1, 1, [](const Args& args) -> Parsed {
+        if (args[0] != "on" && args[0] != "off") {
+            return ScriptCommands::Error("cursor takes on or off, not \"" + args[0] + "\"");
+        }
+        const bool on = args[0] == "on";
+        return {[on] {
+                    if (auto* stage = HeadlessStage::Current()) stage->SetPointerCursor(on);
+                },
+                {}};
+    });
+    // The device's touch capability is read once, at start-up.
+    ScriptCommands::Register(
+        "touchscreen", 1, 1,
+        [](const Args& args) -> Parsed {
+            if (args[0] != "on" && args[0] != "off") {
+                return ScriptCommands::Error("touchscreen takes on or off, not \"" + args[0] + "\"");
+            }
+            const bool on = args[0] == "on";
+            return {[on] {
+                        if (auto* stage = HeadlessStage::Current()) stage->SetTouchInput(on);
+                    },
+                    {}};
+        },
+        true);
 }
 
 }  // namespace platform

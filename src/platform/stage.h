@@ -86,9 +86,10 @@ inline constexpr KeyEntry KEY_TABLE[] = {
 // The table entry of a key name (case-insensitive), or none.
 [[nodiscard]] std::optional<KeyEntry> KeyByName(std::string_view name);
 
-enum class PointerPhase { Down, Move, Up };
+// Leave: the mouse left the stage (no position).
+enum class PointerPhase { Down, Move, Up, Leave };
 
-// A mouse press, move or release, or a touch point's (with its id).
+// A mouse press, move, release or leave, or a touch point's (with its id).
 struct PointerEvent {
     PointerPhase phase = PointerPhase::Down;
     double x = 0;  // stage pixels
@@ -107,6 +108,11 @@ struct KeyEvent {
     int keyCode = KEY_NONE;
     uint32_t charCode = 0;  // the code point typed, 0 for none
 };
+
+// The shapes of the system's pointer cursor: hand and button are the system's pointing hand, automatic its
+// default arrow, or the hand while the mouse lies over a visible item of the stage's 2D list that asks for it
+// (DisplayObject::handCursor).
+enum class CursorShape { Automatic, Hand, Button };
 
 // What a stage implementation gives the loop.
 class StageImpl {
@@ -128,6 +134,12 @@ public:
     [[nodiscard]] virtual int InitialHeight() const = 0;
     // Shows a frame drawn without the GPU (the window's own surface); headless stages show nothing.
     virtual void Present2D(const Bitmap& /*frame*/) {}
+    // Whether the system shows a pointer cursor at all (a mouse is present).
+    [[nodiscard]] virtual bool HasPointerCursor() const { return false; }
+    // Whether the device delivers touch points.
+    [[nodiscard]] virtual bool HasTouchInput() const { return false; }
+    // Shows the cursor in a resolved shape (Automatic here means the arrow) or hides it.
+    virtual void ApplyCursor(CursorShape /*shape*/, bool /*shown*/) {}
 };
 
 enum class StageEvent { EnterFrame, Draw, Activate, Deactivate, Exiting, Resize };
@@ -182,6 +194,18 @@ public:
     static ListenerId ListenKeyUp(std::function<void(const KeyEvent&)> handler);
     static void Unlisten(ListenerId id);
 
+    // The system pointer cursor. Its shape and visibility are kept whether or not the system shows one; the
+    // shown shape follows the mouse over the 2D list's hand items while the shape is Automatic.
+    [[nodiscard]] static bool HasPointerCursor();
+    static void SetCursor(CursorShape shape);
+    static void ShowCursor(bool shown);
+    [[nodiscard]] static CursorShape Cursor();
+    // The shape applied to the system's cursor: Automatic resolved to Hand over a hand item.
+    [[nodiscard]] static CursorShape ShownCursorShape();
+    [[nodiscard]] static bool CursorShown();
+    // Whether the device delivers touch points.
+    [[nodiscard]] static bool HasTouchInput();
+
     // Raised by the implementations (and by tests, which act as one).
     static void DispatchPointer(const PointerEvent& event);
     static void DispatchWheel(const WheelEvent& event);
@@ -232,6 +256,9 @@ public:
     void SetEvents(std::vector<Event> events);
     // Whether full-screen requests are granted (the default) or refused.
     void AllowFullScreen(bool allow) { fullScreenAllowed = allow; }
+    // Whether the system shows a pointer cursor (off by default) and whether touch points exist (on).
+    void SetPointerCursor(bool present) { pointerCursor = present; }
+    void SetTouchInput(bool present) { touchInput = present; }
     // Resizes the stage at once and raises the resize event.
     void Resize(int width, int height);
 
@@ -244,6 +271,10 @@ public:
     [[nodiscard]] bool RequestDisplayState(DisplayState state) override;
     [[nodiscard]] int InitialWidth() const override { return width; }
     [[nodiscard]] int InitialHeight() const override { return height; }
+    [[nodiscard]] bool HasPointerCursor() const override { return pointerCursor; }
+    [[nodiscard]] bool HasTouchInput() const override { return touchInput; }
+    // The shape and visibility are only recorded (Stage::ShownCursorShape, Stage::CursorShown).
+    void ApplyCursor(CursorShape, bool) override {}
 
     // The installed stage when it is headless, else none.
     [[nodiscard]] static HeadlessStage* Current();
@@ -252,6 +283,8 @@ private:
     int width;
     int height;
     bool fullScreenAllowed = true;
+    bool pointerCursor = false;
+    bool touchInput = true;
     std::vector<Event> events;
     size_t nextEvent = 0;
     std::optional<DisplayState> grantedState;
@@ -268,7 +301,8 @@ struct WindowStageResult {
 };
 [[nodiscard]] WindowStageResult CreateWindowStage(int width, int height);
 
-// Registers the stage's script commands (mouse, touch, wheel, key, resize, focus, fullscreen, quit).
+// Registers the stage's script commands (mouse, touch, wheel, key, resize, focus, fullscreen, quit, cursor,
+// touchscreen).
 void RegisterStageScriptCommands();
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 // The window stage over SDL2: a resizable high-density window whose focus becomes activate and deactivate and
-// whose close becomes exiting. Mouse events that SDL makes from touches are dropped, so a touch counts once.
+// whose close becomes exiting. Mouse events that SDL makes from touches are dropped, and no touch is made
+// from the mouse, so each counts once; the mouse leaving the window is a pointer leave. The wheel gives 3 per
+// notch. The system cursor is the window's: the pointing hand or the default arrow, shown or hidden.
 // Between ticks the loop waits on SDL's queue until the next tick of the current rate, so a low rate never
 // delays a quit. Frames drawn without the GPU are copied onto the window's own surface.
 #include <SDL.h>
@@ -22,6 +24,8 @@ namespace platform {
 namespace {
 
 constexpr int HTTP_WAIT_SLICE_MS = 2;
+// The wheel's delta for one notch.
+constexpr double WHEEL_NOTCH = 3;
 
 int KeyCodeOf(const SDL_Keysym& key) {
     const SDL_Keycode sym = key.sym;
@@ -82,9 +86,9 @@ uint32_t CharCodeOf(const SDL_Keysym& key, int keyCode) {
     for (const KeyEntry& entry : KEY_TABLE) {
         if (entry.code == keyCode && entry.charCode != 0) return entry.charCode;
     }
-    if (key.sym >= SDLK_a && key.sym <= SDLK_z && (key.mod & KMOD_SHIFT) != 0) {
+    const bool upper = ((key.mod & KMOD_SHIFT) != 0) != ((key.mod & KMOD_CAPS) != 0);
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z && upper)
         return static_cast<uint32_t>('A' + (key.sym - SDLK_a));
-    }
     if (key.sym >= 32 && key.sym < 127) return static_cast<uint32_t>(key.sym);
     return 0;
 }
@@ -96,6 +100,9 @@ public:
         PublishDisplay();
     }
     ~SdlStage() override {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        if (handCursor != nullptr) SDL_FreeCursor(handCursor);
+        if (arrowCursor != nullptr) SDL_FreeCursor(arrowCursor);
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         // The last SDL user shuts SDL down, so nothing of it outlives the run.
@@ -105,6 +112,8 @@ public:
     SdlStage& operator=(const SdlStage&) = delete;
 
     [[nodiscard]] SDL_Window* Window() const { return window; }
+    [[nodiscard]] SDL_Cursor* HandCursor() const { return handCursor; }
+    [[nodiscard]] SDL_Cursor* ArrowCursor() const { return arrowCursor; }
     bool Headless() const override { return false; }
     int InitialWidth() const override { return width; }
     int InitialHeight() const override { return height; }
@@ -185,6 +194,20 @@ public:
         }
     }
 
+    bool HasPointerCursor() const override { return SDL_GetDefaultCursor() != nullptr; }
+
+    bool HasTouchInput() const override { return SDL_GetNumTouchDevices() > 0; }
+
+    void ApplyCursor(CursorShape shape, bool shown) override {
+        SDL_Cursor*& cursor = shape == CursorShape::Automatic ? arrowCursor : handCursor;
+        if (cursor == nullptr) {
+            cursor = SDL_CreateSystemCursor(shape == CursorShape::Automatic ? SDL_SYSTEM_CURSOR_ARROW
+                                                                            : SDL_SYSTEM_CURSOR_HAND);
+        }
+        if (cursor != nullptr) SDL_SetCursor(cursor);
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    }
+
 private:
     double ElapsedMs() const {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -217,6 +240,9 @@ private:
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Stage::DispatchActivate();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Stage::DispatchDeactivate();
+                if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                    Stage::DispatchPointer(PointerEvent{PointerPhase::Leave, 0, 0, false, 0});
+                }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     SDL_GetWindowSizeInPixels(window, &width, &height);
                     Stage::DispatchResize(width, height);
@@ -235,12 +261,14 @@ private:
                     PointerEvent{PointerPhase::Move, e.motion.x * Scale(), e.motion.y * Scale(), false, 0});
                 break;
             case SDL_MOUSEWHEEL: {
-                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                // A sideways turn alone gives nothing: only the vertical movement zooms and scrolls.
+                if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.preciseY == 0) break;
                 const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
                 int x = 0;
                 int y = 0;
                 SDL_GetMouseState(&x, &y);
-                Stage::DispatchWheel(WheelEvent{sign * e.wheel.preciseY, x * Scale(), y * Scale()});
+                Stage::DispatchWheel(
+                    WheelEvent{sign * WHEEL_NOTCH * e.wheel.preciseY, x * Scale(), y * Scale()});
                 break;
             }
             case SDL_FINGERDOWN:
@@ -273,6 +301,8 @@ private:
     std::vector<SDL_Event> pending;
     std::optional<DisplayState> grantedState;
     bool presentFailureLogged = false;
+    SDL_Cursor* handCursor = nullptr;
+    SDL_Cursor* arrowCursor = nullptr;
 };
 
 }  // namespace
@@ -282,8 +312,106 @@ SDL_Window* CurrentSdlWindow() {
     return stage != nullptr ? stage->Window() : nullptr;
 }
 
+namespace window_test {
+namespace {
+
+const SdlStage* Current() {
+    return dynamic_cast<const SdlStage*>(Stage::Installed());
+}
+
+Uint32 WindowId() {
+    const SdlStage* stage = Current();
+    return stage != nullptr ? SDL_GetWindowID(stage->Window()) : 0;
+}
+
+void Push(SDL_Event event) {
+    if (Current() != nullptr) SDL_PushEvent(&event);
+}
+
+}  // namespace
+
+void PushMouseButton(bool down, int x, int y, int button, bool fromTouch) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = WindowId();
+    event.button.which = fromTouch ? SDL_TOUCH_MOUSEID : 0;
+    event.button.button = static_cast<Uint8>(button);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    Push(event);
+}
+
+void PushMouseMotion(int x, int y, bool fromTouch) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = WindowId();
+    event.motion.which = fromTouch ? SDL_TOUCH_MOUSEID : 0;
+    event.motion.x = x;
+    event.motion.y = y;
+    Push(event);
+}
+
+void PushMouseWheel(float preciseX, float preciseY, bool flipped) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = WindowId();
+    event.wheel.preciseX = preciseX;
+    event.wheel.preciseY = preciseY;
+    event.wheel.x = static_cast<Sint32>(preciseX);
+    event.wheel.y = static_cast<Sint32>(preciseY);
+    event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    Push(event);
+}
+
+void PushKey(bool down, int32_t character, bool shift, bool capsLock) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = WindowId();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = character;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(character);
+    event.key.keysym.mod = static_cast<Uint16>((shift ? KMOD_LSHIFT : 0) | (capsLock ? KMOD_CAPS : 0));
+    Push(event);
+}
+
+void PushFinger(int phase, int64_t fingerId, float x, float y) {
+    SDL_Event event{};
+    event.type = phase == 0 ? SDL_FINGERDOWN : phase == 2 ? SDL_FINGERUP : SDL_FINGERMOTION;
+    event.tfinger.fingerId = fingerId;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    Push(event);
+}
+
+void PushWindowLeave() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = WindowId();
+    event.window.event = SDL_WINDOWEVENT_LEAVE;
+    Push(event);
+}
+
+ShownCursor CurrentCursor() {
+    const SdlStage* stage = Current();
+    SDL_Cursor* shown = SDL_GetCursor();
+    if (stage == nullptr || shown == nullptr) return ShownCursor::Other;
+    if (shown == stage->HandCursor()) return ShownCursor::Hand;
+    if (shown == stage->ArrowCursor()) return ShownCursor::Arrow;
+    return ShownCursor::Other;
+}
+
+bool CursorVisible() {
+    return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
+}  // namespace window_test
+
 WindowStageResult CreateWindowStage(int width, int height) {
     WindowStageResult result;
+    // A mouse stays a mouse: touch points come only from touch devices.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         result.error = SDL_GetError();
         return result;
@@ -299,8 +427,9 @@ WindowStageResult CreateWindowStage(int width, int height) {
     }
     // The GPU layer draws on this window with an OpenGL ES 3.0 context.
     PrepareWindowGl();
-    SDL_Window* window = SDL_CreateWindow("Tessaric", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
+    SDL_Window* window =
+        SDL_CreateWindow("Tessaric", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
     if (window == nullptr) {
         result.error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

@@ -28,7 +28,8 @@ protected:
         Stage::ListenPointer([this](const PointerEvent& e) {
             const char* phase = e.phase == PointerPhase::Down   ? "down"
                                 : e.phase == PointerPhase::Move ? "move"
-                                                                : "up";
+                                : e.phase == PointerPhase::Up   ? "up"
+                                                                : "leave";
             seen.push_back(std::string(e.touch ? "touch " + std::to_string(e.touchId) + " " : "mouse ") +
                            phase + " " + ShortestNumber(e.x) + " " + ShortestNumber(e.y));
         });
@@ -72,6 +73,7 @@ TEST_F(ScriptTest, ValidLinesAndTheEventsTheyGive) {
         {"0 mouse down 10 20.5", {"mouse down 10 20.5"}},
         {"0 mouse move -3 4e1", {"mouse move -3 40"}},
         {"0 mouse up 0 0", {"mouse up 0 0"}},
+        {"0 mouse leave", {"mouse leave 0 0"}},
         {"5 touch down 2 100 200", {"touch 2 down 100 200"}},
         {"5 touch move 2 101 201", {"touch 2 move 101 201"}},
         {"5 touch up 2 101 201", {"touch 2 up 101 201"}},
@@ -121,6 +123,19 @@ TEST_F(ScriptTest, FramesInitAndFileOrder) {
     }
     EXPECT_EQ(EventsPastFrames(script.events, 12), 2);
     EXPECT_EQ(EventsPastFrames(script.events, 13), 0);
+}
+
+TEST_F(ScriptTest, CursorAndTouchscreenSetTheHeadlessStage) {
+    EXPECT_FALSE(Stage::HasPointerCursor());
+    EXPECT_TRUE(Stage::HasTouchInput());
+    const ScriptParse script = ParseScript("t.txt", "init touchscreen off\ninit cursor on\n");
+    ASSERT_TRUE(script.Ok()) << script.error;
+    RunActions(script);
+    EXPECT_TRUE(Stage::HasPointerCursor());
+    EXPECT_FALSE(Stage::HasTouchInput());
+    RunActions(ParseScript("t.txt", "init touchscreen on\n4 cursor off"));
+    EXPECT_FALSE(Stage::HasPointerCursor());
+    EXPECT_TRUE(Stage::HasTouchInput());
 }
 
 TEST_F(ScriptTest, ExtensionAnswers) {
@@ -175,8 +190,15 @@ TEST_F(ScriptTest, InvalidLinesNameTheirLine) {
         {"0 jump 1", "bad.txt:1: unknown command \"jump\""},
         {"# ok\n0 wheel", "bad.txt:2: wheel takes 1 arguments, not 0"},
         {"0 wheel 1 2", "bad.txt:1: wheel takes 1 arguments, not 2"},
-        {"0 mouse down 1", "bad.txt:1: mouse takes 3 arguments, not 2"},
-        {"0 mouse press 1 2", "bad.txt:1: mouse takes down, move or up, not \"press\""},
+        {"0 mouse down 1", "bad.txt:1: mouse down needs X Y"},
+        {"0 mouse move", "bad.txt:1: mouse move needs X Y"},
+        {"0 mouse", "bad.txt:1: mouse takes 1 to 3 arguments, not 0"},
+        {"0 mouse leave 1 2", "bad.txt:1: mouse leave takes no position"},
+        {"0 mouse press 1 2", "bad.txt:1: mouse takes down, move, up or leave, not \"press\""},
+        {"0 cursor maybe", "bad.txt:1: cursor takes on or off, not \"maybe\""},
+        {"0 cursor", "bad.txt:1: cursor takes 1 arguments, not 0"},
+        {"init touchscreen yes", "bad.txt:1: touchscreen takes on or off, not \"yes\""},
+        {"init touchscreen off\n0 touchscreen on", "bad.txt:2: touchscreen is only allowed at init"},
         {"0 mouse down x 2", "bad.txt:1: mouse needs two finite numbers X Y"},
         {"0 mouse down nan 2", "bad.txt:1: mouse needs two finite numbers X Y"},
         {"0 wheel inf", "bad.txt:1: wheel needs a finite DELTA"},

@@ -207,4 +207,80 @@ TEST_F(StageTest, KeyTableNames) {
     EXPECT_FALSE(KeyByName("Insert"));
 }
 
+// The headless stage, writing down what reaches the system's cursor.
+class CursorStage : public HeadlessStage {
+public:
+    CursorStage() : HeadlessStage(200, 100) {}
+    void ApplyCursor(CursorShape shape, bool shown) override { applied.emplace_back(shape, shown); }
+    std::vector<std::pair<CursorShape, bool>> applied;
+};
+
+TEST_F(StageTest, AutomaticCursorIsTheHandOverHandItemsOnly) {
+    auto owned = std::make_unique<CursorStage>();
+    CursorStage* stage = owned.get();
+    Stage::Install(std::move(owned));
+    // A 40 x 20 button at (50, 30), and a container asking for the hand whose picture is its child's.
+    auto button = std::make_shared<DisplayObject>();
+    button->x = 50;
+    button->y = 30;
+    button->bitmap = std::make_shared<const Bitmap>(40, 20);
+    button->handCursor = true;
+    auto group = std::make_shared<DisplayObject>();
+    group->handCursor = true;
+    group->x = 150;
+    auto picture = std::make_shared<DisplayObject>();
+    picture->bitmap = std::make_shared<const Bitmap>(10, 10);
+    group->AddChild(picture);
+    DisplayList::Root()->AddChild(button);
+    DisplayList::Root()->AddChild(group);
+    const auto mouse = [](double x, double y) {
+        Stage::DispatchPointer(PointerEvent{PointerPhase::Move, x, y, false, 0});
+        return Stage::ShownCursorShape();
+    };
+    using enum CursorShape;
+    EXPECT_EQ(mouse(10, 10), Automatic);
+    EXPECT_EQ(mouse(60, 35), Hand);
+    EXPECT_EQ(mouse(89.5, 49.5), Hand);
+    EXPECT_EQ(mouse(90.5, 35), Automatic);
+    EXPECT_EQ(mouse(155, 5), Hand);
+    EXPECT_EQ(Stage::Cursor(), Automatic);  // the shape asked for stays
+
+    Stage::SetCursor(Button);
+    EXPECT_EQ(mouse(10, 10), Button);
+    Stage::SetCursor(Automatic);
+    button->visible = false;
+    EXPECT_EQ(mouse(60, 35), Automatic);
+    button->visible = true;
+    button->alpha = 0;
+    EXPECT_EQ(mouse(60, 35), Automatic);
+    button->alpha = 1;
+    EXPECT_EQ(mouse(60, 35), Hand);
+    // A touch is not the mouse; a leave forgets where the mouse was.
+    Stage::DispatchPointer(PointerEvent{PointerPhase::Down, 10, 10, true, 4});
+    EXPECT_EQ(Stage::ShownCursorShape(), Hand);
+    Stage::DispatchPointer(PointerEvent{PointerPhase::Leave, 0, 0, false, 0});
+    EXPECT_EQ(Stage::ShownCursorShape(), Automatic);
+    Stage::ShowCursor(false);
+    EXPECT_FALSE(Stage::CursorShown());
+
+    // Only changes reach the system's cursor, already resolved.
+    const std::vector<std::pair<CursorShape, bool>> expected = {
+        {Automatic, true}, {Hand, true}, {Automatic, true}, {Hand, true},      {Button, true},
+        {Automatic, true}, {Hand, true}, {Automatic, true}, {Automatic, false}};
+    EXPECT_EQ(stage->applied, expected);
+}
+
+TEST_F(StageTest, HeadlessCursorAndTouchCapability) {
+    HeadlessStage* stage = Install();
+    EXPECT_FALSE(Stage::HasPointerCursor());
+    EXPECT_TRUE(Stage::HasTouchInput());
+    stage->SetPointerCursor(true);
+    stage->SetTouchInput(false);
+    EXPECT_TRUE(Stage::HasPointerCursor());
+    EXPECT_FALSE(Stage::HasTouchInput());
+    Stage::Reset();
+    EXPECT_FALSE(Stage::HasPointerCursor());
+    EXPECT_FALSE(Stage::HasTouchInput());  // no stage, no touch
+}
+
 }  // namespace
