@@ -44,8 +44,6 @@ bool IsSiteIdChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-bool IsSiteId(std::string_view id) { return !id.empty() && std::all_of(id.begin(), id.end(), IsSiteIdChar); }
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && platform::ToLowerAscii(text.substr(0, prefix.size())) == prefix;
 }
@@ -53,7 +51,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // A site folder name "360_" + id, as the last segment of a folder path or URL.
 bool IsSiteFolderName(std::string_view name) {
     return name.substr(0, SITE_FOLDER_PREFIX.size()) == SITE_FOLDER_PREFIX &&
-           IsSiteId(name.substr(SITE_FOLDER_PREFIX.size()));
+           PanoramaViewer::IsSiteId(name.substr(SITE_FOLDER_PREFIX.size()));
 }
 
 // A "/"-separated path without ".." segments whose last segment (a final "/" aside) is a site folder name.
@@ -124,6 +122,10 @@ std::string PanoramaViewer::MemoryCardFolder() {
     std::string url = "file://" + platform::fs::RootPath(Root::Card).generic_string();
     if (!url.ends_with('/')) url += '/';
     return url;
+}
+
+bool PanoramaViewer::IsSiteId(std::string_view id) {
+    return !id.empty() && std::all_of(id.begin(), id.end(), IsSiteIdChar);
 }
 
 std::optional<std::string> PanoramaViewer::SiteUrlFromInvocation(std::string_view text) {

@@ -147,6 +147,8 @@ public:
     [[nodiscard]] static std::optional<std::string> SiteUrlFromDir(std::string_view dir);
     // The site folder URL that an invocation URL names, or none ("" or an invalid text).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromInvocation(std::string_view text);
+    // A site or panorama id: letters, digits, "_" and "-".
+    [[nodiscard]] static bool IsSiteId(std::string_view id);
 
     // ---- Frame loop and draw event -------------------------------------------------------------------------
     int lastStageWidth = 0;
@@ -264,12 +266,43 @@ public:
     int firstIdleDelay = 3000;  // the idle motion's wait after a site opens
     int inputIdleDelay = 10000;  // and after input
     int idleDelay = 10000;
+    double breathPhase = 0;         // seconds of free motion: the phase of the breathing
+    double breathDepth = -0.05;     // the breathing's relative depth
+    double yawVelocity = 0;         // degrees per second left by a drag
+    double pitchVelocity = 0;
+    bool autoPanForward = false;    // the automatic pans turn yaw up
+    double jumpBaseDuration = 400;  // ms: the flight's whitening, the last part of its duration
+    double jumpProgress = 0;        // 0..1 through the flight
+    double jumpFadeOutDuration = 400;
+    int fadeOutStartTime = 0;
+    // The flight's white over the panorama when drawing without the GPU: a picture of the stage's size.
+    std::shared_ptr<platform::DisplayObject> whiteFade;
+
+    // Calls of the view step, the toolbar and VR sleep into other parts of the viewer, seen by tests:
+    // `record` hears each with its first argument; where an answer is set, it stands in for the operation's
+    // own.
+    struct ViewStepCalls {
+        std::function<void(std::string_view operation, double argument)> record;
+        std::function<bool()> isPanCursorShown;
+        std::function<bool()> hasTitleBar;
+        std::function<bool()> hasStartLogo;
+    };
+    ViewStepCalls viewStepCalls;
+
     // The flat view step of every panorama frame outside VR.
     void FlatViewStep(bool resized);
     void SmoothFov(double k, bool both = true);
+    // The flight's duration in ms for a turn of dyaw and dpitch degrees.
+    [[nodiscard]] double JumpDuration(double dyaw, double dpitch) const;
+    // The folder URL of a panorama of the open site's group: siteUrl up to and including its last "/360_",
+    // the id and "/". None, logged, for an id that is not a site id or a siteUrl without "/360_".
+    [[nodiscard]] static std::optional<std::string> HotspotTargetUrl(std::string_view siteUrl,
+                                                                     std::string_view targetId);
 
     // ---- Input ---------------------------------------------------------------------------------------------
     std::optional<PointerSample> currentPointer;
+    std::optional<PointerSample> previousPointer;  // the sample before currentPointer while a pointer is down
+    bool viewDragging = false;                     // the press started a drag of the panorama
     void OnPointerDown(double x, double y);
     void OnPointerUp(double x, double y);
     void QueuePointerMove(double x, double y);
@@ -288,10 +321,27 @@ public:
     void OpenNextSite();
 
     // ---- Toolbar fade, opening from the menu and VR sleep -----------------------------------------------------
+    static constexpr double maxBackButtonWait_Load = 4;   // the hold after a load, seconds
+    static constexpr double maxBackButtonWait_Touch = 2;  // after a tap
+    double toolbarHoldTime = 2;   // seconds of the current show's hold
+    double toolbarCountdown = 0;  // seconds left of the current show; 0: the toolbar fades out
+    // The toolbar buttons' target levels: 1 while pressed or hovered, else the idle level.
+    double backButtonLevel = 0.5;
+    double pauseButtonLevel = 0.5;
+    double cameraButtonLevel = 0.5;
+    double trashButtonLevel = 0.5;
+    double menuButtonLevel = 0.5;
+
     void UpdateToolbarFade(bool resized);
     void OpenSiteFromMenu(const std::string& url);
     void EnterSleep();
     void LeaveSleep();
+    // Once per VR frame: head movement keeps VR awake and wakes it; a minute without puts it to sleep.
+    void CheckVrActivity();
+    // The head turned at 10 degrees per second or more over the last sensor update.
+    [[nodiscard]] static bool IsHeadMoving();
+    // The operating system's name holds the text ("Windows 10" keeps VR awake).
+    [[nodiscard]] static bool OsNameContains(std::string_view text);
 
     // ---- Stored-site deletion and the batch download ----------------------------------------------------------
     void DeleteDownloadedFiles();
@@ -305,6 +355,8 @@ public:
     SpritePtr startOverlayView;
     double titleShowTime = 0;
     double logoShowTime = 0;
+    SpritePtr logoView;                                 // the start logo with the GPU renderer
+    std::shared_ptr<platform::DisplayObject> mapPage;  // the map page, or none
     void DrawMapPage(bool rebuild);
     void DrawStartOverlay();
     void BuildTitleBar();
@@ -546,6 +598,20 @@ private:
     void CallRequestItemFile(int item);
 
     void StepRollAndHeadControl();
+    // The parts of the flat view step.
+    void StepContentRotation(bool rotationChanged);
+    void StepFlight(double k);
+    void StepFlightFadeIn();
+    void StartFlightLoad();
+    void StepFreeMotion(double dt, double k, int width, int height);
+    void StepAutomaticMotion(double dt, int width, int height);
+    void StepViewMask();
+    void StepViewOverlays(bool resized, int width, int height);
+    void StepStartLogo();
+    // The flight's white: the renderer's whiteFade, or the alpha of the white picture without the GPU.
+    void SetWhiteFade(double value);
+    void MakeWhiteFadePicture();
+    void NoteCall(std::string_view operation, double argument = 0) const;
     void StepDialogResult(bool resized);
     void StepVrErrorHold();
     void StepResizedPanorama();

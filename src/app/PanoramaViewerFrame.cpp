@@ -175,12 +175,9 @@ void PanoramaViewer::OnEnterFrame() {
 
     // 17. The load indicator.
     if (visit.loadIndicator || visit.loadIndicatorRebuild) {
+        // A rotation change lays the banner out in the flat view step, once the renderer has the rotation.
         UpdateLoadIndicator(false);
-        if (vrMode) {
-            if (visit.loadIndicator && s.vrZoom == 1) visit.loadIndicator->visible = false;
-        } else if (s.uiRotation != s.lastUiRotation && visit.loadIndicator) {
-            UpdateLoadIndicator(true);
-        }
+        if (vrMode && visit.loadIndicator && s.vrZoom == 1) visit.loadIndicator->visible = false;
     }
 
     // 18. The VR steps, or the flat view step.

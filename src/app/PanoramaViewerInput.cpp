@@ -1,6 +1,7 @@
 // Pointer recording and dispatch, the pinch, keys, the wheel and the drag.
-// Neutral bodies until input is built.
+// Neutral bodies until input is built, but for the VR activity check that each frame's input step runs.
 #include "app/PanoramaViewer.h"
+#include "render/GpuRenderer.h"
 
 void PanoramaViewer::OnPointerDown(double, double) {}
 
@@ -8,7 +9,9 @@ void PanoramaViewer::OnPointerUp(double, double) {}
 
 void PanoramaViewer::QueuePointerMove(double, double) {}
 
-void PanoramaViewer::ProcessInput() {}
+void PanoramaViewer::ProcessInput() {
+    if (GpuRenderer::vrMode) CheckVrActivity();
+}
 
 void PanoramaViewer::OnPress(double, double, double, double) {}
 

@@ -46,7 +46,9 @@ struct ShellState {
     bool limitToLevel1 = false;     // settings key LIMIT_TO_LEVEL1
     bool lockScreenRotate = false;  // settings key LOCK_SCREEN_ROTATE
     int cameraPermission = -1;
-    int lastHeadMoveTime = 0;
+    int lastHeadMoveTime = 0;       // 0: the next activity check counts as activity
+    int sleepDelay = 60000;         // ms without activity before VR sleeps
+    bool pressDuringSleep = false;  // head movement no longer wakes; the release does
     double toolbarIdleLevel = 0.5;
     double vrButtonLevel = 0.5;
     double twinButtonZoomFactor = 1.3;

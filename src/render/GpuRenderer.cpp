@@ -200,5 +200,3 @@ void GpuRenderer::PageAlert(const std::string& text) {
     // There is no page on the desktop, so the alert only reaches the log.
     Log("PageAlert; " + text);
 }
-
-void GpuRenderer::StepTransition() {}

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/device_extension.h"
@@ -111,6 +112,13 @@ struct GpuRendererState {
     std::array<float, 16> viewProjection = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     double rotation = 0;
     GpuSpritePtr transitionSnapshot;
+    // The transitions and the UI rotation's animation. The angles are unset from start-up, and after
+    // SetRotationNow, until the next AnimateRotation; they are equal while no animation runs.
+    std::string transitionType{"IDLE"};
+    int transitionStartTime = 0;
+    std::optional<double> rotationStart;
+    std::optional<double> rotationTarget;
+    double rotationProgress = 0;
     int segmentCount = 24;
     int missingTiles = 0;
     int64_t textureBytes = 0;
@@ -160,6 +168,14 @@ public:
     static constexpr double highScreenPPI = 650;
     static constexpr int LENS_PROGRAM_SLOTS = 24;
     static constexpr int RETRY_DELAY_MS = 1000;
+    // The kinds of transition: a snapshot of the last frame that grows and fades (entering a menu item),
+    // shrinks and fades (going back), only fades, or turns with the UI rotation. Not the hotspot flight's
+    // states, nor a download's.
+    static constexpr std::string_view IDLE = "IDLE";
+    static constexpr std::string_view FORWARD_ZOOM = "FORWARD_ZOOM";
+    static constexpr std::string_view BACKWARD_ZOOM = "BACKWARD_ZOOM";
+    static constexpr std::string_view JUST_FADE = "JUST_FADE";
+    static constexpr std::string_view TURN = "TURN";
 
     static inline GpuRendererState state;
     static void Reset();
@@ -224,6 +240,11 @@ public:
     static inline std::array<float, 16>& viewProjection = state.viewProjection;
     static inline double& rotation = state.rotation;
     static inline GpuSpritePtr& transitionSnapshot = state.transitionSnapshot;
+    static inline std::string& transitionType = state.transitionType;
+    static inline int& transitionStartTime = state.transitionStartTime;
+    static inline std::optional<double>& rotationStart = state.rotationStart;
+    static inline std::optional<double>& rotationTarget = state.rotationTarget;
+    static inline double& rotationProgress = state.rotationProgress;
     static inline int& segmentCount = state.segmentCount;
     static inline int& missingTiles = state.missingTiles;
     static inline int64_t& textureBytes = state.textureBytes;
@@ -316,7 +337,8 @@ public:
     static bool MoveView(const GpuSpritePtr& view, int index);
     static bool BringViewToFront(const GpuSpritePtr& view);
     static void PrepareForDraw(const GpuSpritePtr& view);
-    static void DrawScene();
+    // The whole scene into the back buffer, or into a render target of the screen's size.
+    static void DrawScene(const GpuTexture* target = nullptr);
     // The stage's 2D list over the finished frame, before it is presented.
     static void DrawDisplayOverlay();
     static bool DrawView(GpuSprite& view, bool second, bool toBackBuffer);
@@ -338,8 +360,8 @@ public:
     static void Reset2D();
     static void DropTransientViews();
 
-    // Neutral places of the panorama (tile table, missing count, pass, streaming), the camera, the VR eyes
-    // and the transitions, which their own components fill.
+    // The panorama (tile table, missing count, pass, streaming), the camera and the VR eyes, in their own
+    // components' files.
     static void ReleaseGpuTextures(bool keep2D = false, bool skipLevel0 = false);
     static void BuildPanoramaGeometry(bool reset2D = false);
     static void CountMissingTiles();
@@ -348,10 +370,21 @@ public:
     static void StreamTiles();
     static void UpdateCamera(double fov, double yaw, double pitch, double roll);
     static void DropEyeViews();
-    static void StepTransition();
     static void DrawVrPasses();
-    // The UI rotation's turn to a device angle; true when this call swapped the UI frame's width and height.
+
+    // Transitions: the last frame frozen as transitionSnapshot, animated over the live frames until it ends.
+    // Nothing without a context, at screen size 0 or in VR.
+    static void StartTransition(std::string_view type);
+    // Once per drawn frame, before the snapshot is drawn.
+    static void StepTransition();
+    // The UI rotation's turn to a device angle, once per menu frame; true when this call swapped the UI
+    // frame's width and height.
     static bool AnimateRotation(double deviceAngle);
+    // Ends the rotation's animation at its target, and any snapshot.
+    static void FinishRotation();
+    // The rotation at once, without easing; viewRotated stays.
+    static void SetRotationNow(double angle);
+    [[nodiscard]] static bool IsRotating();
     // A transition snapshot exists or a redraw is asked for.
     [[nodiscard]] static bool IsAnimating();
 

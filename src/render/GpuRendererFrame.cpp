@@ -201,10 +201,15 @@ void GpuRenderer::SelectProgram(const platform::ProgramHandle& program) {
     state.currentProgram = program.Id();
 }
 
-void GpuRenderer::DrawScene() {
+void GpuRenderer::DrawScene(const GpuTexture* target) {
     if (!theContext3D || screenWidth == 0) return;
     platform::GpuContext& context = *theContext3D;
-    context.SetRenderToBackBuffer();
+    if (target == nullptr) {
+        context.SetRenderToBackBuffer();
+    } else if (const platform::GpuStatus set = context.SetRenderToTexture(target->GetTexture()); !set.Ok()) {
+        Log("theContext3D.setRenderToTexture() - ", set.error);
+        return;
+    }
     const bool radius = ViewerConfig::adjustedParameter == ViewerConfig::VIEWER_RADIUS;
     const auto fade = static_cast<float>(whiteFade);
     const platform::GpuStatus cleared =
