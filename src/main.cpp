@@ -52,6 +52,7 @@ void RegisterScriptCommands() {
     platform::RegisterDeviceScriptCommands();
     platform::RegisterGpuScriptCommands();
     PanoramaViewer::RegisterScriptCommands();
+    PanoramaViewer::RegisterDialogScriptCommands();
 }
 
 int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEvent> script) {

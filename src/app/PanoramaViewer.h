@@ -544,6 +544,8 @@ public:
     [[nodiscard]] PanoramaTile* TileRecord(int level, int index) const;
     // The headless script's test commands "fov" and "look", which set the view at once.
     static void RegisterScriptCommands();
+    // The script's `dialog` command (test support for the message dialog).
+    static void RegisterDialogScriptCommands();
 
 private:
     // The site visit's requests, decodes and pyramid.

@@ -109,6 +109,9 @@ struct KeyEvent {
     uint32_t charCode = 0;  // the code point typed, 0 for none
 };
 
+// A key as the script names it: a name of the key table, or one character; none for anything else.
+[[nodiscard]] std::optional<KeyEvent> ScriptKey(std::string_view text);
+
 // The shapes of the system's pointer cursor: hand and button are the system's pointing hand, automatic its
 // default arrow, or the hand while the mouse lies over a visible item of the stage's 2D list that asks for it
 // (DisplayObject::handCursor).
