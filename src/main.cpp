@@ -26,6 +26,7 @@
 #include "platform/sensors.h"
 #include "platform/stage.h"
 #include "platform/system_info.h"
+#include "viewer/CardboardParams.h"
 
 namespace {
 
@@ -53,10 +54,13 @@ void RegisterScriptCommands() {
     platform::RegisterGpuScriptCommands();
     PanoramaViewer::RegisterScriptCommands();
     PanoramaViewer::RegisterDialogScriptCommands();
+    CardboardParams::RegisterScriptCommands();
 }
 
 int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEvent> script) {
     using namespace platform;
+    // Before "init" lines, which may hand profile URLs to the codec.
+    if (!options.profileHost.empty()) CardboardParams::profileHosts.service = options.profileHost;
     if (options.headless) {
         auto stage = std::make_unique<HeadlessStage>(options.width, options.height);
         std::vector<HeadlessStage::Event> frameEvents;
@@ -65,7 +69,8 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
         }
         stage->SetEvents(std::move(frameEvents));
         Stage::Install(std::move(stage));
-        // Each turn then hands over every decode submitted before it, so headless runs repeat frame for frame.
+        // Each turn then hands over every decode submitted before it, so headless runs repeat frame for
+        // frame.
         ImageDecoder::SetMode(DecodeMode::DETERMINISTIC);
         Gyroscope::Install(std::make_unique<ScriptableDeviceExtension>(options.invocationUrl, false));
         auto accelerometer = std::make_unique<ScriptableAccelerometer>();

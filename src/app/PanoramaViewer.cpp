@@ -100,7 +100,7 @@ void LoadCatalogueData(Catalogue& catalogue) {
 
 }  // namespace
 
-PanoramaViewer::PanoramaViewer(Launcher* root) {
+PanoramaViewer::PanoramaViewer(Launcher* root) : inputCalls(std::make_unique<InputCalls>(*this)) {
     shell.rootSprite = root;
     // The viewer is the first child of the stage's 2D list.
     viewerSprite = std::make_shared<platform::DisplayObject>();

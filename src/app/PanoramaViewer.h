@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/DesktopContextMenu.h"
+#include "app/InputCalls.h"
 #include "app/ShellRecords.h"
 #include "app/ShellState.h"
 #include "app/TouchGestureTracker.h"
@@ -192,6 +193,10 @@ public:
     void UpdateOverlayText();
     void RemoveStereoBadge();
     void ToggleInfoOverlay();
+    // The gaze step of every frame (in VR the dwell on its targets), and a running dwell fired at once by a
+    // tap or a key; false when none runs.
+    void VrGazeStep();
+    bool FireGazeDwell();
 
     // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
     void OnActivate();
@@ -217,6 +222,8 @@ public:
     void ToggleFullscreen();
     void LeaveFullscreen();
     void OnCloseButton();
+    // A release in a run without the menu: the close button shows and takes a release on it (true).
+    bool CloseButtonRelease(double x, double y);
     void OnSoundButton();
     void MakeCloseButton();
     void HideCloseButton();
@@ -300,9 +307,46 @@ public:
                                                                      std::string_view targetId);
 
     // ---- Input ---------------------------------------------------------------------------------------------
+    // Seconds that a touch may last in VR with head control.
+    static constexpr double maxTouchDur = 2;
+    // Moves kept while no frame replays them; only the newest is ever used.
+    static constexpr size_t MOVE_QUEUE_LIMIT = 64;
+    double maxFov = 93.27;
+    // The calls of the input handlers into other components (made by the constructor; tests replace it).
+    std::unique_ptr<InputCalls> inputCalls;
+    // The press and the release recorded and not yet replayed (screen points).
+    std::optional<platform::Point> pendingPress;
+    std::optional<platform::Point> pendingRelease;
+    double pressTime = -1;      // clock seconds of the recorded press
+    double touchDuration = -1;  // seconds from the press to the release (or to now, in VR with head control)
+    std::vector<double> moveQueueX;
+    std::vector<double> moveQueueY;
     std::optional<PointerSample> currentPointer;
+    PointerSample pressPointer;
     std::optional<PointerSample> previousPointer;  // the sample before currentPointer while a pointer is down
     bool viewDragging = false;                     // the press started a drag of the panorama
+    int dragDistance = 0;             // largest travel in x or in y since the press, view pixels
+    bool pointerOverOverlay = false;  // over the site-sound button: a press starts no drag
+    int lastTouchTime = 0;  // clock ms of the last release
+    // The drag: where it was grabbed and the velocity samples that the inertia continues.
+    double pressX = 0;
+    double pressY = 0;
+    double pressOffsetPitch = 0;
+    double dragStartYaw = 0;
+    double dragStartPitch = 0;
+    int dragSampleTime = 0;
+    double dragSampleYaw = 0;
+    double dragSamplePitch = 0;
+    // The pan cursor: a UI view with the GPU renderer, a picture on the stage's 2D list without it.
+    SpritePtr panCursorView;
+    DisplayObjectPtr panCursorBitmap;
+
+    // Directions in degrees.
+    struct Angles {
+        double yaw = 0;
+        double pitch = 0;
+    };
+
     void OnPointerDown(double x, double y);
     void OnPointerUp(double x, double y);
     void QueuePointerMove(double x, double y);
@@ -317,8 +361,24 @@ public:
     void OnMouseWheel(const platform::WheelEvent& event);
     void StartDrag(double x, double y);
     void Drag(double x, double y);
+    // The direction under a screen point (sx, sy) for a camera at (yaw, pitch) whose field of view spans the
+    // longer side of the width x height image. A projection without a field of view gives the view's centre.
+    [[nodiscard]] static Angles ScreenToAngles(double yaw, double pitch, double fov, double width,
+                                               double height, double sx, double sy);
+    // The yaw at which, with pitch1, the direction under (px, py) for the camera (yaw0, pitch0) lies under
+    // (qx, qy); fallbackYaw where that is not defined.
+    [[nodiscard]] static double YawKeepingPoint(double yaw0, double pitch0, double fov, double width,
+                                                double height, double px, double py, double qx, double qy,
+                                                double fallbackYaw, double pitch1);
     void OpenPreviousSite();
     void OpenNextSite();
+    // The question before stored files are deleted, worded for where the user is.
+    void OpenDeleteConfirmation();
+    // Made once, hidden, where the system shows a pointer cursor; the visit's reset removes it.
+    void MakePanCursor();
+    void RemovePanCursor();
+    [[nodiscard]] static platform::Bitmap PanCursorPicture();
+    [[nodiscard]] SpritePtr ButtonSprite(InputCalls::Button button) const;
 
     // ---- Toolbar fade, opening from the menu and VR sleep -----------------------------------------------------
     static constexpr double maxBackButtonWait_Load = 4;   // the hold after a load, seconds
@@ -348,6 +408,8 @@ public:
     void DeleteSiteFolder(const std::string& cacheDir);
     // False once the batch is over.
     bool BatchDownloadStep();
+    // Starts downloading the missing sites of the menu's list.
+    void StartBatchDownload();
     // The system idle mode: kept awake during a batch download, normal otherwise.
     void SetSystemIdleMode(bool keepAwake);
 
@@ -472,6 +534,8 @@ public:
     void UpdateHotspots(int ringFrame, bool pick, bool onRelease);
     void StartHotspotJump();
     void ToggleSound();
+    // Stops the running channel of the site sound (the stopped channel stays).
+    void StopSound();
     void RestartSound();
     void ShowSoundButton();
     void HideSoundButton();
@@ -621,6 +685,26 @@ private:
     // Puts the display error screen on the stage's 2D list, drawn again when the stage size changed.
     void PlaceDisplayError();
     void DisposeActiveDialog();
+
+    // The steps of the input handlers.
+    [[nodiscard]] double ButtonAlpha(InputCalls::Button button) const;
+    void SetButtonAlpha(InputCalls::Button button, double alpha);
+    bool PressTarget(double x, double y, double rawX, double rawY);
+    [[nodiscard]] bool OnVisibleButton(double x, double y, double rawX, double rawY);
+    void HoverToolbar(double x, double y, double rawX, double rawY);
+    void HoverPanorama(double x, double y);
+    bool ReleaseOnStereoBadge(double x, double y);
+    void ReleaseInVrMenu(double rawX, double rawY);
+    bool ReleaseInVrSite(double rawX, double rawY);
+    bool ReleaseTarget(double x, double y, double rawX, double rawY);
+    void ReleaseOnVrButton();
+    void AfterRelease(double x, double y);
+    [[nodiscard]] std::string SelectedSiteId() const;
+    void CycleLanguage();
+    void TurnByArrow(int code);
+    bool KeyUpToDialog(const platform::KeyEvent& event);
+    void BackKeyUp(bool doublePress);
+    void OpenNeighbourSite(bool next);
 
     std::vector<platform::ListenerId> listeners;
 };

@@ -8,4 +8,6 @@ void PanoramaViewer::DeleteSiteFolder(const std::string&) {}
 
 bool PanoramaViewer::BatchDownloadStep() { return false; }
 
+void PanoramaViewer::StartBatchDownload() {}
+
 void PanoramaViewer::SetSystemIdleMode(bool) {}

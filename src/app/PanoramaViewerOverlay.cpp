@@ -35,3 +35,7 @@ void PanoramaViewer::UpdateOverlayText() {}
 void PanoramaViewer::RemoveStereoBadge() {}
 
 void PanoramaViewer::ToggleInfoOverlay() {}
+
+void PanoramaViewer::VrGazeStep() {}
+
+bool PanoramaViewer::FireGazeDwell() { return false; }

@@ -22,6 +22,8 @@ void PanoramaViewer::LeaveFullscreen() {}
 
 void PanoramaViewer::OnCloseButton() {}
 
+bool PanoramaViewer::CloseButtonRelease(double, double) { return false; }
+
 void PanoramaViewer::OnSoundButton() {}
 
 void PanoramaViewer::MakeCloseButton() {}

@@ -49,6 +49,8 @@ struct ShellState {
     int lastHeadMoveTime = 0;       // 0: the next activity check counts as activity
     int sleepDelay = 60000;         // ms without activity before VR sleeps
     bool pressDuringSleep = false;  // head movement no longer wakes; the release does
+    int focusStartTime = 0;            // the gaze dwell's start in ms; 0 none, 1 fires at the next check
+    std::optional<int> lastKeyUpTime;  // clock ms of the last key-up; none before the first
     double toolbarIdleLevel = 0.5;
     double vrButtonLevel = 0.5;
     double twinButtonZoomFactor = 1.3;

@@ -139,6 +139,12 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         long code = 0;
         curl_easy_getinfo(core->easy, CURLINFO_RESPONSE_CODE, &code);
         core->status = static_cast<int>(code);
+        // The body comes from the last answer of any redirects, so the URL that answered is known now.
+        char* effective = nullptr;
+        if (curl_easy_getinfo(core->easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+            effective != nullptr) {
+            core->finalUrl = effective;
+        }
     }
     std::vector<uint8_t>& into = core->Received();
     if (into.capacity() == into.size()) {

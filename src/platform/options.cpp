@@ -40,6 +40,11 @@ Taker FactOption(const char* option, std::optional<std::string> LaunchOptions::*
     };
 }
 
+// A host is a name or address with an optional port: nothing that changes the URL's path.
+bool IsHostName(std::string_view host) {
+    return !host.empty() && host.find_first_of("/?#@ \t\\") == std::string::npos;
+}
+
 const std::map<std::string, Taker, std::less<>>& ValueOptions() {
     static const std::map<std::string, Taker, std::less<>> options = {
         {"--size",
@@ -89,8 +94,7 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
                  size_t comma = v.find(',', start);
                  if (comma == std::string::npos) comma = v.size();
                  const std::string host = v.substr(start, comma - start);
-                 // A host is a name or address with an optional port: nothing that changes the URL's path.
-                 if (host.empty() || host.find_first_of("/?#@ \t\\") != std::string::npos) {
+                 if (!IsHostName(host)) {
                      return "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"" +
                             v + "\"";
                  }
@@ -99,6 +103,12 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
              }
              if (hosts.size() > 3) return "--content-hosts takes at most three hosts";
              o.contentHosts = hosts;
+             return {};
+         }},
+        {"--profile-host",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             if (!IsHostName(v)) return "--profile-host takes one HOST[:PORT] name, not \"" + v + "\"";
+             o.profileHost = v;
              return {};
          }},
         {"--referer",
@@ -208,6 +218,7 @@ Runs in a window unless --headless is given.
   --dpi N                 the screen density in pixels per inch (default: the display's; 96 headless)
   --content-hosts H1[,H2[,H3]]  content servers (default: none)
   --referer URL           the page address sent as "Referer" to content servers (default: none)
+  --profile-host HOST[:PORT]  the viewer-configuration service of profile URLs (default: google.com)
   --no-gpu                draw without the GPU
   --vr                    start in VR
   --viewer ID             the viewer to start VR with

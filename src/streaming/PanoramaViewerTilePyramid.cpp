@@ -441,5 +441,6 @@ void PanoramaViewer::Reset(bool keepTiles) {
         RemoveStereoBadge();
     }
     RemoveOrHideHotspots(!keepTiles);
+    RemovePanCursor();
     drawnBreath = drawnFov = drawnYaw = drawnPitch = drawnRoll = 0;
 }

@@ -35,6 +35,8 @@ void PanoramaViewer::StartHotspotJump() {}
 
 void PanoramaViewer::ToggleSound() {}
 
+void PanoramaViewer::StopSound() {}
+
 void PanoramaViewer::RestartSound() {}
 
 void PanoramaViewer::ShowSoundButton() {}

@@ -147,7 +147,7 @@ bool Contains(std::string_view text, std::string_view part) {
 // Parses the first entry of a list into the profile fields; a failure leaves them as the codec leaves them.
 void ParseFirstEntry(const std::vector<ViewerProfileEntry>& list) {
     if (!list.empty()) {
-        (void)CP::ParseProfileUrl(std::string(CP::PROFILE_URL_PREFIX) + list.front().params);
+        (void)CP::ParseProfileUrl(CP::ProfileUrlPrefix() + list.front().params);
     }
 }
 

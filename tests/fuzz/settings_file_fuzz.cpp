@@ -25,9 +25,9 @@ void RemoveRoot() {
 // Every owner of a setting back to its start, with the profile codec and the menu rebuild kept quiet.
 void FreshState() {
     ResetSettingsOwners();
-    CardboardParams::state.codecCalls.readPhoneProfile = [] { return false; };
-    CardboardParams::state.codecCalls.parseProfileUrl = [](const std::string&) { return false; };
-    CardboardParams::state.codecCalls.addScannedViewer = [](bool) { return false; };
+    CardboardParams::codecCalls.readPhoneProfile = [] { return false; };
+    CardboardParams::codecCalls.parseProfileUrl = [](const std::string&) { return false; };
+    CardboardParams::codecCalls.addScannedViewer = [](bool) { return false; };
     ViewerConfig::calls.rebuildViewerItems = [](bool) {};
     ViewerConfig::calls.dropTransientViews = [] {};
     platform::ClearLog();

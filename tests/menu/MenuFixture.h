@@ -38,7 +38,7 @@ protected:
         platform::SetLogKeep(true);
         parsedUrls.clear();
         viewerRebuilds = 0;
-        CardboardParams::state.codecCalls.parseProfileUrl = [this](const std::string& url) {
+        CardboardParams::codecCalls.parseProfileUrl = [this](const std::string& url) {
             parsedUrls.push_back(url);
             return true;
         };

@@ -411,8 +411,7 @@ TEST_F(SettingsFileTest, TheFirstListedProfileIsApplied) {
     // Only the first entry of the list that the id names is parsed (the selection may parse it again).
     const auto onlyParsed = [this](const std::string& params) {
         EXPECT_FALSE(parsedUrls.empty());
-        for (const std::string& url : parsedUrls)
-            EXPECT_EQ(url, std::string(CP::PROFILE_URL_PREFIX) + params);
+        for (const std::string& url : parsedUrls) EXPECT_EQ(url, CP::ProfileUrlPrefix() + params);
     };
     Read("VIEWER = default\nVIEWER_URI = A;B;AAAA\nVIEWER_URI = C;D;CCCC\nCUSTOM_URI = E;F;EEEE");
     onlyParsed("AAAA");
@@ -428,6 +427,21 @@ TEST_F(SettingsFileTest, TheFirstListedProfileIsApplied) {
     EXPECT_EQ(VC::currentViewer, "default");
     EXPECT_FALSE(VC::noViewerChosen);
     EXPECT_EQ(viewerRebuilds, 0);  // only keys of the block other than VIEWER rebuild the list
+}
+
+TEST_F(SettingsFileTest, TheFirstScannedEntryIsDecodedAtStart) {
+    // Through the real codec: the entry of the file drives the viewer in use.
+    CP::codecCalls.parseProfileUrl = nullptr;
+    const std::string text = "CgVNYWtlchIFTW9kZWwlbxKDPWAB";  // vendor Maker, model Model, 0.064 m, magnet
+    Read("VIEWER = default\nVIEWER_URI = Model;Maker;" + text + "\nVIEWER_URI = Other;Maker;AAAA");
+    EXPECT_EQ(VC::currentViewer, "default");
+    EXPECT_TRUE(CP::paramsValid);
+    EXPECT_EQ(CP::model, "Model");
+    EXPECT_EQ(VC::lensSeparation, static_cast<double>(0.064f));
+    EXPECT_EQ(VC::buttonType, VC::BUTTON_MAGNET);
+    EXPECT_EQ(VC::viewerVendor, "Maker");
+    EXPECT_TRUE(
+        std::filesystem::exists(platform::fs::RootPath(platform::fs::Root::Storage) / CP::CARDBOARD_FILE));
 }
 
 TEST_F(SettingsFileTest, UserScreenDensityIsRescaledToTheShorterSide) {

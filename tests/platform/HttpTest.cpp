@@ -159,6 +159,23 @@ TEST_F(HttpTest, HeadersGoWithEveryRequestAndFinalUrlFollowsRedirects) {
     }
 }
 
+TEST_F(HttpTest, FinalUrlIsKnownAtTheFirstProgressReport) {
+    // An owner that stops at the first bytes (a short link resolved without its page) learns where it ended.
+    server.Serve("/target", std::string(100000, 'x'));
+    server.Redirect("/first", server.Url("/target"));
+    UrlStream stream;
+    std::string seen;
+    UrlStream::Handlers handlers;
+    handlers.progress = [&](uint64_t, uint64_t) {
+        if (seen.empty()) seen = stream.FinalUrl();
+        stream.Close();
+    };
+    stream.SetHandlers(std::move(handlers));
+    ASSERT_FALSE(stream.Load(HttpRequest{server.Url("/first"), {}}));
+    ASSERT_TRUE(PumpUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen, server.Url("/target"));
+}
+
 TEST_F(HttpTest, DripArrivesAsGrowingProgress) {
     const std::string body = Pattern(8000);
     server.Serve("/drip", body, 1000, 30);

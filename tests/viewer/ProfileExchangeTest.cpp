@@ -1,4 +1,4 @@
-#include "ViewerFixture.h"
+#include "ProfileFixture.h"
 
 #include <optional>
 
@@ -19,7 +19,7 @@ protected:
     void Script() {
         CountOutgoingCalls();
         reads = parses = saves = 0;
-        auto& calls = CP::state.codecCalls;
+        auto& calls = CP::codecCalls;
         calls.readPhoneProfile = [this] {
             ++reads;
             if (!phone) {
@@ -32,7 +32,7 @@ protected:
             ++parses;
             for (const auto* list : {&CP::scannedViewers, &CP::savedViewers}) {
                 for (const ViewerProfileEntry& entry : *list) {
-                    if (url == std::string(CP::PROFILE_URL_PREFIX) + entry.params) {
+                    if (url == CP::ProfileUrlPrefix() + entry.params) {
                         Decode(entry);
                         return true;
                     }
@@ -310,23 +310,92 @@ TEST_F(ProfileExchangeTest, ApplyViewerSelectsLaysOutAndDropsTheEyeViews) {
     EXPECT_EQ(drops, 1);
 }
 
-TEST_F(ProfileExchangeTest, StandInCodecAnswersNoAndSaysSoOnce) {
-    CP::Reset();
-    EXPECT_FALSE(CP::ReadPhoneProfile());
-    EXPECT_FALSE(CP::ParseProfileUrl(std::string(CP::PROFILE_URL_PREFIX) + "AAAA"));
-    EXPECT_FALSE(CP::AddScannedViewer());
-    EXPECT_FALSE(CP::SavePhoneProfile());
-    int lines = 0;
-    for (const std::string& entry : platform::LogEntries()) {
-        lines += entry.find("CardboardParams: ") != std::string::npos ? 1 : 0;
+// The same exchange through the real codec: the phone's shared file under the device storage, list entries
+// that decode, and the file an export writes.
+class PhoneProfileExchangeTest : public ProfileFixture {
+protected:
+    void SetUp() override {
+        ProfileFixture::SetUp();
+        CountOutgoingCalls();
+        SetScreen(1920, 1080, 400);
     }
-    EXPECT_EQ(lines, 1);
-    EXPECT_TRUE(CP::scannedViewers.empty());
 
-    // With the stand-in, selecting and exporting work on their own.
+    static ViewerProfileEntry Entry(std::string_view vendor, std::string_view model, float interLens) {
+        return {std::string(model), std::string(vendor),
+                CP::EncodeBase64Url(ForeignViewer(vendor, model, interLens).bytes)};
+    }
+};
+
+TEST_F(PhoneProfileExchangeTest, AForeignViewerOnThePhoneBecomesTheDefaultViewer) {
+    WriteFile(DevicePath(CP::CARDBOARD_PATH_4), ForeignViewer("Other maker", "Other", 0.064f).StoredText());
+    VC::SelectViewer(VC::VIEWER_CARDBOARD_V2);
+    EXPECT_TRUE(LogContains("Google VR Params: None, skipping"));
+    EXPECT_EQ(VC::currentViewer, VC::VIEWER_DEFAULT);
+    ASSERT_EQ(CP::scannedViewers.size(), 1u);
+    EXPECT_EQ(CP::scannedViewers[0].model, "Other");
+    EXPECT_EQ(CP::scannedViewers[0].vendor, "Other maker");
+    EXPECT_EQ(rebuilds, 1);
+    // The lens layout follows the file's values.
+    EXPECT_EQ(VC::lensSeparation, AsFloat(0.064));
+    EXPECT_EQ(VC::screenToLensDistance, AsFloat(0.039));
+    EXPECT_EQ(VC::buttonType, VC::BUTTON_TOUCH);
+    EXPECT_EQ(VC::viewerModel, "Other");
+}
+
+TEST_F(PhoneProfileExchangeTest, AProfileThisSystemWroteIsNotForeign) {
+    const std::string vendor = "Google, Inc. (" + std::string(VC::DEF_OWN_SETTING) + ")";
+    WriteFile(DevicePath(CP::CARDBOARD_PATH_1), ForeignViewer(vendor, "Google Cardboard").StoredText());
+    VC::SelectViewer(VC::VIEWER_CARDBOARD_V2);
+    EXPECT_EQ(VC::currentViewer, VC::VIEWER_CARDBOARD_V2);
+    EXPECT_TRUE(CP::scannedViewers.empty());
+    EXPECT_FALSE(CP::foreignParams);
+    EXPECT_EQ(VC::lensSeparation, 0.062) << "the preset";
+    EXPECT_EQ(rebuilds, 0);
+}
+
+TEST_F(PhoneProfileExchangeTest, AListedForeignViewerChangesNothingWhileTheFirstEntryIsInUse) {
+    CP::scannedViewers = {Entry("V1", "M1", 0.061f), Entry("V2", "M2", 0.065f)};
+    VC::currentViewer = std::string(VC::VIEWER_DEFAULT);
+    VC::viewerModel = "M1";
+    VC::viewerVendor = "V1";
+    WriteFile(DevicePath(CP::CARDBOARD_PATH_4), ForeignViewer("V2", "M2", 0.065f).StoredText());
+    const auto listed = CP::scannedViewers;
     VC::SelectViewer(VC::VIEWER_DEFAULT);
+    EXPECT_EQ(VC::currentViewer, VC::VIEWER_DEFAULT);
+    EXPECT_EQ(CP::scannedViewers, listed);
+    EXPECT_EQ(rebuilds, 0);
+    EXPECT_FALSE(VC::profileChanged);
+    EXPECT_EQ(VC::viewerModel, "M1");
+    EXPECT_EQ(VC::lensSeparation, AsFloat(0.061)) << "the first entry was decoded and is in use";
+}
+
+TEST_F(PhoneProfileExchangeTest, AnExportReachesTheSharedFileAndTheExtension) {
+    VC::SelectViewer(VC::VIEWER_CARDBOARD);
+    VC::ComputeVrLayout(1920, 1080);
     VC::ExportToProfile(false, false);
-    EXPECT_TRUE(CP::paramsValid);
+    const std::string vendor = CP::vendor;
+    const double interLens = CP::interLensDistance;
+    const std::vector<double> coefficients = CP::distortionCoefficients;
+    ASSERT_EQ(ExtensionCalls("SetViewerParams"), 1);
+    const std::string url = ext->calls.back().args.at(0);
+    EXPECT_EQ(url, CP::lastEncodedParams);
+
+    for (bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile);
+        CP::Reset();
+        ASSERT_TRUE(fromFile ? CP::ReadProfileFile(DevicePath(CP::CARDBOARD_PATH_4))
+                             : CP::ParseProfileUrl(url));
+        EXPECT_EQ(CP::model, "Google Cardboard");
+        EXPECT_EQ(CP::vendor, vendor);
+        EXPECT_EQ(CP::interLensDistance, AsFloat(interLens));
+        ASSERT_EQ(CP::distortionCoefficients.size(), coefficients.size());
+        EXPECT_EQ(CP::distortionCoefficients[0], AsFloat(coefficients[0]));
+        EXPECT_FALSE(CP::hasOwnExtensions);
+    }
+
+    // With own values nothing goes to the phone.
+    VC::ExportToProfile(false, true);
+    EXPECT_EQ(ExtensionCalls("SetViewerParams"), 1);
 }
 
 }  // namespace

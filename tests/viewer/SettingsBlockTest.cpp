@@ -43,7 +43,7 @@ protected:
     void Script() {
         CountOutgoingCalls();
         parsedUrls.clear();
-        CP::state.codecCalls.parseProfileUrl = [this](const std::string& url) {
+        CP::codecCalls.parseProfileUrl = [this](const std::string& url) {
             parsedUrls.push_back(url);
             return false;
         };
@@ -232,7 +232,7 @@ TEST_F(SettingsBlockTest, StepsAfterTheLastLine) {
         ReadBlock("VIEWER = " + std::string(id));
         ASSERT_FALSE(parsedUrls.empty()) << id;
         const std::string params = id == VC::VIEWER_DEFAULT ? "AAAA" : "CCCC";
-        EXPECT_EQ(parsedUrls.front(), std::string(CP::PROFILE_URL_PREFIX) + params);
+        EXPECT_EQ(parsedUrls.front(), CP::ProfileUrlPrefix() + params);
     }
 }
 
