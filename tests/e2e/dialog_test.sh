@@ -1,6 +1,6 @@
 # The message dialog in the app's frame dumps, read back with png-probe: a question answered through the
 # script's dialog commands (focus moved by Tab, then Enter; the frame loop disposes the answered dialog), the
-# same in Arabic, and a site whose level file the server does not have, which shows the file-not-found
+# same in Arabic and through the key lines, a refused viewer profile's error dialog, and a site whose level file the server does not have, which shows the file-not-found
 # dialog over the site. At 1280 x 720 the panel is 630 wide at x 325 with a 5-pixel white border; on one line
 # Cancel stands at (365.8, 378.5) and OK at (710.2, 378.5), 204 x 60, filled at 0.6 over the black panel.
 source "$(dirname "$0")/lib.sh" "$@"
@@ -32,12 +32,23 @@ cat > "$WORK/question.txt" <<'EOF'
 2 dialog key Enter
 EOF
 
-for lang in en ar; do
-    dump=$WORK/question-$lang
-    # Each language its own storage: the settings file keeps the language of the run before.
-    run "question-$lang" --headless --size 1280x720 --frames 4 --dump "$dump" --script "$WORK/question.txt" \
-        --system-lang "$lang" --storage "$WORK/storage-$lang"
-    expect_rc "question-$lang" 0
+# The same answered through the app's own key dispatch.
+cat > "$WORK/question-keys.txt" <<'EOF'
+0 dialog question 1 Sil;Delete;حذف Delete the stored site?
+1 key down Tab
+1 key up Tab
+2 key down Enter
+2 key up Enter
+EOF
+
+for run_name in en ar keys; do
+    lang=$run_name script=$WORK/question.txt
+    [[ $run_name == keys ]] && lang=en script=$WORK/question-keys.txt
+    dump=$WORK/question-$run_name
+    # Each run its own storage: the settings file keeps the language of the run before.
+    run "question-$run_name" --headless --size 1280x720 --frames 4 --dump "$dump" --script "$script" \
+        --system-lang "$lang" --storage "$WORK/storage-$run_name"
+    expect_rc "question-$run_name" 0
     # Shown, nothing focused: the border, both fills, no outline at the buttons' top edges.
     f0=$(frame "$dump" 0)
     expect_pixel "$f0" 327 360 "$WHITE"
@@ -89,3 +100,18 @@ expect_pixel "$last" 600 221 "$WHITE"
 expect_pixel "$last" 360 300 "$BLACK"
 expect_pixel "$last" 638 407 "$CANCEL_FILL"
 expect_pixel "$last" 320 360 "$BLACK"
+
+# A refused profile URL leaves its error dialog in the settings screen's slot: Cancel only, four lines, panel
+# alpha 1. The panel is 363 high at y 178.5, Cancel alone at (538, 439.5).
+# Frame 1: before the first frame the viewport has no size yet, and only the settings screen lays out its
+# slot's dialog again.
+echo "1 profile parse http://example.com/cardboard/cfg?p=AAAA" > "$WORK/profile.txt"
+run profile --headless --size 1280x720 --frames 2 --dump "$WORK/profile" --script "$WORK/profile.txt" \
+    --storage "$WORK/storage-profile"
+expect_rc profile 0
+shown=$(frame "$WORK/profile" 1)
+expect_pixel "$shown" 327 360 "$WHITE"
+expect_pixel "$shown" 640 181 "$WHITE"
+expect_pixel "$shown" 345 420 "$BLACK"
+expect_pixel "$shown" 638 448 "$CANCEL_FILL"
+expect_pixel "$shown" 640 175 "$BLACK"
