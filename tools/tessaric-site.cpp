@@ -5,6 +5,7 @@
 //   tessaric-site break VARIANT --id ID --out DIR [--file NAME --at N] [site options]
 //   tessaric-site demo  --out DATA_DIR
 //   tessaric-site check SITE_FOLDER...
+//   tessaric-site check --map MAP_FILE   (the viewer's reading of a site group's map file)
 //
 // Site options:
 //   --stereo --segments 24|48 --tile-pixels N --levels N --start-level N --quality Q
@@ -16,6 +17,7 @@
 //   TARGET,YAW,PITCH,ZOOM,ARRIVAL_YAW,ARRIVAL_PITCH,ARRIVAL_ZOOM,KEEP]
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +32,7 @@
 #include "fixture/SiteCheck.h"
 #include "fixture/SitePacker.h"
 #include "platform/image_decoder.h"
+#include "streaming/MapFileReader.h"
 
 namespace {
 
@@ -298,9 +301,56 @@ int Demo(Arguments& args) {
     return 0;
 }
 
+const char* Shown(const std::optional<std::string>& text) {
+    return text ? text->c_str() : "";
+}
+
+// The map as the viewer takes it; exit status 1 when a line is skipped, 2 when the file cannot be read.
+int CheckMap(Arguments& args) {
+    const std::string path = args.Next("--map");
+    if (!args.error.empty()) return Fail(args.error);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        (void)Fail("cannot read " + path);
+        return 2;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const MapFileContent map = MapFileReader::Read(text, "");
+    std::printf("map %s\n", path.c_str());
+    if (map.hasTitle) {
+        std::printf("title: %s\n", map.title.c_str());
+        std::printf("thumbnail width %d, title size %d\n", map.thumbWidth, map.titleSize);
+    } else {
+        std::printf("no title line: no entries and no hotspots\n");
+    }
+    std::printf("entries: %zu\n", map.entries.size());
+    for (const PanoramaEntry& entry : map.entries) {
+        std::printf("  %s: titles \"%s\"%s", Shown(entry.panoramaId), Shown(entry.titles),
+                    entry.isStereo ? ", stereo" : "");
+        if (std::isfinite(entry.sunYaw))
+            std::printf(", sun at yaw %g pitch %g", entry.sunYaw, entry.sunPitch);
+        std::printf("\n");
+    }
+    std::printf("hotspots: %zu\n", map.hotspots.size());
+    for (const Hotspot& h : map.hotspots) {
+        std::printf("  %s -> %s at yaw %g pitch %g, approach zoom %g; arrival yaw %g pitch %g zoom %g%s\n",
+                    Shown(h.sourcePanoramaId), Shown(h.targetPanoramaId), h.hotspotYaw, h.hotspotPitch,
+                    h.approachZoom, -h.arrivalYaw, h.arrivalPitch, h.arrivalZoom,
+                    h.keepZoom != 0 ? ", keeps the zoom" : "");
+    }
+    std::printf("skipped lines: %zu\n", map.skipped.size());
+    for (const MapFileContent::SkippedLine& skipped : map.skipped)
+        std::printf("  line %d: %s\n", skipped.line, skipped.reason.c_str());
+    return map.skipped.empty() ? 0 : 1;
+}
+
 // Exit status 1 when any folder has an error.
 int Check(Arguments& args) {
     if (!args.More()) return Fail("check needs a site folder");
+    if (args.items[args.at] == "--map") {
+        ++args.at;
+        return CheckMap(args);
+    }
     int status = 0;
     while (args.More()) {
         const SiteCheckReport report = SiteCheck::Check(args.Next("check"));
@@ -316,6 +366,7 @@ void Usage() {
                  "       tessaric-site break VARIANT --id ID --out DIR [--file NAME --at N] [options]\n"
                  "       tessaric-site demo --out DATA_DIR\n"
                  "       tessaric-site check SITE_FOLDER...\n"
+                 "       tessaric-site check --map MAP_FILE\n"
                  "variants:");
     for (std::string_view name : SitePacker::VariantNames()) {
         std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());

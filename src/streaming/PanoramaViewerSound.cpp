@@ -214,11 +214,6 @@ void PanoramaViewer::BuildSoundButton(bool playing) {
     }
     const bool first = !soundButton;
     if (first) {
-        // A button made again (at a new stage size) takes the old one's place.
-        if (soundButtonView && soundButtonView->Parent() != nullptr) {
-            platform::DisplayObject* old = soundButtonView->Parent();
-            if (old->Parent() != nullptr) old->Parent()->RemoveChild(old);
-        }
         soundButton = std::make_unique<TooltipButton>();
         soundButton->sprite->alpha = BUTTON_ALPHA;
         soundButton->sprite->visible = playing;

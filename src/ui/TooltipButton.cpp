@@ -29,7 +29,10 @@ TooltipButton::TooltipButton()
     sprite->handCursor = true;
 }
 
-TooltipButton::~TooltipButton() = default;
+// The node leaves the list with its button, so that no stale button stays on the screen.
+TooltipButton::~TooltipButton() {
+    if (platform::DisplayObject* parent = sprite->Parent()) parent->RemoveChild(sprite.get());
+}
 
 double TooltipButton::Width() const {
     const auto bounds = sprite->Bounds();

@@ -3,7 +3,8 @@
 // rests on it: the flat-screen site-sound button and the close button of the web embedding. Its node,
 // `sprite`, carries its position, alpha, visibility, hand cursor and children; the owner adds the button's
 // own picture as a child, places the node and adds it to the list, and runs the hover test that calls
-// ShowTooltip. Its size is the bounds of its visible children, the label included while it shows.
+// ShowTooltip. Its size is the bounds of its visible children, the label included while it shows. The node
+// leaves its parent when the button goes.
 
 #include <memory>
 #include <optional>
