@@ -179,6 +179,16 @@ public:
     double savedYaw = 0;
     double savedPitch = 0;
     double savedFov = FOV_DEFAULT;
+    // A view the headless script sets at once. Set before the open site's start view is applied, it holds
+    // until then and takes effect right after it, so that a script can open a site at a view of its own.
+    struct ScriptView {
+        std::optional<double> yaw;  // with pitch
+        double pitch = 0;
+        std::optional<double> fov;
+    };
+    ScriptView pendingScriptView;
+    bool startViewApplied = false;  // the open site's
+    void SetScriptView(const ScriptView& view);
 
     void OnEnterFrame();
     void Render();
@@ -680,6 +690,8 @@ public:
     [[nodiscard]] PanoramaTile* TileRecord(int level, int index) const;
     // The headless script's test commands "fov" and "look", which set the view at once.
     static void RegisterScriptCommands();
+    static void RegisterViewScriptCommands();
+    static void RegisterScreenScriptCommands();
     // The script's `dialog` command (test support for the message dialog).
     static void RegisterDialogScriptCommands();
 

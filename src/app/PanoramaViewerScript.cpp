@@ -57,40 +57,87 @@ void StartFlight(PanoramaViewer& viewer, const std::string& id, double yaw, doub
 
 }  // namespace
 
+void PanoramaViewer::SetScriptView(const ScriptView& view) {
+    if (view.fov) fovTarget = fovSmoothed = shell.viewFov = *view.fov;
+    if (view.yaw) {
+        yawTarget = yawSmoothed = shell.viewYaw = *view.yaw;
+        pitchTarget = pitchSmoothed = shell.viewPitch = view.pitch;
+    }
+    if (startViewApplied) return;
+    // The site's start view will overwrite it.
+    if (view.fov) pendingScriptView.fov = view.fov;
+    if (view.yaw) {
+        pendingScriptView.yaw = view.yaw;
+        pendingScriptView.pitch = view.pitch;
+    }
+}
+
 void PanoramaViewer::RegisterScriptCommands() {
-    // What the back key's release does.
-    ScriptCommands::Register("back", 0, 0, [](const std::vector<std::string>&) {
-        return ScriptCommands::Parsed{[] {
-                                          if (PanoramaViewer* viewer = RunningViewer())
-                                              (void)viewer->GoBack();
-                                      },
-                                      {}};
-    });
+    RegisterViewScriptCommands();
+    RegisterScreenScriptCommands();
+}
+
+// The view's field of view and direction, the flight and the lock of the idle pan.
+void PanoramaViewer::RegisterViewScriptCommands() {
     ScriptCommands::Register("fov", 1, 1, [](const std::vector<std::string>& args) {
         const auto fov = ScriptCommands::Number(args[0]);
         if (!fov || !(*fov > 0 && *fov < 180))
             return ScriptCommands::Error("fov needs degrees above 0 and below 180");
-        return ScriptCommands::Parsed{[degrees = *fov] {
-                                          if (PanoramaViewer* viewer = RunningViewer()) {
-                                              viewer->fovTarget = viewer->fovSmoothed = degrees;
-                                              shell.viewFov = degrees;
-                                          }
-                                      },
-                                      {}};
+        return ScriptCommands::Parsed{
+            [degrees = *fov] {
+                if (PanoramaViewer* viewer = RunningViewer())
+                    viewer->SetScriptView({.yaw = std::nullopt, .pitch = 0, .fov = degrees});
+            },
+            {}};
     });
+    // The view yaw: positive faces left of the panorama's centre.
     ScriptCommands::Register("look", 2, 2, [](const std::vector<std::string>& args) {
         const auto yaw = ScriptCommands::Number(args[0]);
         const auto pitch = ScriptCommands::Number(args[1]);
         if (!yaw || !pitch || *yaw < -180 || *yaw > 180 || *pitch < -90 || *pitch > 90) {
             return ScriptCommands::Error("look needs a yaw of -180 to 180 and a pitch of -90 to 90 degrees");
         }
-        return ScriptCommands::Parsed{[y = *yaw, p = *pitch] {
-                                          if (PanoramaViewer* viewer = RunningViewer()) {
-                                              viewer->yawTarget = viewer->yawSmoothed = y;
-                                              viewer->pitchTarget = viewer->pitchSmoothed = p;
-                                              shell.viewYaw = y;
-                                              shell.viewPitch = p;
-                                          }
+        return ScriptCommands::Parsed{
+            [y = *yaw, p = *pitch] {
+                if (PanoramaViewer* viewer = RunningViewer())
+                    viewer->SetScriptView({.yaw = y, .pitch = p, .fov = std::nullopt});
+            },
+            {}};
+    });
+    ScriptCommands::Register("jump", 3, 4, [](const std::vector<std::string>& args) {
+        const auto yaw = ScriptCommands::Number(args[1]);
+        const auto pitch = ScriptCommands::Number(args[2]);
+        const auto fov =
+            args.size() == 4 ? ScriptCommands::Number(args[3]) : std::optional<double>(FOV_DEFAULT);
+        if (!IsSiteId(args[0]))
+            return ScriptCommands::Error("jump needs a panorama id of letters, digits, _ and -");
+        if (!yaw || !pitch || *yaw < -180 || *yaw > 180 || *pitch < -90 || *pitch > 90)
+            return ScriptCommands::Error("jump needs a yaw of -180 to 180 and a pitch of -90 to 90 degrees");
+        if (!fov || !(*fov > 0 && *fov < 180))
+            return ScriptCommands::Error("jump needs a field of view above 0 and below 180 degrees");
+        return ScriptCommands::Parsed{[id = args[0], y = *yaw, p = *pitch, f = *fov] {
+                                          if (PanoramaViewer* viewer = RunningViewer())
+                                              StartFlight(*viewer, id, y, p, f);
+                                      },
+                                      {}};
+    });
+    ScriptCommands::Register("motionlock", 1, 1, [](const std::vector<std::string>& args) {
+        if (args[0] != "on" && args[0] != "off") return ScriptCommands::Error("motionlock needs on or off");
+        return ScriptCommands::Parsed{[on = args[0] == "on"] {
+                                          if (PanoramaViewer* viewer = RunningViewer())
+                                              viewer->motionLock = on;
+                                      },
+                                      {}};
+    });
+}
+
+// The back action, the renderer's transition snapshot and the content rotation.
+void PanoramaViewer::RegisterScreenScriptCommands() {
+    // What the back key's release does.
+    ScriptCommands::Register("back", 0, 0, [](const std::vector<std::string>&) {
+        return ScriptCommands::Parsed{[] {
+                                          if (PanoramaViewer* viewer = RunningViewer())
+                                              (void)viewer->GoBack();
                                       },
                                       {}};
     });
@@ -121,31 +168,6 @@ void PanoramaViewer::RegisterScriptCommands() {
         if (!angle || (*angle != 0 && *angle != 90 && *angle != -90 && *angle != 180))
             return ScriptCommands::Error("uirotation needs 0, 90, -90 or 180");
         return ScriptCommands::Parsed{[degrees = static_cast<double>(*angle)] { shell.uiRotation = degrees; },
-                                      {}};
-    });
-    ScriptCommands::Register("jump", 3, 4, [](const std::vector<std::string>& args) {
-        const auto yaw = ScriptCommands::Number(args[1]);
-        const auto pitch = ScriptCommands::Number(args[2]);
-        const auto fov =
-            args.size() == 4 ? ScriptCommands::Number(args[3]) : std::optional<double>(FOV_DEFAULT);
-        if (!IsSiteId(args[0]))
-            return ScriptCommands::Error("jump needs a panorama id of letters, digits, _ and -");
-        if (!yaw || !pitch || *yaw < -180 || *yaw > 180 || *pitch < -90 || *pitch > 90)
-            return ScriptCommands::Error("jump needs a yaw of -180 to 180 and a pitch of -90 to 90 degrees");
-        if (!fov || !(*fov > 0 && *fov < 180))
-            return ScriptCommands::Error("jump needs a field of view above 0 and below 180 degrees");
-        return ScriptCommands::Parsed{[id = args[0], y = *yaw, p = *pitch, f = *fov] {
-                                          if (PanoramaViewer* viewer = RunningViewer())
-                                              StartFlight(*viewer, id, y, p, f);
-                                      },
-                                      {}};
-    });
-    ScriptCommands::Register("motionlock", 1, 1, [](const std::vector<std::string>& args) {
-        if (args[0] != "on" && args[0] != "off") return ScriptCommands::Error("motionlock needs on or off");
-        return ScriptCommands::Parsed{[on = args[0] == "on"] {
-                                          if (PanoramaViewer* viewer = RunningViewer())
-                                              viewer->motionLock = on;
-                                      },
                                       {}};
     });
 }

@@ -25,9 +25,9 @@ std::string SizeText(int64_t w, int64_t h) {
 }
 
 // Every header passes here before any pixel memory is allocated.
-std::string CheckSize(int64_t w, int64_t h) {
+std::string CheckSize(int64_t w, int64_t h, const ImageLimits& limits) {
     if (w <= 0 || h <= 0) return "empty picture (" + SizeText(w, h) + ")";
-    if (w > IMAGE_MAX_SIDE || h > IMAGE_MAX_SIDE || w * h > IMAGE_MAX_PIXELS) {
+    if (w > limits.maxWidth || h > limits.maxHeight || w * h > limits.maxPixels) {
         return "picture too large (" + SizeText(w, h) + ")";
     }
     return {};
@@ -58,7 +58,7 @@ private:
     tjhandle handle = nullptr;
 };
 
-DecodedImage DecodeJpeg(std::span<const uint8_t> bytes) {
+DecodedImage DecodeJpeg(std::span<const uint8_t> bytes, const ImageLimits& limits) {
     thread_local TurboDecompressor turbo;
     tjhandle handle = turbo.Get();
     if (handle == nullptr) return Failure(std::string("JPEG: ") + tjGetErrorStr2(nullptr));
@@ -72,7 +72,7 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> bytes) {
         return fail("JPEG header: ");
     }
     // A short prefix of a JPEG can pass the header call with a 0 x 0 size.
-    if (auto reason = CheckSize(w, h); !reason.empty()) {
+    if (auto reason = CheckSize(w, h, limits); !reason.empty()) {
         turbo.Drop();
         return Failure("JPEG: " + reason);
     }
@@ -87,7 +87,7 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> bytes) {
     return {std::move(bitmap), {}};
 }
 
-DecodedImage DecodePng(std::span<const uint8_t> bytes) {
+DecodedImage DecodePng(std::span<const uint8_t> bytes, const ImageLimits& limits) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -96,7 +96,7 @@ DecodedImage DecodePng(std::span<const uint8_t> bytes) {
         return Failure("PNG: " + reason);
     };
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return fail(image.message);
-    if (auto reason = CheckSize(image.width, image.height); !reason.empty()) return fail(reason);
+    if (auto reason = CheckSize(image.width, image.height, limits); !reason.empty()) return fail(reason);
     image.format = PNG_FORMAT_BGRA;
     Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
     if (bitmap.Empty()) return fail("out of memory for " + SizeText(image.width, image.height));
@@ -133,7 +133,7 @@ struct GifCloser {
 };
 
 // The first frame, placed on the logical screen; what it does not cover is transparent.
-DecodedImage DecodeGif(std::span<const uint8_t> bytes) {
+DecodedImage DecodeGif(std::span<const uint8_t> bytes, const ImageLimits& limits) {
     GifSource source{bytes};
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, ReadGif, &error));
@@ -165,11 +165,12 @@ DecodedImage DecodeGif(std::span<const uint8_t> bytes) {
         if (type != IMAGE_DESC_RECORD_TYPE) continue;
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail("bad image descriptor");
         const GifImageDesc& frame = gif->Image;
-        if (auto reason = CheckSize(frame.Width, frame.Height); !reason.empty())
+        if (auto reason = CheckSize(frame.Width, frame.Height, limits); !reason.empty())
             return Failure("GIF: " + reason);
         const int64_t screenW = gif->SWidth > 0 ? gif->SWidth : int64_t{frame.Left} + frame.Width;
         const int64_t screenH = gif->SHeight > 0 ? gif->SHeight : int64_t{frame.Top} + frame.Height;
-        if (auto reason = CheckSize(screenW, screenH); !reason.empty()) return Failure("GIF: " + reason);
+        if (auto reason = CheckSize(screenW, screenH, limits); !reason.empty())
+            return Failure("GIF: " + reason);
         const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
         if (colours == nullptr || colours->Colors == nullptr) return Failure("GIF: no colour table");
 
@@ -357,14 +358,18 @@ ImageFormat SniffImageFormat(std::span<const uint8_t> bytes) {
 }
 
 DecodedImage DecodeImageQuietly(std::span<const uint8_t> bytes) {
+    return DecodeImageWithin(bytes, ImageLimits{});
+}
+
+DecodedImage DecodeImageWithin(std::span<const uint8_t> bytes, const ImageLimits& limits) {
     if (bytes.empty()) return Failure("no data");
     switch (SniffImageFormat(bytes)) {
         case ImageFormat::JPEG:
-            return DecodeJpeg(bytes);
+            return DecodeJpeg(bytes, limits);
         case ImageFormat::PNG:
-            return DecodePng(bytes);
+            return DecodePng(bytes, limits);
         case ImageFormat::GIF:
-            return DecodeGif(bytes);
+            return DecodeGif(bytes, limits);
         case ImageFormat::UNKNOWN:
             break;
     }

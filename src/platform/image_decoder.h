@@ -35,7 +35,7 @@ enum class ImageFormat { UNKNOWN, JPEG, PNG, GIF };
 
 struct DecodedImage {
     Bitmap bitmap;
-    std::string error;  // empty on success
+    std::string error;     // empty on success
     bool skipped = false;  // its generation had ended before it decoded
 
     [[nodiscard]] bool Ok() const { return error.empty() && !bitmap.Empty(); }
@@ -45,6 +45,16 @@ struct DecodedImage {
 [[nodiscard]] DecodedImage DecodeImage(std::span<const uint8_t> bytes);
 // The same without the log line (the worker pool logs on the frame thread; the fuzz target stays quiet).
 [[nodiscard]] DecodedImage DecodeImageQuietly(std::span<const uint8_t> bytes);
+
+// The sizes a picture may have. The app's pictures keep to the defaults; the site packer reads larger
+// panoramas.
+struct ImageLimits {
+    int maxWidth = IMAGE_MAX_SIDE;
+    int maxHeight = IMAGE_MAX_SIDE;
+    int64_t maxPixels = IMAGE_MAX_PIXELS;
+};
+// DecodeImageQuietly within other limits; a picture beyond them is refused before its pixels are allocated.
+[[nodiscard]] DecodedImage DecodeImageWithin(std::span<const uint8_t> bytes, const ImageLimits& limits);
 
 enum class DecodeMode { ASYNC, DETERMINISTIC, MANUAL };
 

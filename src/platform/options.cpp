@@ -45,6 +45,28 @@ bool IsHostName(std::string_view host) {
     return !host.empty() && host.find_first_of("/?#@ \t\\") == std::string::npos;
 }
 
+// The port of HOST[:PORT] ("[ADDRESS]:PORT" for IPv6), when one is given.
+std::optional<std::string_view> PortOf(std::string_view host) {
+    const size_t bracket = host.rfind(']');
+    const size_t colon = host.rfind(':');
+    if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket)) {
+        return std::nullopt;
+    }
+    // A bare IPv6 address has colons of its own and no port.
+    if (bracket == std::string_view::npos && host.find(':') != colon) return std::nullopt;
+    return host.substr(colon + 1);
+}
+
+// Empty when the host's port, if any, is a whole number from 1 to 65535; else the option's message.
+std::string PortError(std::string_view option, std::string_view host) {
+    const std::optional<std::string_view> port = PortOf(host);
+    if (!port) return {};
+    const auto number = ParseWholeNumber(*port);
+    if (number && *number >= 1 && *number <= 65535) return {};
+    return std::string(option) + " needs a port from 1 to 65535, not \"" + std::string(*port) + "\" in \"" +
+           std::string(host) + "\"";
+}
+
 // One to three HOST[:PORT] names joined by ",".
 std::string TakeContentHosts(LaunchOptions& o, const std::string& v) {
     std::vector<std::string> hosts;
@@ -56,6 +78,7 @@ std::string TakeContentHosts(LaunchOptions& o, const std::string& v) {
         if (!IsHostName(host)) {
             return "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"" + v + "\"";
         }
+        if (std::string bad = PortError("--content-hosts", host); !bad.empty()) return bad;
         hosts.push_back(host);
         start = comma + 1;
     }
@@ -141,6 +164,7 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
         {"--profile-host",
          [](LaunchOptions& o, const std::string& v) -> std::string {
              if (!IsHostName(v)) return "--profile-host takes one HOST[:PORT] name, not \"" + v + "\"";
+             if (std::string bad = PortError("--profile-host", v); !bad.empty()) return bad;
              o.profileHost = v;
              return {};
          }},

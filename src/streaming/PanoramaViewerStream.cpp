@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
@@ -302,6 +303,8 @@ void PanoramaViewer::ApplyStartView(const SiteFormat::DecodedHeader& header, boo
     yawTarget = yawSmoothed = shell.viewYaw = savedYaw = yaw;
     pitchTarget = pitchSmoothed = shell.viewPitch = savedPitch = pitch;
     fovTarget = fovSmoothed = shell.viewFov = savedFov = fov;
+    startViewApplied = true;
+    SetScriptView(std::exchange(pendingScriptView, ScriptView{}));
 }
 
 // The widths and the levels fetched whole. The header's guards bound them: 48 x 4096 x 2^9 fits an int.
