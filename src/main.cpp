@@ -57,6 +57,7 @@ void RegisterScriptCommands() {
     platform::RegisterGpuScriptCommands();
     platform::RegisterPageBridgeScriptCommands();
     PanoramaViewer::RegisterScriptCommands();
+    PanoramaViewer::RegisterDialogScriptCommands();
     CardboardParams::RegisterScriptCommands();
     MenuScreen::RegisterScriptCommands();
 }

@@ -572,7 +572,7 @@ public:
     double soundPosition = 0;  // ms: where playing started last, or where it was paused
     // The sound item's download while it runs.
     std::unique_ptr<ContentDownload> soundDownload;
-    // The speaker button's picture on the stage's 2D list.
+    // The speaker button's picture, a child of its node.
     std::shared_ptr<platform::DisplayObject> soundButtonView;
     std::optional<platform::Bitmap> stereoBadgeColor;
     std::optional<platform::Bitmap> stereoBadgeAlpha;
@@ -748,6 +748,8 @@ public:
     static void RegisterScriptCommands();
     static void RegisterViewScriptCommands();
     static void RegisterScreenScriptCommands();
+    // The script's `dialog` command (test support for the message dialog).
+    static void RegisterDialogScriptCommands();
 
 private:
     // The site visit's requests, decodes and pyramid.

@@ -366,8 +366,8 @@ void PanoramaViewer::StepResizedPanorama() {
     if (!showMapPage) {
         soundButton.reset();  // made again at the new size when next shown
         if (!startedInMenu && closeButton) {
-            closeButton->x = Stage::Width() - closeButton->width;
-            closeButton->y = 0.1 * closeButton->height;
+            closeButton->sprite->x = Stage::Width() - closeButton->Width();
+            closeButton->sprite->y = 0.1 * closeButton->Height();
         }
     } else {
         HideCloseButton();

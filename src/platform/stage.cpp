@@ -140,22 +140,6 @@ std::optional<uint32_t> SingleCodePoint(std::string_view text) {
     return code;
 }
 
-// A key of the script: a name of the key table, or one character.
-std::optional<KeyEvent> ScriptKey(std::string_view text) {
-    if (text.size() > 1) {
-        if (auto entry = KeyByName(text)) return KeyEvent{entry->code, entry->charCode};
-    }
-    const auto code = SingleCodePoint(text);
-    if (!code) return std::nullopt;
-    if (*code == '+') return KeyEvent{KEY_PLUS, '+'};
-    if (*code == '-') return KeyEvent{KEY_MINUS, '-'};
-    int keyCode = KEY_NONE;
-    if (*code >= 'a' && *code <= 'z') keyCode = static_cast<int>(*code - 'a' + 'A');
-    if ((*code >= 'A' && *code <= 'Z') || (*code >= '0' && *code <= '9')) keyCode = static_cast<int>(*code);
-    if (*code == ' ') keyCode = KEY_SPACE;
-    return KeyEvent{keyCode, *code};
-}
-
 std::optional<PointerPhase> Phase(std::string_view word) {
     if (word == "down") return PointerPhase::Down;
     if (word == "move") return PointerPhase::Move;
@@ -198,6 +182,21 @@ std::optional<int> StageSide(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<KeyEvent> ScriptKey(std::string_view text) {
+    if (text.size() > 1) {
+        if (auto entry = KeyByName(text)) return KeyEvent{entry->code, entry->charCode};
+    }
+    const auto code = SingleCodePoint(text);
+    if (!code) return std::nullopt;
+    if (*code == '+') return KeyEvent{KEY_PLUS, '+'};
+    if (*code == '-') return KeyEvent{KEY_MINUS, '-'};
+    int keyCode = KEY_NONE;
+    if (*code >= 'a' && *code <= 'z') keyCode = static_cast<int>(*code - 'a' + 'A');
+    if ((*code >= 'A' && *code <= 'Z') || (*code >= '0' && *code <= '9')) keyCode = static_cast<int>(*code);
+    if (*code == ' ') keyCode = KEY_SPACE;
+    return KeyEvent{keyCode, *code};
+}
 
 std::optional<KeyEntry> KeyByName(std::string_view name) {
     for (const KeyEntry& entry : KEY_TABLE) {

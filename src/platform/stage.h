@@ -46,6 +46,7 @@ enum class IdleMode { Normal, KeepAwake };
 // digits of the main keyboard use their upper-case ASCII code.
 constexpr int KEY_NONE = 0;
 constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_TAB = 9;
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_SHIFT = 16;
 constexpr int KEY_CONTROL = 17;
@@ -73,6 +74,7 @@ inline constexpr KeyEntry KEY_TABLE[] = {
     {KEY_ESCAPE, "Escape", 27},
     {KEY_BACK, "Back", 0},
     {KEY_BACKSPACE, "Backspace", 8},
+    {KEY_TAB, "Tab", 9},
     {KEY_ENTER, "Enter", 13},
     {KEY_SPACE, "Space", 32},
     {KEY_SHIFT, "Shift", 0},
@@ -126,6 +128,9 @@ struct KeyEvent {
     int keyCode = KEY_NONE;
     uint32_t charCode = 0;  // the code point typed, 0 for none
 };
+
+// A key as the script names it: a name of the key table, or one character; none for anything else.
+[[nodiscard]] std::optional<KeyEvent> ScriptKey(std::string_view text);
 
 // The shapes of the system's pointer cursor: hand and button are the system's pointing hand, automatic its
 // default arrow, or the hand while the mouse lies over a visible item of the stage's 2D list that asks for it

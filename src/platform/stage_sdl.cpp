@@ -39,6 +39,8 @@ int KeyCodeOf(const SDL_Keysym& key) {
             return KEY_BACK;
         case SDLK_BACKSPACE:
             return KEY_BACKSPACE;
+        case SDLK_TAB:
+            return KEY_TAB;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             return KEY_ENTER;

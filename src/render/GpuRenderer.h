@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/device_extension.h"
+#include "platform/display_overlay.h"
 #include "platform/gpu.h"
 #include "platform/graphics2d.h"
 #include "render/GpuTile.h"
@@ -81,6 +82,8 @@ struct GpuRendererState {
     // Frame drawing and view lists.
     std::vector<GpuSpritePtr> sceneViews;
     std::vector<GpuSpritePtr> uiViews;
+    // The stage's 2D list over each frame; its texture is the platform's own, not a GpuTexture.
+    platform::DisplayOverlay displayOverlay;
     std::vector<GpuTexturePtr> allTextures;
     bool needsRedraw = false;
     int frameCounter = 0;
@@ -220,6 +223,7 @@ public:
 
     static inline std::vector<GpuSpritePtr>& sceneViews = state.sceneViews;
     static inline std::vector<GpuSpritePtr>& uiViews = state.uiViews;
+    static inline platform::DisplayOverlay& displayOverlay = state.displayOverlay;
     static inline std::vector<GpuTexturePtr>& allTextures = state.allTextures;
     static inline bool& needsRedraw = state.needsRedraw;
     static inline int& frameCounter = state.frameCounter;
@@ -354,6 +358,8 @@ public:
     static void PrepareForDraw(const GpuSpritePtr& view);
     // The whole scene into the back buffer, or into a render target of the screen's size.
     static void DrawScene(const GpuTexture* target = nullptr);
+    // The stage's 2D list over the finished frame, before it is presented.
+    static void DrawDisplayOverlay();
     static bool DrawView(GpuSprite& view, bool second, bool toBackBuffer);
     static void SelectProgram(const platform::ProgramHandle& program);
     // Where a 2D view is placed: the centre (cx, cy) of its area in view pixels and the pixel-to-clip scales.

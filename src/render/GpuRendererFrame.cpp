@@ -76,6 +76,7 @@ void GpuRenderer::DrawAndPresent() {
     if (!theContext3D || !contextReady) return;
     DrawScene();
     if (screenWidth > 0) {
+        DrawDisplayOverlay();
         const platform::GpuStatus presented = theContext3D->Present();
         if (!presented.Ok()) Log("theContext3D.present() - ", presented.error);
         FrameClock::state.presentTime = platform::Milliseconds();
@@ -89,6 +90,12 @@ void GpuRenderer::DrawAndPresent() {
     }
     if (!hidePanorama) StreamTiles();
     needsRedraw = false;
+}
+
+void GpuRenderer::DrawDisplayOverlay() {
+    // The overlay binds its own program; the next view selects one again.
+    if (displayOverlay.DrawOver(*theContext3D, *platform::DisplayList::Root(), screenWidth, screenHeight))
+        state.currentProgram = 0;
 }
 
 void GpuRenderer::ClearScreen() {

@@ -236,7 +236,7 @@ TEST_F(ScriptTest, InvalidLinesNameTheirLine) {
         {"-1 wheel 1", "bad.txt:1: frame must be \"init\" or a whole number from 0, not \"-1\""},
         {"x wheel 1", "bad.txt:1: frame must be \"init\" or a whole number from 0, not \"x\""},
         {"3", "bad.txt:1: missing command after the frame"},
-        {"0 key down Tab", "bad.txt:1: unknown key \"Tab\""},
+        {"0 key down Insert", "bad.txt:1: unknown key \"Insert\""},
         {"0 key press a", "bad.txt:1: key takes down or up, not \"press\""},
         {"0 resize 0 10", "bad.txt:1: resize needs two whole numbers from 1 to 16384"},
         {"0 resize 10 16385", "bad.txt:1: resize needs two whole numbers from 1 to 16384"},
