@@ -199,6 +199,7 @@ void PanoramaViewer::StepPanoramaFrame(bool vrMode, bool resized) {
 
     if (visit.loadIndicator || visit.loadIndicatorRebuild) {
         // A rotation change lays the banner out in the flat view step, once the renderer has the rotation.
+        NoteCall("UpdateLoadIndicator", 0);
         UpdateLoadIndicator(false);
         if (vrMode && visit.loadIndicator && s.vrZoom == 1) visit.loadIndicator->visible = false;
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/filesystem.h"
+#include "platform/log.h"
 #include "platform/script.h"
 #include "platform/strings.h"
 #include "platform/system_info.h"
@@ -155,6 +156,8 @@ std::optional<ScreenDimResult> ScriptableDeviceExtension::GetScreenDim() {
 
 void ScriptableDeviceExtension::SetScreenBrightness(int value) {
     Record("SetScreenBrightness", {std::to_string(value)});
+    // A headless run's log shows what the screen would do (VR sleep dims it).
+    Log("Device extension; ", "SetScreenBrightness " + std::to_string(value));
 }
 
 void ScriptableDeviceExtension::StartFullscreenMode() {
