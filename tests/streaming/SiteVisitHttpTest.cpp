@@ -24,11 +24,13 @@
 #include "platform/gpu_recording.h"
 #include "platform/log.h"
 #include "platform/sound.h"
+#include "render/GpuSprite.h"
 #include "render/PanoramaTile.h"
 #include "streaming/SiteFormat.h"
 #include "support/NetworkPump.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedServer.h"
+#include "ui/Localizer.h"
 
 namespace {
 
@@ -282,6 +284,67 @@ TEST_F(SiteVisitHttpTest, MissingSiteGivesTheFileNotFoundDialogAndStoresNothing)
     EXPECT_EQ(Viewer().siteStreamState, DownloadState::ERROR_READ);
     EXPECT_FALSE(Viewer().siteUrl);
     EXPECT_TRUE(StoredFiles().empty());
+    // No red banner while the dialog is open.
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(Step());
+        const auto& drawn = Viewer().drawnIndicatorState;
+        EXPECT_TRUE(!PanoramaViewer::visit.loadIndicator || !drawn || drawn->indicatorColor == 0) << i;
+    }
+}
+
+TEST_F(SiteVisitHttpTest, DripFedHeaderConnectsThenDownloadsWithAGrowingBar) {
+    PackMono();
+    ScriptedServer& server = AddServer();
+    server.Tree("/plume-mobile/", dir / "tree" / "plume-mobile");
+    const std::string& header = site.files.at("1000.dat");
+    server.Serve("/plume-mobile/360_DEMO_MONO/1000.dat", header, header.size() / 10 + 1, 40);
+    StartSite({server.Host()});
+    Localizer::state.language = Localizer::LANGUAGE_ENGLISH;
+    std::vector<std::string> texts;
+    std::vector<double> progress;  // the bar's width
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            if (PanoramaViewer::visit.loadIndicator) {
+                const std::string& text = Viewer().loadIndicatorText;
+                if (texts.empty() || texts.back() != text) texts.push_back(text);
+                if (text == "Downloading..." && Viewer().loadIndicatorBar)
+                    progress.push_back(Viewer().loadIndicatorBar->scaleX);
+            }
+            return LevelShown(0) && LevelShown(2) && !PanoramaViewer::visit.loadIndicator;
+        },
+        1200));
+    ASSERT_GE(texts.size(), 2U);
+    EXPECT_EQ(texts[0], "Connecting...");
+    EXPECT_EQ(texts[1], "Downloading...");
+    ASSERT_FALSE(progress.empty());
+    // Before the first tile's bytes the bar shows the wait estimate; from the first tiles on it only grows.
+    progress.erase(progress.begin(), std::min_element(progress.begin(), progress.end()));
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << ::testing::PrintToString(progress);
+    EXPECT_LT(progress.front(), progress.back());
+}
+
+TEST_F(SiteVisitHttpTest, LevelFileCutOffEverywhereIsADownloadErrorToDelete) {
+    PackMono();
+    ScriptedServer& a = AddServer();
+    ScriptedServer& b = AddServer();
+    const std::string& level = site.files.at("3000.dat");
+    for (ScriptedServer* server : {&a, &b}) {
+        server->Tree("/plume-mobile/", dir / "tree" / "plume-mobile");
+        server->CutOff("/plume-mobile/360_DEMO_MONO/3000.dat", level, level.size() / 2);
+    }
+    StartSite({a.Host(), b.Host()});
+    Localizer::state.language = Localizer::LANGUAGE_ENGLISH;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            return PanoramaViewer::visit.loadIndicator && Viewer().loadIndicatorText == "Download error!";
+        },
+        1200));
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(Viewer().drawnIndicatorState->indicatorColor, 0xFF0000);
+    EXPECT_TRUE(Viewer().deleteOnBack);
+    EXPECT_GE(a.CountFor("/plume-mobile/360_DEMO_MONO/3000.dat") +
+                  b.CountFor("/plume-mobile/360_DEMO_MONO/3000.dat"),
+              2);
 }
 
 TEST_F(SiteVisitHttpTest, UnreachableSiteSaysTheServerIsNotResponding) {
