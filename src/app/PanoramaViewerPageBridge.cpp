@@ -203,20 +203,17 @@ void PanoramaViewer::InstallContextMenu() {
 }
 
 void PanoramaViewer::MakeCloseButton() {
-    if (closeButtonView && closeButtonView->Parent() != nullptr) closeButtonView->Parent()->RemoveChild(closeButtonView.get());
+    // The old button's node leaves the viewer's container with it.
+    closeButton.reset();
     auto picture = std::make_shared<const platform::Bitmap>(CloseButtonPicture(platform::Stage::Width()));
     closeButton = std::make_unique<TooltipButton>();
-    closeButton->width = closeButton->itemWidth = picture->Width();
-    closeButton->height = closeButton->itemHeight = picture->Height();
-    closeButton->alpha = CLOSE_BUTTON_ALPHA;
-    closeButton->visible = false;
-    closeButton->tooltipText = Localizer::Translate(CLOSE_TOOLTIP);
     closeButtonView = std::make_shared<platform::DisplayObject>();
     closeButtonView->bitmap = std::move(picture);
-    closeButtonView->handCursor = true;
-    closeButtonView->alpha = CLOSE_BUTTON_ALPHA;
-    closeButtonView->visible = false;
-    viewerSprite->AddChild(closeButtonView);
+    closeButton->sprite->AddChild(closeButtonView);
+    closeButton->sprite->alpha = CLOSE_BUTTON_ALPHA;
+    closeButton->sprite->visible = false;
+    closeButton->SetTooltip(Localizer::Translate(CLOSE_TOOLTIP));
+    viewerSprite->AddChild(closeButton->sprite);
 }
 
 void PanoramaViewer::ShowCloseButton() {
@@ -224,19 +221,13 @@ void PanoramaViewer::ShowCloseButton() {
 }
 
 void PanoramaViewer::SetCloseButtonVisible(bool shown) {
-    closeButton->visible = shown;
-    if (!closeButtonView) return;
-    const auto [x, y] = CloseButtonPosition();
-    closeButtonView->x = x;
-    closeButtonView->y = y;
-    closeButtonView->alpha = closeButton->alpha;
-    closeButtonView->visible = shown;
+    if (closeButton) closeButton->sprite->visible = shown;
 }
 
 std::pair<double, double> PanoramaViewer::CloseButtonPosition() const {
-    return {closeButton->x, closeButton->y};
+    return {closeButton->sprite->x, closeButton->sprite->y};
 }
 
 double PanoramaViewer::CloseButtonHeight() const {
-    return closeButton->height;
+    return closeButton->itemHeight;
 }

@@ -88,6 +88,8 @@ TEST_F(FlatViewPixelTest, FlightWhitensTheGreyPanoramaOnBothDisplays) {
         SCOPED_TRACE(withGpu ? "GPU" : "display list");
         if (withGpu) {
             if (!StartGpu()) GTEST_SKIP() << "EGL surfaceless is not available";
+            // The 2D list is laid over GPU frames: the no-GPU panorama of the first pass must not cover it.
+            v.tileSpriteLayer->visible = false;
             ViewerConfig::forceFullColorTextures = true;
             GpuRenderer::Init(v.levels, 15, v.sessionId, false);
             const int n = GpuRenderer::TilesPerLevel();
