@@ -19,6 +19,13 @@ expect_pixel() {
         (( v - e <= 3 && e - v <= 3 )) || fail "$1 at $2,$3: $got, expected $4"
     done
 }
+# Cancel's fill where the menu's tiles may show through it: red, not the X's white.
+expect_cancel_red() {
+    local got
+    got=$("$PNG_PROBE" "$1" "$2" "$3") || fail "png-probe $1"
+    read -r r g b <<< "$got"
+    (( r > g + 60 && r > b + 60 && r < 250 )) || fail "$1 at $2,$3: $got, expected Cancel's red fill"
+}
 frame() { printf '%s/frame-%06d.png' "$1" "$2"; }
 
 WHITE="255 255 255"
@@ -58,10 +65,10 @@ for run_name in en ar keys; do
     # The X of Cancel: at its right in English, at its left in Arabic; Cancel stays at the left.
     if [[ $lang == ar ]]; then
         expect_pixel "$f0" 402 409 "$WHITE"
-        expect_pixel "$f0" 534 409 "$CANCEL_FILL"
+        expect_cancel_red "$f0" 534 409
     else
         expect_pixel "$f0" 534 409 "$WHITE"
-        expect_pixel "$f0" 402 409 "$CANCEL_FILL"
+        expect_cancel_red "$f0" 402 409
     fi
     # Tab: the focus outline on Cancel only.
     f1=$(frame "$dump" 1)

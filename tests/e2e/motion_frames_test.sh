@@ -81,7 +81,8 @@ for n in $(seq 61 220); do
     fi
 done
 [[ -n "$first" ]] || fail "jump: no white frame"
-(( last - first >= 2 )) || fail "jump: white for frames $first to $last only"
+# B opens from storage within a frame or two, so the white holds at least two frames.
+(( last - first >= 1 )) || fail "jump: white for frame $first only"
 for n in $(seq "$first" "$last"); do white "$(frame "$WORK/jump" "$n")" || fail "jump: frame $n is not white all over"; done
 # The turn: before the white the centre left its first picture, and was not yet white.
 turned=$(frame "$WORK/jump" $(( (60 + first) / 2 )))
