@@ -1,9 +1,10 @@
 #pragma once
 // The main application object: exactly one exists per run, made by the launcher. Its shell half brings the
-// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge and
-// the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also holds the
-// program-wide state that other components read and write directly: the shell's class-wide fields in `shell`
-// (app/ShellState.h), the site visit's in `visit` (streaming/VisitState.h); per-object fields are members.
+// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge
+// and the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also
+// holds the program-wide state that other components read and write directly: the shell's class-wide fields
+// in `shell` (app/ShellState.h), the site visit's in `visit` (streaming/VisitState.h); per-object fields are
+// members.
 //
 // Bodies: start-up, the frame loop, the draw event and the tile pump are in PanoramaViewer.cpp and
 // PanoramaViewerFrame.cpp; opening a site, the tile table and the renderer choice in
@@ -23,6 +24,7 @@
 
 #include "app/DesktopContextMenu.h"
 #include "app/InputCalls.h"
+#include "app/StoredSiteCalls.h"
 #include "app/ShellRecords.h"
 #include "app/ShellState.h"
 #include "app/TouchGestureTracker.h"
@@ -33,7 +35,9 @@
 #include "platform/display_list.h"
 #include "platform/graphics2d.h"
 #include "platform/http.h"
+#include "platform/page_bridge.h"
 #include "platform/stage.h"
+#include "render/TileDecoder.h"
 #include "streaming/SiteFormat.h"
 #include "streaming/VisitState.h"
 #include "ui/MessageDialog.h"
@@ -47,7 +51,6 @@ class Launcher;
 struct DownloadEvent;
 class LensFlare;
 class PanoramaTile;
-class TileDecoder;
 struct GpuTile;
 namespace platform {
 struct DecodedImage;
@@ -55,7 +58,13 @@ class Sound;
 class SoundChannel;
 class UnreadGet;
 class UrlStream;
-}
+}  // namespace platform
+
+// The viewer-value editor's text and its width in thirds of the text view's width.
+struct EditorText {
+    std::string text;
+    double widthFactor = 3;
+};
 
 // A processed pointer position: view x, view y, clock ms and the frame clock's frame counter.
 struct PointerSample {
@@ -133,7 +142,7 @@ public:
     bool fovBreathingOn = true;
     bool showIndicatorOnRequest = false;
     bool oneDecodePerFrame = false;
-    std::optional<platform::Bitmap> backgroundPicture;  // page parameter "bgr"
+    std::optional<platform::Bitmap> backgroundPicture;      // page parameter "bgr"
     std::shared_ptr<platform::UrlStream> backgroundStream;  // its fetch, while it runs
     std::unique_ptr<DesktopContextMenu> desktopContextMenu;
     std::optional<FrameClock> frameClock;
@@ -148,14 +157,18 @@ public:
     void OnBackgroundLoaded(platform::Bitmap picture);
     // The memory-card folder handed to the menu: the card root's file URL with --card, else the phone's.
     [[nodiscard]] static std::string MemoryCardFolder();
-    // The site folder URL that a page parameter "dir" names, or none when it is not a valid one.
+    // The site folder URL that a page parameter "dir" names, or none when it is not a valid one (logged).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromDir(std::string_view dir);
+    // The rule of "dir", unlogged, for every site folder URL from outside (the page's too): a file path or an
+    // http, https or file URL whose last segment is "360_" + a site id, without "..", query or fragment.
+    [[nodiscard]] static std::optional<std::string> SiteFolderUrl(std::string_view text);
     // The site folder URL that an invocation URL names, or none ("" or an invalid text).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromInvocation(std::string_view text);
     // A site or panorama id: letters, digits, "_" and "-".
     [[nodiscard]] static bool IsSiteId(std::string_view id);
 
-    // ---- Frame loop and draw event -------------------------------------------------------------------------
+    // ---- Frame loop and draw event
+    // -------------------------------------------------------------------------
     int lastStageWidth = 0;
     int lastStageHeight = 0;
     int quietFrames = 0;
@@ -177,6 +190,16 @@ public:
     double savedYaw = 0;
     double savedPitch = 0;
     double savedFov = FOV_DEFAULT;
+    // A view the headless script sets at once. Set before the open site's start view is applied, it holds
+    // until then and takes effect right after it, so that a script can open a site at a view of its own.
+    struct ScriptView {
+        std::optional<double> yaw;  // with pitch
+        double pitch = 0;
+        std::optional<double> fov;
+    };
+    ScriptView pendingScriptView;
+    bool startViewApplied = false;  // the open site's
+    void SetScriptView(const ScriptView& view);
 
     void OnEnterFrame();
     void Render();
@@ -201,8 +224,23 @@ public:
     // tap or a key; false when none runs.
     void VrGazeStep();
     bool FireGazeDwell();
+    // The centre of the first eye's view, in the coordinates of MapTouchToView.
+    [[nodiscard]] PointerSample GetVrGazePoint() const;
+    // The gaze direction lies on the VR button; sets the button's and the pointer's alpha by the distance.
+    bool IsGazeOn(GpuSprite& view);
+    // The exit button fired.
+    void GazeExit();
+    std::optional<PointerSample> lastGazePoint;  // the gaze point of the previous menu frame
+    // The editor's text for a parameter key from the viewer's current values.
+    [[nodiscard]] static EditorText EditorTextFor(std::string_view key);
+    // The lines of the debug overlay.
+    [[nodiscard]] std::string DebugOverlayText();
 
     // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
+    bool appInactive = false;
+    bool pausedOnDeactivate = false;  // the deactivation paused the site sound; activation resumes it
+    // A rotation the tracker suggested while a finger was down in touch control; infinity: none.
+    double deferredRotation = std::numeric_limits<double>::infinity();
     void OnActivate();
     void OnDeactivate();
     void OnExiting();
@@ -214,13 +252,27 @@ public:
     void StepUiRotation();
 
     // ---- Page bridge, display modes and full screen --------------------------------------------------------
+    static constexpr std::string_view PAGE_SEND_TO_PLUME = "SendToPlume";
+    static constexpr std::string_view PAGE_SET_SPOT = "SetSpotBackgroundCoord";
     std::unique_ptr<TooltipButton> closeButton;
+    std::shared_ptr<platform::DisplayObject> closeButtonView;  // its picture on the viewer's 2D container
+    // The spot on the page's background picture; a side of 0 means no scaling.
+    int spotX = 0;
+    int spotY = 0;
+    int spotWidth = 0;
+    int spotHeight = 0;
     [[nodiscard]] static bool PageBridgeAvailable();
-    // Hands a script text to the page.
-    void CallPage(const std::string& script);
-    // Calls a page function by name with its arguments.
+    // Calls a page function by name with its arguments; with an answer handler it gets the page's answer.
+    static void CallPage(std::string_view name, const platform::PageArgs& args,
+                         platform::PageBridge::AnswerHandler answer = {});
+    // The same for the site visit's calls, whose arguments are texts and numbers.
     void CallPage(const std::string& function, const std::vector<PageArgument>& args);
     void OfferPageCallbacks();
+    static void WithdrawPageCallbacks();
+    // The open site with bytes already: opening it again changes nothing.
+    [[nodiscard]] bool IsOpenSite(std::string_view url) const;
+    // Leaving the open site for url (statistics, reset, the arrival view forgotten) unless it is url.
+    void LeaveForSite(const std::string& url);
     void OnSendToPlume(const std::string& url, bool onlyRemember);
     void OnSetSpotBackgroundCoord(int x, int y, int width, int height, bool hideButton);
     void EnterFullscreen();
@@ -233,9 +285,15 @@ public:
     void OnSoundButton();
     void MakeCloseButton();
     void HideCloseButton();
+    void ShowCloseButton();
+    // The white X with its black outline, for a stage of that width.
+    [[nodiscard]] static platform::Bitmap CloseButtonPicture(int stageWidth);
     void OnFullScreenEvent(platform::DisplayState state);
+    // A new context menu: set on the launcher and attached to the stage.
+    void InstallContextMenu();
 
-    // ---- Opening a site and the renderer choice -------------------------------------------------------------
+    // ---- Opening a site and the renderer choice
+    // -------------------------------------------------------------
     using DisplayObjectPtr = std::shared_ptr<platform::DisplayObject>;
     using PicturePtr = std::shared_ptr<const platform::Bitmap>;
     // Hotspot views' angular size in VR.
@@ -273,15 +331,16 @@ public:
     // tile and placeholder layers take such sprites as their children.
     [[nodiscard]] static DisplayObjectPtr MakeTileSprite(const PanoramaTile& tile, PicturePtr picture);
 
-    // ---- Flat view motion and the hotspot flight ------------------------------------------------------------
-    double firstStartTime = 0;  // clock ms when the current site was opened
-    int lastActivityTime = 0;   // clock ms of the last user activity
-    int firstIdleDelay = 3000;  // the idle motion's wait after a site opens
+    // ---- Flat view motion and the hotspot flight
+    // ------------------------------------------------------------
+    double firstStartTime = 0;   // clock ms when the current site was opened
+    int lastActivityTime = 0;    // clock ms of the last user activity
+    int firstIdleDelay = 3000;   // the idle motion's wait after a site opens
     int inputIdleDelay = 10000;  // and after input
     int idleDelay = 10000;
-    double breathPhase = 0;         // seconds of free motion: the phase of the breathing
-    double breathDepth = -0.05;     // the breathing's relative depth
-    double yawVelocity = 0;         // degrees per second left by a drag
+    double breathPhase = 0;      // seconds of free motion: the phase of the breathing
+    double breathDepth = -0.05;  // the breathing's relative depth
+    double yawVelocity = 0;      // degrees per second left by a drag
     double pitchVelocity = 0;
     bool autoPanForward = false;    // the automatic pans turn yaw up
     double jumpBaseDuration = 400;  // ms: the flight's whitening, the last part of its duration
@@ -312,8 +371,9 @@ public:
     [[nodiscard]] static std::optional<std::string> HotspotTargetUrl(std::string_view siteUrl,
                                                                      std::string_view targetId);
 
-    // ---- Input ---------------------------------------------------------------------------------------------
-    // Seconds that a touch may last in VR with head control.
+    // ---- Input
+    // --------------------------------------------------------------------------------------------- Seconds
+    // that a touch may last in VR with head control.
     static constexpr double maxTouchDur = 2;
     // Moves kept while no frame replays them; only the newest is ever used.
     static constexpr size_t MOVE_QUEUE_LIMIT = 64;
@@ -331,9 +391,9 @@ public:
     PointerSample pressPointer;
     std::optional<PointerSample> previousPointer;  // the sample before currentPointer while a pointer is down
     bool viewDragging = false;                     // the press started a drag of the panorama
-    int dragDistance = 0;             // largest travel in x or in y since the press, view pixels
-    bool pointerOverOverlay = false;  // over the site-sound button: a press starts no drag
-    int lastTouchTime = 0;  // clock ms of the last release
+    int dragDistance = 0;                          // largest travel in x or in y since the press, view pixels
+    bool pointerOverOverlay = false;               // over the site-sound button: a press starts no drag
+    int lastTouchTime = 0;                         // clock ms of the last release
     // The drag: where it was grabbed and the velocity samples that the inertia continues.
     double pressX = 0;
     double pressY = 0;
@@ -386,10 +446,11 @@ public:
     [[nodiscard]] static platform::Bitmap PanCursorPicture();
     [[nodiscard]] SpritePtr ButtonSprite(InputCalls::Button button) const;
 
-    // ---- Toolbar fade, opening from the menu and VR sleep -----------------------------------------------------
+    // ---- Toolbar fade, opening from the menu and VR sleep
+    // -----------------------------------------------------
     static constexpr double maxBackButtonWait_Load = 4;   // the hold after a load, seconds
     static constexpr double maxBackButtonWait_Touch = 2;  // after a tap
-    double toolbarHoldTime = 2;   // seconds of the current show's hold
+    double toolbarHoldTime = 2;                           // seconds of the current show's hold
     double toolbarCountdown = 0;  // seconds left of the current show; 0: the toolbar fades out
     // The toolbar buttons' target levels: 1 while pressed or hovered, else the idle level.
     double backButtonLevel = 0.5;
@@ -410,6 +471,13 @@ public:
     [[nodiscard]] static bool OsNameContains(std::string_view text);
 
     // ---- Stored-site deletion and the batch download ----------------------------------------------------------
+    std::vector<std::string> batchSiteUrls;  // the content URLs still to fetch, taken from the end
+    std::unique_ptr<StoredSiteCalls> storedSiteCalls;  // made on first use; tests put their own in
+    StoredSiteCalls& StoredSites();
+    // The site folder name ("360_" + a site id) that ends a folder path or URL, or none.
+    [[nodiscard]] static std::optional<std::string> StoredSiteFolder(std::string_view text);
+    // The batch dialog's progress: sites left, the batch's bytes, the free megabytes.
+    [[nodiscard]] static std::string BatchProgressText(size_t remaining, double groupBytes, int freeMB);
     void DeleteDownloadedFiles();
     void DeleteSiteFolder(const std::string& cacheDir);
     // False once the batch is over.
@@ -419,11 +487,16 @@ public:
     // The system idle mode: kept awake during a batch download, normal otherwise.
     void SetSystemIdleMode(bool keepAwake);
 
-    // ---- Start screens and site overlays ----------------------------------------------------------------------
+    // ---- Start screens and site overlays
+    // ----------------------------------------------------------------------
     SpritePtr startOverlayView;
     double titleShowTime = 0;
     double logoShowTime = 0;
     SpritePtr logoView;                                 // the start logo with the GPU renderer
+    SpritePtr titleBarView;                             // the title bar with the GPU renderer
+    std::shared_ptr<platform::DisplayObject> titleBarBitmap;  // or without it, on the 2D list
+    static constexpr int TITLE_UP_TIME = 250;
+    static constexpr int SHOW_TITLE_TIME_OUT = 4500;
     std::shared_ptr<platform::DisplayObject> mapPage;  // the map page, or none
     void DrawMapPage(bool rebuild);
     void DrawStartOverlay();
@@ -441,7 +514,8 @@ public:
     [[nodiscard]] bool HasStartLogo();
     void SetStereoBadge(const platform::Bitmap& picture);
 
-    // ---- Site visit ------------------------------------------------------------------------------------------
+    // ---- Site visit
+    // ------------------------------------------------------------------------------------------
     std::optional<std::string> siteUrl;  // the open site's folder URL
     std::optional<std::string> siteLocalDir;
     std::optional<std::string> siteTitle;
@@ -498,7 +572,7 @@ public:
     double soundPosition = 0;  // ms: where playing started last, or where it was paused
     // The sound item's download while it runs.
     std::unique_ptr<ContentDownload> soundDownload;
-    // The speaker button's picture on the stage's 2D list.
+    // The speaker button's picture, a child of its node.
     std::shared_ptr<platform::DisplayObject> soundButtonView;
     std::optional<platform::Bitmap> stereoBadgeColor;
     std::optional<platform::Bitmap> stereoBadgeAlpha;
@@ -524,7 +598,7 @@ public:
     // Asks for an item file of level 0: LOGO_PAIR_STREAM, STEREO_BADGE_STREAM or VIEW_MASK_STREAM.
     void RequestItemFile(int item);
     // Decodes a tile's picture, or an item picture (1999 and 2999 the logo's, 5998 and 5999 the badge's).
-    void DecodeTile(int level, int index, const std::string& picture);
+    void DecodeTile(int level, int index, TileBytes picture);
     // The "progress" handler of every site-visit download: reads its bytes from its mark up to the reported
     // count.
     void OnSiteStreamData(const DownloadEvent& event);
@@ -548,7 +622,8 @@ public:
     bool GoBack(bool keepSelection = false, bool afterBatch = false);
     void RebuildToolbar(int level, bool reselect = false);
     [[nodiscard]] bool IsFullScreen();
-    void SetDisplayState(platform::DisplayState state);
+    // False when the platform refused the state (Stage::DisplayStateRefusal has its message).
+    bool SetDisplayState(platform::DisplayState state);
     void ParseMapFile(const std::string& text);
     void AnimateHotspots(bool prebuildOnly = false);
     void UpdateHotspots(int ringFrame, bool pick, bool onRelease);
@@ -625,7 +700,7 @@ public:
     // The download of file 1000 while it is the last level file asked for; its wait feeds the load indicator.
     ContentDownload* levelZeroStream = nullptr;
     // The decodes in flight, each freed when it reports.
-    std::map<const TileDecoder*, std::unique_ptr<TileDecoder>> tileDecoders;
+    TileDecoders tileDecoders;
     // The two pictures of the logo pair.
     std::optional<platform::Bitmap> logoColor;
     std::optional<platform::Bitmap> logoAlpha;
@@ -659,7 +734,9 @@ public:
     // Sets shownLevel, currentLevel, targetLevel and neededLevelWidth for the target field of view; the drawn
     // one tells whether the view still widens.
     void ChooseLevel(double fovTarget, double drawn);
-    void ShowTileBitmap(int level, int index, platform::Bitmap picture);
+    // The picture as decoded, or (madeInto) the atlas cell its decode made it into.
+    void ShowTileBitmap(int level, int index, platform::Bitmap picture,
+                        std::optional<platform::AtlasCell> madeInto = std::nullopt);
     // 0 removes the tile's placeholder, 1 shows "downloading" (once the tile has been wanted long enough), -1
     // "error".
     void ShowTilePlaceholder(int level, int index, int state);
@@ -669,6 +746,10 @@ public:
     [[nodiscard]] PanoramaTile* TileRecord(int level, int index) const;
     // The headless script's test commands "fov" and "look", which set the view at once.
     static void RegisterScriptCommands();
+    static void RegisterViewScriptCommands();
+    static void RegisterScreenScriptCommands();
+    // The script's `dialog` command (test support for the message dialog).
+    static void RegisterDialogScriptCommands();
 
 private:
     // The site visit's requests, decodes and pyramid.
@@ -684,6 +765,9 @@ private:
     [[nodiscard]] const TileList* LevelList(int level) const;
     [[nodiscard]] bool IsLevelSkipped(int level) const;
     [[nodiscard]] bool IsLevelComplete(int level) const;
+    // Every level-0 tile is shown or failed, some failed, the site is open and its header whole: the climb
+    // need not wait for the renderer's level 0 to be whole.
+    [[nodiscard]] bool LevelZeroDoneWithFailures() const;
     // The first level above the given one (at least 1) that is loaded, within the table.
     [[nodiscard]] int LevelAbove(int level) const;
     [[nodiscard]] bool HeldAbove(int level, int index) const;
@@ -691,6 +775,7 @@ private:
     [[nodiscard]] bool UsesDisplayList() const;
     [[nodiscard]] bool HasDisplayListLayers() const;
     bool UpdateTileVisibility(const TileList& tiles, size_t index);
+    void CountLevelTiles(const TileList& tiles, int level);
     [[nodiscard]] PicturePtr PlaceholderPicture(int level, bool failed);
     void PlaceTileSprite(int level, int index, const DisplayObjectPtr& sprite);
     // Which projector set-up each tile's visibility was last found for, so that a frame's later passes reuse
@@ -705,11 +790,25 @@ private:
     // The parts of the site stream parser.
     enum class HeaderOutcome { Incomplete, Refused, Applied };
     HeaderOutcome ReadSiteHeader(ContentDownload& download);
+    // The steps of applying a whole header, in their order.
+    void TakeHeaderFlags(int32_t flags);
+    void TakeMapName(const SiteFormat::DecodedHeader& header);
+    [[nodiscard]] static bool HasStoredStartView(const SiteFormat::DecodedHeader& header,
+                                                 const std::string& url);
+    int TakeLevelJpegHeaders(ContentDownload& download, SiteFormat::DecodedHeader& header);
+    void TakeLevelRules(const SiteFormat::DecodedHeader& header);
+    void ApplyStartView(const SiteFormat::DecodedHeader& header, bool startViewStored);
+    void TakeLevelWidths(const SiteFormat::DecodedHeader& header);
     void ReadCompleteItemStream(ContentDownload& download);
     // False when the file ended with a read error.
     bool ReadTileRecords(ContentDownload& download);
     void EndLevelFile(ContentDownload& download);
     void EndLevelFileWithReadError(ContentDownload& download, const std::string& reason);
+    // Marks failed the tiles of a level that its whole-level file did not deliver; gives their number.
+    int FailUndeliveredTiles(int level);
+    // The log line of a whole-level file that ended without all its tiles: the file, the bytes read and the
+    // tiles missing, or that the site header is missing.
+    void LogLevelFileShort(const ContentDownload& download, const std::string& reason, int missing);
     void TakeTileRecord(ContentDownload& download, int index, std::string_view body,
                         std::string_view sharedHeader);
     void LowerLevelFileCounters();
@@ -724,12 +823,24 @@ private:
     void BuildLoadIndicator(const LoadIndicatorState& inputs, double kB);
     void UpdateLoadIndicatorBar(double progress, double kB);
     // The calls that SiteStreamCalls can watch.
-    void CallDecodeTile(int level, int index, const std::string& picture);
+    void CallDecodeTile(int level, int index, const TileBytes& picture);
     void CallScheduleTiles(const std::shared_ptr<TileList>& tiles);
     void CallRequestLevelFile(int level);
     void CallRequestItemFile(int item);
 
+    // The steps of the start-up after the renderer, the trackers and the language.
+    void TakeStartParameters();
+    void StartSiteOrMenu();
+    void ListenToStage();
+    // The steps of the per-frame update.
+    bool StepContextError();  // true while a failed GPU context's message stands
+    void StepInput();
+    bool StepHeartbeatAndResize();  // true when the frame lays out again
     void StepRollAndHeadControl();
+    void StepOverlays(bool vrMode, bool resized);
+    bool StepMenuScreen(bool vrMode, bool resized);  // resized, or a finished rotation
+    void EndMenuFrame(bool vrMode, bool resized);
+    void StepPanoramaFrame(bool vrMode, bool resized);
     // The parts of the flat view step.
     void StepContentRotation(bool rotationChanged);
     void StepFlight(double k);
@@ -751,6 +862,23 @@ private:
     // Puts the display error screen on the stage's 2D list, drawn again when the stage size changed.
     void PlaceDisplayError();
     void DisposeActiveDialog();
+    // The close button's picture follows the button's fields.
+    void SetCloseButtonVisible(bool shown);
+    [[nodiscard]] std::pair<double, double> CloseButtonPosition() const;
+    [[nodiscard]] double CloseButtonHeight() const;
+    // The parts of the gaze step.
+    void MenuGazeStep();
+    void AdjustmentGazeStep();
+    void SiteGazeStep();
+    void JumpToGazedHotspot(int index);
+    void StepHeadBendHint();
+    void StepGazePointerVisibility();
+    // The dwell rule of every gaze target: true when the target fires now.
+    [[nodiscard]] static bool DwellFires();
+    // The VR buttons' picture and views, made once over a site.
+    void MakeVrButtons(double size);
+    void UpdateEditorText();
+    void UpdateDebugText();
 
     // The steps of the input handlers.
     [[nodiscard]] double ButtonAlpha(InputCalls::Button button) const;
@@ -764,6 +892,8 @@ private:
     bool ReleaseInVrSite(double rawX, double rawY);
     bool ReleaseTarget(double x, double y, double rawX, double rawY);
     void ReleaseOnVrButton();
+    void ReleaseOnMenuButton();
+    void ReleaseOnCameraButton();
     void AfterRelease(double x, double y);
     [[nodiscard]] std::string SelectedSiteId() const;
     void CycleLanguage();

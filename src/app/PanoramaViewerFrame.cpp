@@ -65,37 +65,59 @@ void PanoramaViewer::PlaceDisplayError() {
 
 void PanoramaViewer::OnEnterFrame() {
     auto& s = shell;
+    // The mode at the frame's start holds for the whole frame, whatever its steps switch.
     const bool vrMode = GpuRenderer::vrMode;
 
-    // 1. The phone's own VR view draws while it runs.
+    // The phone's own VR view draws while it runs.
     StepPhoneVrView();
     if (ViewerConfig::daydreamModeStarted) return;
-
-    // 2. A failed GPU context: the message, and nothing else while the error stands.
-    if (GpuRenderer::contextErrorText) {
-        if (!s.displayErrorText) {
-            ShowDisplayError(*GpuRenderer::contextErrorText);
-            GpuRenderer::DisposeContext();
-        }
-        PlaceDisplayError();
-        return;
-    }
-
-    // 3-4. Orientation, then wait for the GPU context.
+    if (StepContextError()) return;
     if (HeadTracker::state.deviceTurn == -1) (void)LockOrientation();
     if (s.gpuActive && !GpuRenderer::HasContext()) return;
 
-    // 5. Input, once the menu probes the network or when there is no menu navigation.
-    if (MenuScreen::netMonitor || !MenuScreen::levels) {
-        ProcessInput();
-        if (s.pendingSiteUrl && MenuScreen::levels) {
-            const std::string url = *s.pendingSiteUrl;
-            OpenSiteFromMenu(url);
-            s.pendingSiteUrl.reset();
-        }
+    StepInput();
+    bool resized = StepHeartbeatAndResize();
+    if (s.headTracker && s.headTracker->updatesEachFrame) StepUiRotation();
+    StepRollAndHeadControl();
+    StepOverlays(vrMode, resized);
+    resized = StepMenuScreen(vrMode, resized);
+    StepDialogResult(resized);
+    StepVrErrorHold();
+    if (s.inMenu) {
+        EndMenuFrame(vrMode, resized);
+        return;
     }
+    StepPanoramaFrame(vrMode, resized);
+}
 
-    // 6. Heartbeat: the menu sees one quiet frame in 31 as changed. Then the resize test.
+bool PanoramaViewer::StepContextError() {
+    auto& s = shell;
+    if (!GpuRenderer::contextErrorText) return false;
+    // The message stands alone, and the context is given up once.
+    if (!s.displayErrorText) {
+        ShowDisplayError(*GpuRenderer::contextErrorText);
+        GpuRenderer::DisposeContext();
+    }
+    PlaceDisplayError();
+    return true;
+}
+
+void PanoramaViewer::StepInput() {
+    auto& s = shell;
+    // Input waits while the menu navigates without having probed the network yet.
+    const auto& menuState = MenuScreen::state;
+    if (!menuState.netMonitor && menuState.levels) return;
+    ProcessInput();
+    if (s.pendingSiteUrl && MenuScreen::state.levels) {
+        const std::string url = *s.pendingSiteUrl;
+        OpenSiteFromMenu(url);
+        s.pendingSiteUrl.reset();
+    }
+}
+
+bool PanoramaViewer::StepHeartbeatAndResize() {
+    auto& s = shell;
+    // The menu sees one quiet frame in 31 as changed, so that its slow animations still advance.
     if (!GpuRenderer::needsRedraw) {
         if (++quietFrames > QUIET_FRAME_LIMIT) {
             quietFrames = 0;
@@ -107,6 +129,7 @@ void PanoramaViewer::OnEnterFrame() {
     bool resized = Stage::Width() != lastStageWidth || Stage::Height() != lastStageHeight;
     lastStageWidth = Stage::Width();
     lastStageHeight = Stage::Height();
+    // A new context lays everything out again, as a new stage size does.
     if (s.gpuActive && GpuRenderer::contextCreated) {
         forceLayout = true;
         GpuRenderer::contextCreated = false;
@@ -115,12 +138,12 @@ void PanoramaViewer::OnEnterFrame() {
         resized = true;
         forceLayout = false;
     }
+    return resized;
+}
 
-    // 7-8. Content rotation, roll and the switch to head control.
-    if (s.headTracker && s.headTracker->updatesEachFrame) StepUiRotation();
-    StepRollAndHeadControl();
-
-    // 9. Overlays. The log keeps its last lines for the debug overlay while it is on.
+void PanoramaViewer::StepOverlays(bool vrMode, bool resized) {
+    auto& s = shell;
+    // The log keeps its last lines for the debug overlay while it is on.
     platform::SetLogKeep(s.showDebugOverlay);
     if (vrMode && !ViewerConfig::adjustedParameter.empty()) {
         if (s.overlayTextView) (void)GpuRenderer::BringViewToFront(s.overlayTextView);
@@ -132,12 +155,15 @@ void PanoramaViewer::OnEnterFrame() {
         GpuRenderer::RemoveView(s.overlayTextView, true);
         s.overlayTextView = nullptr;
     }
+}
 
-    // 10. The menu screen.
+bool PanoramaViewer::StepMenuScreen(bool vrMode, bool resized) {
+    auto& s = shell;
     if (s.inMenu) {
         GpuRenderer::hidePanorama = true;
         GpuRenderer::whiteFade = 0;
         if (s.gpuActive && wantGpu && GpuRenderer::EnsureBackBufferSize()) {
+            // A finished rotation lays the menu out again.
             if (!resized) resized = GpuRenderer::AnimateRotation(s.uiRotation);
             if (s.menu) (void)s.menu->OnEnterFrame(resized);
             Stage::RequestDraw();
@@ -149,26 +175,23 @@ void PanoramaViewer::OnEnterFrame() {
     }
     // A menu-state line asked for in a frame without a menu step is printed here.
     if (s.menu) s.menu->AnswerStateRequests();
+    return resized;
+}
 
-    // 11-12. The dialog's answer, and what VR does with a dialog or an error nobody can tap.
-    StepDialogResult(resized);
-    StepVrErrorHold();
-
-    // 13. Menu mode ends here.
-    if (s.inMenu) {
-        if (!vrMode) RemoveLoadIndicator();
-        if (resized) {
-            RemoveVrPointer();
-            RemoveVrButtons();
-        }
-        return;
+void PanoramaViewer::EndMenuFrame(bool vrMode, bool resized) {
+    if (!vrMode) RemoveLoadIndicator();
+    if (resized) {
+        RemoveVrPointer();
+        RemoveVrButtons();
     }
+}
 
-    // 14-15. Panorama mode.
+void PanoramaViewer::StepPanoramaFrame(bool vrMode, bool resized) {
+    auto& s = shell;
     if (!ViewerConfig::adjustedParameter.empty()) RemoveLoadIndicator();
     if (resized) StepResizedPanorama();
 
-    // 16. In VR the field of view is the viewer's.
+    // In VR the field of view is the viewer's.
     if (vrMode) {
         fovTarget = fovSmoothed = s.viewFov = ViewerConfig::angularHeight;
         if (shownLevel == 0 || GpuRenderer::missingTiles > 0 || visit.vrViewChanged) {
@@ -176,26 +199,26 @@ void PanoramaViewer::OnEnterFrame() {
         }
     }
 
-    // 17. The load indicator.
     if (visit.loadIndicator || visit.loadIndicatorRebuild) {
         // A rotation change lays the banner out in the flat view step, once the renderer has the rotation.
+        NoteCall("UpdateLoadIndicator", 0);
         UpdateLoadIndicator(false);
         if (vrMode && visit.loadIndicator && s.vrZoom == 1) visit.loadIndicator->visible = false;
     }
 
-    // 18. The VR steps, or the flat view step.
     if (vrMode) {
+        // The gaze pointer and the site buttons wait for a scene worth pointing at.
         if (visit.loadIndicator && !IsVrSceneReady()) {
             RemoveVrPointer();
             HideVrButtons();
         }
-        if (!s.inMenu && s.menu && MenuScreen::vrButton) UpdateToolbarFade(resized);
+        if (!s.inMenu && s.menu && MenuScreen::state.vrButton) UpdateToolbarFade(resized);
         if (visit.hotspotCount > 0 && s.showHotspots) AnimateHotspots();
     } else {
         FlatViewStep(resized);
     }
 
-    // 19-20. Every panorama frame is drawn.
+    // Every panorama frame is drawn.
     Stage::RequestDraw();
     s.lastUiRotation = s.uiRotation;
 }
@@ -327,8 +350,7 @@ void PanoramaViewer::StepResizedPanorama() {
     currentPointer.reset();
     if (mapMode) showMapPage = !IsFullScreen();
     if (pageBridgeAllowed && PageBridgeAvailable()) {
-        CallPage(std::string("function(){return SetPlumeMode(") + (IsFullScreen() ? "true" : "false") +
-                 ");}");
+        CallPage("SetPlumeMode", platform::PageArgs{IsFullScreen()});
     }
     if (!wantGpu) SetUpDisplayListRenderer();
     if (!levels.empty()) {
@@ -344,8 +366,8 @@ void PanoramaViewer::StepResizedPanorama() {
     if (!showMapPage) {
         soundButton.reset();  // made again at the new size when next shown
         if (!startedInMenu && closeButton) {
-            closeButton->x = Stage::Width() - closeButton->width;
-            closeButton->y = 0.1 * closeButton->height;
+            closeButton->sprite->x = Stage::Width() - closeButton->Width();
+            closeButton->sprite->y = 0.1 * closeButton->Height();
         }
     } else {
         HideCloseButton();
@@ -356,12 +378,12 @@ void PanoramaViewer::StepResizedPanorama() {
 void PanoramaViewer::Render() {
     auto& s = shell;
     const bool vrMode = GpuRenderer::vrMode;
-    // 1. The phone's own VR view draws.
+    // The phone's own VR view draws.
     if (ViewerConfig::currentViewer == ViewerConfig::VIEWER_DAYDREAM_MODE && vrMode) return;
     FrameClock::MarkFrameStart();
     if (s.headTracker && s.headTracker->updatesEachFrame) s.headTracker->Update();
 
-    // 4. In VR the head drives the view, and the layout flips when the phone is turned upside down.
+    // In VR the head drives the view, and the layout flips when the phone is turned upside down.
     if (vrMode) {
         const auto& head = HeadTracker::state;
         fovSmoothed = s.viewFov = ViewerConfig::angularHeight;
@@ -391,13 +413,13 @@ void PanoramaViewer::Render() {
         if (!IsHead(s.cameraMode)) s.roll = GpuRenderer::rotation;
     }
 
-    // 5. In VR sleep the goggle button stays visible and plain.
-    if (s.sleepMode && s.menu && MenuScreen::vrButton) {
+    // In VR sleep the goggle button stays visible and plain.
+    if (s.sleepMode && s.menu && MenuScreen::state.vrButton) {
         s.menu->SetVrHighlight(false);
-        MenuScreen::vrButton->alpha = 1;
+        MenuScreen::state.vrButton->alpha = 1;
     }
 
-    // 6-8. The frame itself, then the tiles; the yaw is handed over negated.
+    // The frame itself, then the tiles; the yaw is handed over negated.
     if (wantGpu) {
         GpuRenderer::Render(shownLevel, s.viewFov + fovBreath, -s.viewYaw, s.viewPitch, s.roll);
     } else {
@@ -419,7 +441,7 @@ void PanoramaViewer::PumpTiles() {
         }
     }
     int passes = (shell.gpuActive && GpuRenderer::transitionSnapshot) ? 0 : GpuRenderer::segmentCount;
-    if (const auto& back = MenuScreen::backButton) {
+    if (const auto& back = MenuScreen::state.backButton) {
         // While the back button fades in, the fade gets the frame time.
         if (back->alpha > 0 && back->alpha < shell.toolbarIdleLevel) passes = tilesWanted > 0 ? 1 : 2;
     }

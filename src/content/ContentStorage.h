@@ -59,6 +59,9 @@ public:
     // file, place by place; a site stored in two places is listed twice.
     [[nodiscard]] static std::vector<std::string> ListDownloadedSites();
 
+    // The storage places that exist in this run, in the order of ListDownloadedSites.
+    [[nodiscard]] static std::vector<std::filesystem::path> StoragePlaces();
+
     // Kept mode: a batch download runs, or the cache is off.
     [[nodiscard]] static bool KeptMode();
     // The marker file of a stored site: "3000.dat", or "2000.dat" too while LIMIT_TO_LEVEL1 is on; by the

@@ -73,7 +73,7 @@ public:
     [[nodiscard]] bool ContainsPoint(int x, int y) const;
 
     static constexpr size_t MAX_THUMBNAIL_BYTES = 4 << 20;    // a larger body aborts its transfer
-    static constexpr int64_t MAX_THUMBNAIL_PIXELS = 2048 * 2048;
+    static constexpr int MAX_THUMBNAIL_SIDE = 2048;
     static constexpr int RETRY_SPACING_MS = 5000;  // after a failed round before the next request
 
     // The thumbnail: its load from the asset package, the installed folder, storage or a content server,

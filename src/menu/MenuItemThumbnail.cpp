@@ -321,7 +321,8 @@ void MenuItem::DecodeThumbnail() {
                 thumbnailDecoding = false;
             }
         },
-        platform::ImageDecoder::NO_GENERATION, MAX_THUMBNAIL_PIXELS);
+        platform::ImageDecoder::NO_GENERATION,
+        platform::ImageLimits{MAX_THUMBNAIL_SIDE, MAX_THUMBNAIL_SIDE, int64_t{MAX_THUMBNAIL_SIDE} * MAX_THUMBNAIL_SIDE});
 }
 
 void MenuItem::StoreThumbnail() {
@@ -382,9 +383,11 @@ std::optional<platform::Bitmap> MenuItem::CropThumbnail(int w, int h) const {
     const double oy = (sourceHeight - h / s) / 2;
     platform::Bitmap crop(w, h);
     crop.Fill(0xFF000000);
-    platform::Canvas canvas(crop);
-    canvas.Scale(s, s);
-    canvas.DrawBitmap(*cropSource, -ox * cropPanX, -oy * cropPanY);
+    {
+        platform::Canvas canvas(crop);
+        canvas.Scale(s, s);
+        canvas.DrawBitmap(*cropSource, -ox * cropPanX, -oy * cropPanY);
+    }
     return crop;
 }
 

@@ -26,8 +26,10 @@ std::optional<platform::Bitmap> BackgroundBitmap(int shortSide, int windowWidth)
     const platform::Bitmap scaled = platform::ScaleBitmap(*picture, w, h, scale, scale, true);
     platform::Bitmap row(std::max(1, windowWidth), h);
     row.Fill(0xFF000000);
-    platform::Canvas canvas(row);
-    for (int x = 0; x < windowWidth; x += w) canvas.DrawBitmap(scaled, x, 0);
+    {
+        platform::Canvas canvas(row);
+        for (int x = 0; x < windowWidth; x += w) canvas.DrawBitmap(scaled, x, 0);
+    }
     return row;
 }
 

@@ -218,15 +218,9 @@ void MenuScreen::OpenViewerList(bool inPlace) {
     }
     SettingsScreen::CloseSettingsPage();
     items = &Catalogue::state.viewerItems;
-    layoutDirty = true;
     subTitle = ViewerConfig::ParameterLabel(ViewerConfig::VIEWER_CHOOSE, false);
     subTitleDetail = subTitleItem = std::nullopt;
-    firstVisible = lastVisible = 0;
-    scrollY = 0;
-    listY = NaN;
-    selectedIndex = -1;
-    ClearToolbarHighlights();
-    returnedIndex = highlightIndex = -1;
+    ResetLevelState();
     GpuRenderer::overlayOffsetX = 0;
     viewerSettingsMode = true;
     focusIndex = -1;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,8 @@ Roots& State() {
 
 struct TestHooks {
     std::array<std::optional<uint64_t>, 6> freeSpace;
+    // Writes run on the writer thread too; the faults a test queues are taken there.
+    std::mutex faultsMutex;
     std::deque<std::pair<Fault, IoError>> faults;
 };
 
@@ -97,6 +100,7 @@ int ErrnoOf(IoError error) {
 
 // Takes the next queued fault of that point, as an errno.
 std::optional<int> TakeFault(Fault fault) {
+    std::lock_guard<std::mutex> guard(Hooks().faultsMutex);
     auto& faults = Hooks().faults;
     const auto found =
         std::find_if(faults.begin(), faults.end(), [fault](const auto& f) { return f.first == fault; });
@@ -393,6 +397,12 @@ ListResult ListFolder(const stdfs::path& folder) {
     return result;
 }
 
+std::optional<int64_t> ModificationTime(const stdfs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
 std::optional<uint64_t> FreeSpace(const stdfs::path& path) {
     const stdfs::path normal = path.lexically_normal();
     std::optional<uint64_t> figure;
@@ -484,11 +494,15 @@ void SetFreeSpaceForTests(Root root, std::optional<uint64_t> bytes) {
 }
 
 void InjectFault(Fault fault, IoError error) {
+    std::lock_guard<std::mutex> guard(Hooks().faultsMutex);
     Hooks().faults.emplace_back(fault, error);
 }
 
 void ResetTestHooks() {
-    Hooks() = TestHooks{};
+    TestHooks& hooks = Hooks();
+    hooks.freeSpace = {};
+    std::lock_guard<std::mutex> guard(hooks.faultsMutex);
+    hooks.faults.clear();
 }
 
 }  // namespace platform::fs

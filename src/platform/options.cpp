@@ -45,6 +45,93 @@ bool IsHostName(std::string_view host) {
     return !host.empty() && host.find_first_of("/?#@ \t\\") == std::string::npos;
 }
 
+// The port of HOST[:PORT] ("[ADDRESS]:PORT" for IPv6), when one is given.
+std::optional<std::string_view> PortOf(std::string_view host) {
+    const size_t bracket = host.rfind(']');
+    const size_t colon = host.rfind(':');
+    if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket)) {
+        return std::nullopt;
+    }
+    // A bare IPv6 address has colons of its own and no port.
+    if (bracket == std::string_view::npos && host.find(':') != colon) return std::nullopt;
+    return host.substr(colon + 1);
+}
+
+// Empty when the host's port, if any, is a whole number from 1 to 65535; else the option's message.
+std::string PortError(std::string_view option, std::string_view host) {
+    const std::optional<std::string_view> port = PortOf(host);
+    if (!port) return {};
+    const auto number = ParseWholeNumber(*port);
+    if (number && *number >= 1 && *number <= 65535) return {};
+    return std::string(option) + " needs a port from 1 to 65535, not \"" + std::string(*port) + "\" in \"" +
+           std::string(host) + "\"";
+}
+
+// One to three HOST[:PORT] names joined by ",".
+std::string TakeContentHosts(LaunchOptions& o, const std::string& v) {
+    std::vector<std::string> hosts;
+    size_t start = 0;
+    while (start <= v.size()) {
+        size_t comma = v.find(',', start);
+        if (comma == std::string::npos) comma = v.size();
+        const std::string host = v.substr(start, comma - start);
+        if (!IsHostName(host)) {
+            return "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"" + v + "\"";
+        }
+        if (std::string bad = PortError("--content-hosts", host); !bad.empty()) return bad;
+        hosts.push_back(host);
+        start = comma + 1;
+    }
+    if (hosts.size() > 3) return "--content-hosts takes at most three hosts";
+    o.contentHosts = hosts;
+    return {};
+}
+
+// Sent as a header: an http(s) address with nothing that could end the header line.
+std::string TakeReferer(LaunchOptions& o, const std::string& v) {
+    const std::string lower = ToLowerAscii(v);
+    const bool scheme = lower.starts_with("http://") || lower.starts_with("https://");
+    const bool clean = std::none_of(v.begin(), v.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
+    if (!scheme || !clean) {
+        return "--referer takes an http:// or https:// address, not \"" + v + "\"";
+    }
+    o.referer = v;
+    return {};
+}
+
+// The folder of the statistics script: an http(s) address of a host and a path, nothing more.
+std::string TakeStatsUrl(LaunchOptions& o, const std::string& v) {
+    const std::string lower = ToLowerAscii(v);
+    const size_t schemeEnd = lower.starts_with("http://") ? 7 : lower.starts_with("https://") ? 8 : 0;
+    const bool clean = std::none_of(v.begin(), v.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '?' || c == '#' || c == '\\';
+    });
+    const size_t slash = v.find('/', schemeEnd);
+    const std::string host =
+        v.substr(schemeEnd, slash == std::string::npos ? std::string::npos : slash - schemeEnd);
+    if (schemeEnd == 0 || !clean || host.empty() || host.find('@') != std::string::npos) {
+        return "--stats-url takes an http:// or https:// address of a folder, without a user name, "
+               "password, query or fragment, not \"" +
+               v + "\"";
+    }
+    o.statsUrl = v.ends_with('/') ? v : v + "/";
+    return {};
+}
+
+// The reachability probe's address: http(s) with a host, nothing that could end a request line.
+std::string TakeProbeUrl(LaunchOptions& o, const std::string& v) {
+    const std::string lower = ToLowerAscii(v);
+    const size_t schemeEnd = lower.starts_with("http://") ? 7 : lower.starts_with("https://") ? 8 : 0;
+    const bool clean = std::none_of(v.begin(), v.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
+    if (schemeEnd == 0 || !clean || v.size() <= schemeEnd || v[schemeEnd] == '/') {
+        return "--probe-url takes an http:// or https:// address, not \"" + v + "\"";
+    }
+    o.probeUrl = v;
+    return {};
+}
+
 const std::map<std::string, Taker, std::less<>>& ValueOptions() {
     static const std::map<std::string, Taker, std::less<>> options = {
         {"--size",
@@ -86,81 +173,29 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
              o.dpi = *dpi;
              return {};
          }},
-        {"--content-hosts",
-         [](LaunchOptions& o, const std::string& v) -> std::string {
-             std::vector<std::string> hosts;
-             size_t start = 0;
-             while (start <= v.size()) {
-                 size_t comma = v.find(',', start);
-                 if (comma == std::string::npos) comma = v.size();
-                 const std::string host = v.substr(start, comma - start);
-                 if (!IsHostName(host)) {
-                     return "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"" +
-                            v + "\"";
-                 }
-                 hosts.push_back(host);
-                 start = comma + 1;
-             }
-             if (hosts.size() > 3) return "--content-hosts takes at most three hosts";
-             o.contentHosts = hosts;
-             return {};
-         }},
+        {"--content-hosts", TakeContentHosts},
         {"--profile-host",
          [](LaunchOptions& o, const std::string& v) -> std::string {
              if (!IsHostName(v)) return "--profile-host takes one HOST[:PORT] name, not \"" + v + "\"";
+             if (std::string bad = PortError("--profile-host", v); !bad.empty()) return bad;
              o.profileHost = v;
              return {};
          }},
-        {"--referer",
-         [](LaunchOptions& o, const std::string& v) -> std::string {
-             // Sent as a header: an http(s) address with nothing that could end the header line.
-             const std::string lower = ToLowerAscii(v);
-             const bool scheme = lower.starts_with("http://") || lower.starts_with("https://");
-             const bool clean = std::none_of(v.begin(), v.end(), [](char c) {
-                 return static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
-             });
-             if (!scheme || !clean) {
-                 return "--referer takes an http:// or https:// address, not \"" + v + "\"";
-             }
-             o.referer = v;
-             return {};
-         }},
-        {"--probe-url",
-         [](LaunchOptions& o, const std::string& v) -> std::string {
-             const std::string lower = ToLowerAscii(v);
-             const bool scheme = lower.starts_with("http://") || lower.starts_with("https://");
-             const bool clean = std::none_of(v.begin(), v.end(), [](char c) {
-                 return static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
-             });
-             if (!scheme || !clean || lower.size() <= lower.find("//") + 2) {
-                 return "--probe-url takes an http:// or https:// address, not \"" + v + "\"";
-             }
-             o.probeUrl = v;
-             return {};
-         }},
-        {"--stats-url",
-         [](LaunchOptions& o, const std::string& v) -> std::string {
-             // The folder of the statistics script: an http(s) address of a host and a path, nothing more.
-             const std::string lower = ToLowerAscii(v);
-             const size_t schemeEnd = lower.starts_with("http://")    ? 7
-                                      : lower.starts_with("https://") ? 8
-                                                                      : 0;
-             const bool clean = std::none_of(v.begin(), v.end(), [](char c) {
-                 return static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '?' || c == '#' ||
-                        c == '\\';
-             });
-             const size_t slash = v.find('/', schemeEnd);
-             const std::string host =
-                 v.substr(schemeEnd, slash == std::string::npos ? std::string::npos : slash - schemeEnd);
-             if (schemeEnd == 0 || !clean || host.empty() || host.find('@') != std::string::npos) {
-                 return "--stats-url takes an http:// or https:// address of a folder, without a user name, "
-                        "password, query or fragment, not \"" +
-                        v + "\"";
-             }
-             o.statsUrl = v.ends_with('/') ? v : v + "/";
-             return {};
-         }},
+        {"--referer", TakeReferer},
+        {"--stats-url", TakeStatsUrl},
+        {"--probe-url", TakeProbeUrl},
         {"--viewer", TextOption("--viewer", &LaunchOptions::viewer)},
+        {"--page-bridge",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             constexpr std::string_view scheme = "unix:";
+             // The socket address holds at most 107 bytes of path.
+             const bool fits = v.size() > scheme.size() && v.size() - scheme.size() <= 107;
+             if (!v.starts_with(scheme) || !fits) {
+                 return "--page-bridge takes unix:PATH with a socket path of 1 to 107 bytes, not \"" + v + "\"";
+             }
+             o.pageBridgeSocket = v.substr(scheme.size());
+             return {};
+         }},
     };
     return options;
 }
@@ -257,6 +292,7 @@ Runs in a window unless --headless is given.
                           link state)
   --stats-url URL         the folder of the usage statistics script "_fm.pl" (default: none, nothing is sent)
   --profile-host HOST[:PORT]  the viewer-configuration service of profile URLs (default: google.com)
+  --page-bridge unix:PATH the embedding page's bridge: a Unix socket its host listens on
   --no-gpu                draw without the GPU
   --vr                    start in VR
   --viewer ID             the viewer to start VR with

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
@@ -161,11 +162,12 @@ void PanoramaViewer::ReadCompleteItemStream(ContentDownload& download) {
                 SetTileState(download.level, download.index, -1);
                 break;
             }
+            // The one copy of the tile's bytes out of the download; every later holder shares it.
             std::string picture;
             picture.reserve(levelJpegHeaders[level]->size() + bytes.size());
             picture.append(*levelJpegHeaders[level]).append(bytes);
-            tile->imageBytes = std::move(picture);
-            CallDecodeTile(download.level, download.index, *tile->imageBytes);
+            tile->imageBytes = std::make_shared<const std::string>(std::move(picture));
+            CallDecodeTile(download.level, download.index, tile->imageBytes);
             (download.isLocal ? tile->localBytes : tile->downloadedBytes) = static_cast<int>(bytes.size());
             break;
         }
@@ -178,18 +180,42 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
         SiteFormat::DecodeSiteHeader(ReportedBytes(download), IsComplete(download));
     if (header.status == SiteFormat::HeaderStatus::Incomplete) return HeaderOutcome::Incomplete;
     if (header.status == SiteFormat::HeaderStatus::Refused) {
-        EndLevelFileWithReadError(download, download.url + ": " + header.error);
+        EndLevelFileWithReadError(download, header.error);
         return HeaderOutcome::Refused;
     }
-    const int32_t flags = header.flags;
-    const bool stereo = (flags & SiteFormat::FLAG_STEREO_PAIR) != 0;
+    TakeHeaderFlags(header.flags);
+    const bool assetsAvailable = shell.menu != nullptr && Assets::IsLoaded();
+    // A site without a group map keeps no name of an earlier one.
+    mapName.reset();
+    if (header.flags & SiteFormat::FLAG_USE_HOTSPOTS) TakeMapName(header);
+    TakeTitles(header);
+    const bool startViewStored = HasStoredStartView(header, download.url);
+    if (visit.stereoPanorama) ViewerConfig::stereoShift = header.stereoShift / 100.0;
+    const int firstMissing = TakeLevelJpegHeaders(download, header);
+    TakeLevelRules(header);
+    ApplyStartView(header, startViewStored);
+    ResetLevels(visit.firstFullLevel);
+    TakeLevelWidths(header);
 
-    // Flags.
+    BuildTileGrid();
+    EnterLevel(level0Width);
+    SetUpRenderer();
+
+    StartSiteItems(header.flags, assetsAvailable);
+    if (firstMissing >= 0) {
+        EndLevelFileWithReadError(
+            download, "the file ends before the shared header of level " + std::to_string(firstMissing));
+        return HeaderOutcome::Refused;
+    }
+    return HeaderOutcome::Applied;
+}
+
+void PanoramaViewer::TakeHeaderFlags(int32_t flags) {
     loopSound = (flags & SiteFormat::FLAG_LOOP_SOUND) != 0;
-    visit.stereoPanorama = stereo;
+    visit.stereoPanorama = (flags & SiteFormat::FLAG_STEREO_PAIR) != 0;
     const int brightness = (flags & SiteFormat::FLAG_DIM_VR_BRIGHTNESS) ? ViewerConfig::VR_BRIGHTNESS_DIM
                                                                         : ViewerConfig::VR_BRIGHTNESS_HIGH;
-    if (GpuRenderer::state.vrMode && brightness != ViewerConfig::vrBrightness) {
+    if (GpuRenderer::vrMode && brightness != ViewerConfig::vrBrightness) {
         GpuRenderer::SetScreenBrightness(brightness);
     }
     ViewerConfig::vrBrightness = brightness;
@@ -197,53 +223,52 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     ViewerConfig::forceFullColorTextures = (flags & SiteFormat::FLAG_FULL_COLOR_TEXTURES) != 0;
     // This program always runs from a file location, never from a web server.
     localSource = true;
-    const bool assetsAvailable = shell.menu != nullptr && Assets::IsLoaded();
+}
 
-    // The group's map. Its name becomes part of a file path and of asset names, so only a safe name is taken.
-    mapName.reset();
-    if (flags & SiteFormat::FLAG_USE_HOTSPOTS) {
-        visit.panoId = PanoramaIdOf(siteUrl, stereo);
-        std::string name;
-        if (header.mapName) {
-            name = SiteFormat::DecodeText(SiteFormat::CodePage::Windows1252, *header.mapName).utf8;
-            if (SiteFormat::IsSafeMapName(name)) mapName = name;
-        }
-        if (!mapName) {
-            Log(std::string(READ_ERROR_PREFIX) + "the map name \"" + name +
-                "\" is refused; the site has no map");
-        } else if (!visit.mapHotspots) {
-            // The installed map is read with or without a menu: a direct start of a group has hotspots too.
-            RemoveHotspotSprites();
-            if (std::optional<std::string> text =
-                    AppResources::ReadDataText(SiteFormat::MapFileName(*mapName))) {
-                ParseMapFile(*text);
-            }
-        } else {
-            SelectHotspots();
-            UpdateSunFlare();
-        }
+// The group's map. Its name becomes part of a file path and of asset names, so only a safe name is taken.
+void PanoramaViewer::TakeMapName(const SiteFormat::DecodedHeader& header) {
+    visit.panoId = PanoramaIdOf(siteUrl, visit.stereoPanorama);
+    std::string name;
+    if (header.mapName) {
+        name = SiteFormat::DecodeText(SiteFormat::CodePage::Windows1252, *header.mapName).utf8;
+        if (SiteFormat::IsSafeMapName(name)) mapName = name;
     }
-
-    TakeTitles(header);
-
-    // The start view and the stereo shift.
-    bool startViewStored = (flags & SiteFormat::FLAG_START_POS_SAVED) != 0;
-    if (startViewStored && !(std::isfinite(header.fileYaw) && std::isfinite(header.filePitch) &&
-                             std::isfinite(header.fileFov))) {
-        Log(std::string(READ_ERROR_PREFIX) + download.url + ": the stored start view is not finite");
-        startViewStored = false;
+    if (!mapName) {
+        Log(std::string(READ_ERROR_PREFIX) + "the map name \"" + name + "\" is refused; the site has no map");
+    } else if (!visit.mapHotspots) {
+        // The installed map is read with or without a menu: a direct start of a group has hotspots too.
+        RemoveHotspotSprites();
+        if (std::optional<std::string> text = AppResources::ReadDataText(SiteFormat::MapFileName(*mapName))) {
+            ParseMapFile(*text);
+        }
+    } else {
+        SelectHotspots();
+        UpdateSunFlare();
     }
-    if (stereo) ViewerConfig::stereoShift = header.stereoShift / 100.0;
+}
 
-    // The shared JPEG headers. A file that ends before one of them is cut short: its levels keep no header.
+bool PanoramaViewer::HasStoredStartView(const SiteFormat::DecodedHeader& header, const std::string& url) {
+    if ((header.flags & SiteFormat::FLAG_START_POS_SAVED) == 0) return false;
+    if (std::isfinite(header.fileYaw) && std::isfinite(header.filePitch) && std::isfinite(header.fileFov)) {
+        return true;
+    }
+    Log(std::string(READ_ERROR_PREFIX) + url + ": the stored start view is not finite");
+    return false;
+}
+
+// A file that ends before one of the shared JPEG headers is cut short: its levels keep no header. The first
+// level without one, or -1.
+int PanoramaViewer::TakeLevelJpegHeaders(ContentDownload& download, SiteFormat::DecodedHeader& header) {
     const auto missing = std::find(header.levelHeaders.begin(), header.levelHeaders.end(), std::nullopt);
     const int firstMissing =
         missing == header.levelHeaders.end() ? -1 : static_cast<int>(missing - header.levelHeaders.begin());
     levelJpegHeaders = std::move(header.levelHeaders);
     CountStreamBytes(download, header.size);
     download.bytesConsumed = header.size;
+    return firstMissing;
+}
 
-    // Level rules.
+void PanoramaViewer::TakeLevelRules(const SiteFormat::DecodedHeader& header) {
     levelCount = header.levelCount;
     fileStartLevel = header.startLevel;
     visit.firstFullLevel =
@@ -257,8 +282,10 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     levelBuilt.assign(static_cast<size_t>(levelCount), false);
     levelSkipped.assign(static_cast<size_t>(levelCount), false);
     levelStats.assign(static_cast<size_t>(levelCount), LevelLoadStats{});
+}
 
-    // The start view, or the arrival view of a hotspot jump.
+// The stored start view, or the arrival view of a hotspot jump.
+void PanoramaViewer::ApplyStartView(const SiteFormat::DecodedHeader& header, bool startViewStored) {
     double yaw = 0;
     double pitch = 0;
     double fov = FOV_DEFAULT;
@@ -276,28 +303,17 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     yawTarget = yawSmoothed = shell.viewYaw = savedYaw = yaw;
     pitchTarget = pitchSmoothed = shell.viewPitch = savedPitch = pitch;
     fovTarget = fovSmoothed = shell.viewFov = savedFov = fov;
+    startViewApplied = true;
+    SetScriptView(std::exchange(pendingScriptView, ScriptView{}));
+}
 
-    ResetLevels(visit.firstFullLevel);
-
-    // Widths and the levels fetched whole. The guards bound them: 48 x 4096 x 2^9 fits an int.
+// The widths and the levels fetched whole. The header's guards bound them: 48 x 4096 x 2^9 fits an int.
+void PanoramaViewer::TakeLevelWidths(const SiteFormat::DecodedHeader& header) {
     level0Width = header.numSegments * header.tilePixels;
     startWidth = level0Width << fileStartLevel;
     maxWidth = level0Width << (levelCount - 1);
     visit.wholeLevelCount = SiteFormat::WholeLevelCount(level0Width, fileStartLevel);
-    GpuRenderer::state.segmentCount = header.numSegments;
-
-    BuildTileGrid();
-    EnterLevel(level0Width);
-    SetUpRenderer();
-
-    StartSiteItems(flags, assetsAvailable);
-    if (firstMissing >= 0) {
-        EndLevelFileWithReadError(download, download.url +
-                                                ": the file ends before the shared header of level " +
-                                                std::to_string(firstMissing));
-        return HeaderOutcome::Refused;
-    }
-    return HeaderOutcome::Applied;
+    GpuRenderer::segmentCount = header.numSegments;
 }
 
 // The titles joined with ";" in their language order; a title that cannot be read keeps its place empty.
@@ -333,7 +349,7 @@ void PanoramaViewer::TakeTitles(const SiteFormat::DecodedHeader& header) {
 // Start logo, stereo badge, sound and view mask: from the asset package when it carries them, else from the
 // site folder.
 void PanoramaViewer::StartSiteItems(int32_t flags, bool assetsAvailable) {
-    if ((flags & SiteFormat::FLAG_LOGO_SAVED) && !GpuRenderer::state.vrMode) {
+    if ((flags & SiteFormat::FLAG_LOGO_SAVED) && !GpuRenderer::vrMode) {
         if (!HasStartLogo()) {
             std::optional<std::string> block;
             if (assetsAvailable && mapName) block = Assets::GetByteArray(SiteFormat::LogoBlockName(*mapName));
@@ -390,17 +406,16 @@ bool PanoramaViewer::ReadTileRecords(ContentDownload& download) {
         const int32_t size = *reader.ReadInt32();
         const std::string at = " at byte " + std::to_string(download.bytesConsumed);
         if (size < 0) {
-            EndLevelFileWithReadError(download, download.url + ": the record of tile " +
-                                                    std::to_string(index) + at + " has the negative size " +
-                                                    std::to_string(size));
+            EndLevelFileWithReadError(download, "the record of tile " + std::to_string(index) + at +
+                                                    " has the negative size " + std::to_string(size));
             return false;
         }
         if (static_cast<size_t>(size) > rest - SiteFormat::TILE_RECORD_HEAD) {
             if (!complete) break;  // read again from its head when more has arrived
-            EndLevelFileWithReadError(
-                download, download.url + ": the record of tile " + std::to_string(index) + at + " claims " +
-                              std::to_string(size) + " bytes, " +
-                              std::to_string(rest - SiteFormat::TILE_RECORD_HEAD) + " remain");
+            EndLevelFileWithReadError(download, "the record of tile " + std::to_string(index) + at +
+                                                    " claims " + std::to_string(size) + " bytes, " +
+                                                    std::to_string(rest - SiteFormat::TILE_RECORD_HEAD) +
+                                                    " remain");
             return false;
         }
         if (assembled) {
@@ -416,7 +431,7 @@ bool PanoramaViewer::ReadTileRecords(ContentDownload& download) {
                 ? "the file holds " + std::to_string(bytes.size()) + " of its " +
                       std::to_string(download.bytesTotal) + " bytes"
                 : std::to_string(bytes.size() - download.bytesConsumed) + " bytes at its end form no record";
-        EndLevelFileWithReadError(download, download.url + ": " + reason);
+        EndLevelFileWithReadError(download, reason);
         return false;
     }
     return true;
@@ -427,18 +442,18 @@ void PanoramaViewer::TakeTileRecord(ContentDownload& download, int index, std::s
     const int level = download.level;
     PanoramaTile* tile = TileAt(levels, level, index);
     if (tile == nullptr) return;  // not a tile of this level
+    // The one copy of the tile's bytes out of the download; the record, the renderer and the decoder share
+    // it.
     std::string picture;
     picture.reserve(sharedHeader.size() + body.size());
     picture.append(sharedHeader).append(body);
-    // The record keeps the one buffer; the decode reads it from there.
-    tile->imageBytes = std::move(picture);
+    tile->imageBytes = std::make_shared<const std::string>(std::move(picture));
     if (decodeImmediately) {
-        CallDecodeTile(level, index, *tile->imageBytes);
+        CallDecodeTile(level, index, tile->imageBytes);
     } else {
         tile->bytesReceived = true;
         tile->wanted = false;
-        if (shell.gpuActive)
-            GpuRenderer::SetTileBytes(level, GpuRenderer::TileSlot(index), *tile->imageBytes);
+        if (shell.gpuActive) GpuRenderer::SetTileBytes(level, GpuRenderer::TileSlot(index), tile->imageBytes);
         SetTileState(level, index, 0);
     }
     const auto recordSize = static_cast<int>(SiteFormat::TILE_RECORD_HEAD + body.size());
@@ -463,26 +478,47 @@ void PanoramaViewer::EndLevelFile(ContentDownload& download) {
 }
 
 void PanoramaViewer::EndLevelFileWithReadError(ContentDownload& download, const std::string& reason) {
-    Log(std::string(READ_ERROR_PREFIX) + reason);
     loadErrorTime = FrameClock::state.now;
     siteStreamState = DownloadState::ERROR_READ;
-    if (download.level >= 0 && static_cast<size_t>(download.level) < levels.size() &&
-        levels[static_cast<size_t>(download.level)]) {
-        const TileList& tiles = *levels[static_cast<size_t>(download.level)];
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            if (!tiles[i]->bytesReceived && !tiles[i]->imageBytes)
-                SetTileState(download.level, static_cast<int>(i), -1);
-        }
-    }
+    LogLevelFileShort(download, reason, FailUndeliveredTiles(download.level));
     LowerLevelFileCounters();
     // Its complete or error event must not lower the counters again.
     download.ended = true;
     download.Close();
 }
 
+int PanoramaViewer::FailUndeliveredTiles(int level) {
+    const TileList* tiles = LevelList(level);
+    if (tiles == nullptr) return 0;
+    int missing = 0;
+    for (size_t i = 0; i < tiles->size(); ++i) {
+        const PanoramaTile& tile = *(*tiles)[i];
+        if (tile.bytesReceived || tile.imageBytes) continue;
+        ++missing;
+        const int index = static_cast<int>(i);
+        SetTileState(level, index, -1);
+        // The renderer counts the tile as done for its group at once, whatever level is shown.
+        if (shell.gpuActive) GpuRenderer::SetTileState(level, GpuRenderer::TileSlot(index), -1);
+    }
+    return missing;
+}
+
+void PanoramaViewer::LogLevelFileShort(const ContentDownload& download, const std::string& reason,
+                                       int missing) {
+    const TileList* tiles = LevelList(download.level);
+    const std::string read = std::to_string(download.bytesReported) + " bytes read";
+    if (tiles == nullptr || tiles->empty()) {
+        Log(std::string(READ_ERROR_PREFIX) + download.url + ": the site header is missing (" + reason +
+            "), " + read);
+        return;
+    }
+    Log(std::string(READ_ERROR_PREFIX) + download.url + ": " + reason + "; " + read + ", " +
+        std::to_string(missing) + " of " + std::to_string(tiles->size()) + " tiles missing");
+}
+
 void PanoramaViewer::EnterLevel(double width) {
     levelWidth = width;
-    const int segments = GpuRenderer::state.segmentCount;
+    const int segments = GpuRenderer::segmentCount;
     tilePixels = segments > 0 ? static_cast<int>(width / segments) : 0;
     if (currentLevelTiles) {
         for (const std::shared_ptr<PanoramaTile>& tile : *currentLevelTiles) {
@@ -510,15 +546,17 @@ void PanoramaViewer::ReadImagePair(std::string_view bytes, int level, int item) 
     const SiteFormat::ImagePair pair = SiteFormat::DecodeImagePair(bytes);
     const int colorItem =
         item == LOGO_PAIR_STREAM ? SiteFormat::LOGO_COLOR_PICTURE : SiteFormat::BADGE_COLOR_PICTURE;
-    if (!pair.pictures.empty()) CallDecodeTile(level, colorItem, pair.pictures[0]);
-    if (pair.pictures.size() > 1) CallDecodeTile(level, item, pair.pictures[1]);
+    if (!pair.pictures.empty())
+        CallDecodeTile(level, colorItem, std::make_shared<const std::string>(pair.pictures[0]));
+    if (pair.pictures.size() > 1)
+        CallDecodeTile(level, item, std::make_shared<const std::string>(pair.pictures[1]));
     if (!pair.error.empty()) {
         Log("Unable to read index " + std::to_string(item) + " from level " + std::to_string(level) + ": " +
             pair.error);
     }
 }
 
-void PanoramaViewer::CallDecodeTile(int level, int index, const std::string& picture) {
+void PanoramaViewer::CallDecodeTile(int level, int index, const TileBytes& picture) {
     if (visit.calls.decodeTile)
         visit.calls.decodeTile(level, index, picture);
     else

@@ -132,11 +132,21 @@ TEST_F(ContentDownloadTest, HostListsFollowTheConfiguration) {
 TEST_F(ContentDownloadTest, AFetchedFileIsStoredAndTheNextDownloadReadsItWithoutARequest) {
     const std::string body = Pattern(70000);
     servers[0]->Serve(Path("360_A/1000.dat"), body);
+    const stdfs::path stored = PlacePath(DOCUMENTS_CACHE) / "360_A/1000.dat";
     Owner first;
-    auto download = Run(ServerUrl("360_A/1000.dat"), first);
+    auto download = std::make_unique<ContentDownload>(ServerUrl("360_A/1000.dat"), 7, 0, -1);
+    first.Attach(*download);
+    // "complete" comes once the bytes are stored, and the download holds them again.
+    bool storedAtComplete = false;
+    download->events->AddEventListener(DownloadEvents::COMPLETE, [&](const DownloadEvent& event) {
+        storedAtComplete = platform::fs::ReadFile(stored).bytes == body &&
+                           event.source->download->data.size() == body.size();
+    });
+    download->Load();
+    ASSERT_TRUE(PumpUntil([&] { return first.ended; }));
+    EXPECT_TRUE(storedAtComplete);
     EXPECT_EQ(first.Types(), (std::vector<std::string>{"progress", "copied", "complete"}));
     EXPECT_EQ(first.read, body);
-    const stdfs::path stored = PlacePath(DOCUMENTS_CACHE) / "360_A/1000.dat";
     EXPECT_EQ(platform::fs::ReadFile(stored).bytes, body);
     EXPECT_TRUE(download->isLocal);
     EXPECT_EQ(download->url, "file://" + stored.generic_string());

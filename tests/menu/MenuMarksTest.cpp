@@ -13,15 +13,13 @@ protected:
         ContentDownload::state.baseUrl = "http://<SERVER>/plume-mobile/";
         ContentDownload::state.altBaseUrl = "http://<GSERVER>/plume-mobile/";
         StartMenu(720, 1280);
+        // The menu has read the settings file before any mark: only a file that was read is rewritten.
+        Catalogue::ReadSettingsFile();
         for (MenuItem* item : Catalogue::state.panoramaItems) item->available = false;
         Catalogue::state.downloadedSites.reset();
         Open("Saray");  // one site, IST_Topkapi, with the panoramas Harem and Court (stereo)
     }
-    void Open(const std::string& key) {
-        const int index = IndexOfKey(MenuScreen::catalogue->rootItems, key);
-        ASSERT_GE(index, 0) << key;
-        menu->OpenItem(index);
-    }
+    void Open(const std::string& key) { OpenRootEntry(key); }
     static MenuItem& Panorama(const std::string& id) {
         for (MenuItem* item : Catalogue::state.panoramaItems) {
             if (item->itemId == id) return *item;
@@ -67,18 +65,18 @@ TEST_F(MenuMarksTest, ADeletionClearsTheSiteOnEveryPathAndARescanRebuildsAll) {
     EXPECT_EQ(Stored(), std::vector<std::string>{"360_IST_Blue_Dome"});
 
     // A rescan with folders, then with none.
-    menu->SyncDownloadMarks(std::vector<std::string>{"360_IST_Topkapi_Court_STEREO", "360_ROT_Mevlana"});
+    menu->SyncDownloadMarks(std::vector<std::string>{"360_IST_Topkapi_Court_STEREO", "360_IZM_Konak_Clock"});
     EXPECT_FALSE(Panorama("IST_Blue_Dome").available);
     EXPECT_TRUE(Panorama("IST_Topkapi_Court").available);
-    EXPECT_TRUE(Panorama("ROT_Mevlana").available);
+    EXPECT_TRUE(Panorama("IZM_Konak_Clock").available);
     menu->SyncDownloadMarks(std::vector<std::string>{});
     for (const MenuItem* item : Catalogue::state.panoramaItems) EXPECT_FALSE(item->available) << item->itemId;
 
     // The stored-site list itself as the scan's list, growing while it is walked.
-    Catalogue::state.downloadedSites = std::vector<std::string>{"360_IST_Blue_Hall", "360_AMS_Rijks"};
+    Catalogue::state.downloadedSites = std::vector<std::string>{"360_IST_Blue_Hall", "360_GAL_Tower_Top"};
     menu->SyncDownloadMarks(*Catalogue::state.downloadedSites);
     EXPECT_TRUE(Panorama("IST_Blue_Hall").available);
-    EXPECT_TRUE(Panorama("AMS_Rijks").available);
+    EXPECT_TRUE(Panorama("GAL_Tower_Top").available);
 }
 
 TEST_F(MenuMarksTest, TheQueries) {

@@ -153,8 +153,7 @@ protected:
         MenuNetworkTest::SetUp();
         StartMenu(720, 1280);
         PanoramaViewer::shell.inMenu = true;
-        menu->OpenItem(IndexOfKey(MenuScreen::catalogue->rootItems, "Cami"));
-        ASSERT_NE(MenuScreen::items, nullptr);
+        OpenRootEntry("Cami");
         for (MenuItem* item : Catalogue::state.panoramaItems) item->available = false;
         (*Catalogue::state.panoramaItems.front()).available = true;
     }
@@ -197,10 +196,10 @@ TEST_F(MenuProbeTest, DirectCallsDoNotOverlapAndAreSpaced) {
     EXPECT_NE(MenuScreen::netMonitor, first);
 
     // A change replaces the probe in flight, whose answer never comes.
-    const auto inFlight = MenuScreen::netMonitor;
+    const std::weak_ptr<NetworkMonitor> inFlight = MenuScreen::netMonitor;
     NetworkChange::Raise();
     NetworkChange::Poll();
-    EXPECT_NE(MenuScreen::netMonitor, inFlight);
+    EXPECT_TRUE(inFlight.expired());
     ASSERT_TRUE(Answered(2));
     PumpFor(50);
     EXPECT_EQ(MenuScreen::probeAnswers, 2);

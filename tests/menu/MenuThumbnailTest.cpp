@@ -1,6 +1,7 @@
 // Menu thumbnails in process: the source chosen (installed folder, stored copy, content servers), the stored
 // copy of a fetched picture, fail-over over three scripted hosts, the failures that end a load, the release
 // rules, items destroyed with work in flight, and the crop of large pictures.
+#include "content/ContentStorage.h"
 #include "content/ContentFixture.h"
 
 #include "menu/MenuItem.h"
@@ -79,8 +80,9 @@ public:
             return item.thumbnailLoaded || item.loadError.has_value();
         });
     }
-    std::filesystem::path Stored(const std::string& id) const {
-        return PlacePath(APP_STORAGE) / ("tn/360_" + id + ".jpg");
+    // The stored copy, or the place the next fetch stores it.
+    static std::filesystem::path Stored(const std::string& id) {
+        return ContentStorage::ResolveContentFile("tn/360_" + id + ".jpg", 0, false).value_or("");
     }
 
     ScriptedServer a, b, c;
@@ -101,7 +103,7 @@ TEST_F(MenuThumbnailTest, TheSourcesInTheirOrderAndASecondRunReadsTheStoredCopy)
         bool loaded;
     };
     for (const Case& k : std::vector<Case>{{"INSTALLED", 0, true}, {"STORED", 0, true}, {"FETCHED", 1, true},
-                                           {"ONCARD", 1, false}}) {  // the card is not asked for thumbnails
+                                           {"ONCARD", 3, false}}) {  // the card is not asked; one host stands in all three places
         const int before = a.RequestCount();
         auto item = Site(k.id);
         ASSERT_TRUE(Load(*item)) << k.id;
@@ -214,7 +216,7 @@ TEST_F(MenuThumbnailTest, AStallFailsOverAfterTheTimeOut) {
     auto item = Site("SLOW");
     item->tileView = std::make_shared<GpuSprite>();
     item->LoadThumbnail(nullptr, std::nullopt, Base(), nullptr);
-    ASSERT_TRUE(a.WaitForRequests(1));
+    ASSERT_TRUE(PumpUntil([this] { return a.RequestCount() >= 1; }));
     PumpFor(100);
     EXPECT_EQ(b.RequestCount(), 0);
     FrameClock::state.now += static_cast<int>(ContentDownload::SERVER_TIMEOUT * 1000) + 1;
@@ -358,11 +360,12 @@ TEST_F(MenuThumbnailTest, TheCropOfALargePicture) {
 }
 
 TEST_F(MenuThumbnailTest, APicture511HighIsShownWholeAndTheRectVersionOnWindows) {
-    std::filesystem::create_directories(PlacePath(APP_STORAGE) / "tn");
-    std::filesystem::create_directories(PlacePath(APP_STORAGE) / "tn-rect");
-    ASSERT_TRUE(platform::fs::WriteFile(Stored("SMALL"), Jpeg(600, 511, 0x3070C0)).Ok());
-    ASSERT_TRUE(
-        platform::fs::WriteFile(PlacePath(APP_STORAGE) / "tn-rect" / "360_SMALL.jpg", BandedJpeg(800, 600)).Ok());
+    const std::filesystem::path small = Stored("SMALL");
+    ASSERT_TRUE(platform::fs::WriteFile(small, Jpeg(600, 511, 0x3070C0)).Ok());
+    // The larger version lies in the same storage place's "tn-rect" folder.
+    ASSERT_TRUE(platform::fs::WriteFile(small.parent_path().parent_path() / "tn-rect" / "360_SMALL.jpg",
+                                        BandedJpeg(800, 600))
+                    .Ok());
     auto item = Site("SMALL");
     ASSERT_TRUE(Load(*item));
     EXPECT_EQ(item->thumbnail->Height(), 511);

@@ -16,10 +16,7 @@ protected:
         MenuScreen::calls.isBackPressed = nullptr;
         Frames(2);
     }
-    void Open(const std::string& key) {
-        menu->OpenItem(IndexOfKey(MenuScreen::catalogue->rootItems, key));
-        Frames(2);
-    }
+    void Open(const std::string& key) { OpenRootEntry(key); }
     std::string Built() const {
         std::string names;
         const std::pair<const char*, const std::shared_ptr<GpuSprite>*> buttons[] = {
@@ -82,6 +79,8 @@ TEST_F(MenuToolbarTest, TheButtonsEachStateOffers) {
 
 TEST_F(MenuToolbarTest, InACityListTheTrashIsNotOfferedAndDownloadOnlyWhenFull) {
     Open("Cities");
+    menu->OpenItem(0);  // the first city
+    Frames(2);
     ASSERT_TRUE(menu->IsInCityList());
     MenuScreen::trashShown = true;
     menu->batchDownload = true;
@@ -100,11 +99,12 @@ TEST_F(MenuToolbarTest, TheTitleText) {
         std::string text;
         std::optional<std::string> twoLines;
     };
+    Localizer::state.language = Localizer::LANGUAGE_ENGLISH;
     const std::vector<Case> cases = {
         {Localizer::LANGUAGE_ENGLISH, "Great Mosque (Town)", "Town", "North", "TOWN • Great Mosque • North",
          "TOWN • Great Mosque\nNorth"},
         {Localizer::LANGUAGE_ENGLISH, "Mosques of Town", "Town", "Mosques of Town", "TOWN • Mosques", std::nullopt},
-        {Localizer::LANGUAGE_TURKISH, "Cami;Mosque;مسجد", "izmir;Izmir;إزمير", std::nullopt, "İZMIR • Cami",
+        {Localizer::LANGUAGE_TURKISH, "Cami;Mosque;مسجد", "izmir;Izmir;إزمير", std::nullopt, "İZMİR • Cami",
          std::nullopt},
         {Localizer::LANGUAGE_ENGLISH, "Filistin;Palestine;فلسطين", std::nullopt, std::nullopt, "", std::nullopt},
         {Localizer::LANGUAGE_ENGLISH, "Stereo;Stereo;مجسم", std::nullopt, std::nullopt,
@@ -129,6 +129,7 @@ TEST_F(MenuToolbarTest, TheTitleText) {
 
 TEST_F(MenuToolbarTest, HitTestsAndHighlights) {
     Open("Saray");
+    for (MenuItem* item : Catalogue::state.panoramaItems) item->available = false;
     menu->BuildToolbar(-1, -1, -1);
     const GpuSprite& button = *menu->menuButton;
     const double cx = button.x + button.width / 2.0;
@@ -153,6 +154,7 @@ TEST_F(MenuToolbarTest, HitTestsAndHighlights) {
 
 TEST_F(MenuToolbarTest, TheVrButtonFadesWhileTheHeadLooksAround) {
     GpuRenderer::vrMode = true;
+    ViewerConfig::screenRoll = 0;
     Open("Saray");
     menu->BuildToolbar(-1, -1, -1);
     EXPECT_EQ(Built(), "vr ");

@@ -39,7 +39,7 @@ TEST_F(CommandLineTest, GoodCommandLines) {
                                                    "--dpi",
                                                    "320",
                                                    "--content-hosts",
-                                                   "127.0.0.1:8080,localhost",
+                                                   "127.0.0.1:8080,localhost,[::1]:65535",
                                                    "--referer",
                                                    "http://127.0.0.1/page.html",
                                                    "--no-gpu",
@@ -63,7 +63,7 @@ TEST_F(CommandLineTest, GoodCommandLines) {
     EXPECT_EQ(o.systemLang, "tr");
     EXPECT_EQ(o.osName, "Windows 10");
     EXPECT_EQ(o.dpi, 320);
-    EXPECT_EQ(o.contentHosts, (Args{"127.0.0.1:8080", "localhost"}));
+    EXPECT_EQ(o.contentHosts, (Args{"127.0.0.1:8080", "localhost", "[::1]:65535"}));
     EXPECT_EQ(o.referer, "http://127.0.0.1/page.html");
     EXPECT_TRUE(o.noGpu);
     EXPECT_TRUE(o.vr);
@@ -77,6 +77,24 @@ TEST_F(CommandLineTest, GoodCommandLines) {
     EXPECT_EQ(window.options.width, 1280);
     EXPECT_EQ(window.options.height, 720);
     EXPECT_TRUE(ParseCommandLine({"--help"}).help);
+}
+
+// The statistics folder is a plain http(s) folder address: nothing in it can add a query, a fragment or a
+// login.
+TEST_F(CommandLineTest, StatsUrlIsAFolderAddressOnly) {
+    EXPECT_EQ(ParseCommandLine({"--stats-url", "https://127.0.0.1:8080/cgi-bin"}).options.statsUrl,
+              "https://127.0.0.1:8080/cgi-bin/");
+    EXPECT_EQ(ParseCommandLine({"--stats-url", "HTTP://a/cgi-bin/"}).options.statsUrl, "HTTP://a/cgi-bin/");
+    EXPECT_EQ(ParseCommandLine({}).options.statsUrl, "");
+    for (const std::string bad :
+         {"ftp://a/cgi-bin/", "http://u:p@a/cgi-bin/", "http://a/cgi-bin/?x=1", "http://a/#f",
+          "http:///cgi-bin/", "http://a/b c/", "a/cgi-bin/", "http://a\\b/"}) {
+        EXPECT_EQ(
+            ParseCommandLine({"--stats-url", bad}).error,
+            "--stats-url takes an http:// or https:// address of a folder, without a user name, password, "
+            "query or fragment, not \"" +
+                bad + "\"");
+    }
 }
 
 TEST_F(CommandLineTest, BadCommandLinesGiveTheirReason) {
@@ -115,6 +133,14 @@ TEST_F(CommandLineTest, BadCommandLinesGiveTheirReason) {
          "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"a/b\""},
         {{"--content-hosts", "a,,b"},
          "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"a,,b\""},
+        {{"--content-hosts", "a:99999"},
+         "--content-hosts needs a port from 1 to 65535, not \"99999\" in \"a:99999\""},
+        {{"--content-hosts", "b,a:0"}, "--content-hosts needs a port from 1 to 65535, not \"0\" in \"a:0\""},
+        {{"--content-hosts", "a:"}, "--content-hosts needs a port from 1 to 65535, not \"\" in \"a:\""},
+        {{"--content-hosts", "[::1]:http"},
+         "--content-hosts needs a port from 1 to 65535, not \"http\" in \"[::1]:http\""},
+        {{"--profile-host", "p:65536"},
+         "--profile-host needs a port from 1 to 65535, not \"65536\" in \"p:65536\""},
         {{"--referer", "ftp://127.0.0.1/"},
          "--referer takes an http:// or https:// address, not \"ftp://127.0.0.1/\""},
         {{"--referer", "http://a/\r\nX: y"},
