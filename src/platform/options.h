@@ -28,6 +28,8 @@ struct LaunchOptions {
     std::vector<std::string> contentHosts;  // at most three
     std::string referer;                    // sent as "Referer" to content servers; empty: none
     std::string profileHost;                // the viewer-configuration service; empty: the built-in one
+    std::string website;                    // the product web site the settings page links to; empty: none
+    std::string contact;                    // the contact mail address of the settings page; empty: none
     bool noGpu = false;
     bool vr = false;
     std::string viewer;

@@ -18,6 +18,7 @@
 #include "platform/sensors.h"
 #include "platform/stage.h"
 #include "platform/system_info.h"
+#include "platform/system_open.h"
 #include "platform/timers.h"
 
 inline void ResetPlatform() {
@@ -27,10 +28,12 @@ inline void ResetPlatform() {
     platform::Gyroscope::Reset();
     platform::PageParams::Reset();
     platform::SystemInfo::Reset();
+    platform::SystemOpen::Reset();
     platform::Http::Reset();
     platform::Http::Configure({.noProxy = "*"});  // tests reach 127.0.0.1 only, never through a proxy
     // The decoder first: its workers post into the result queue until they stop.
     platform::ImageDecoder::Reset();
+    platform::fs::FinishTreeMoves();
     platform::ResultQueue::Reset();
     platform::FrameDump::Reset();
     platform::DisplayList::Reset();
