@@ -40,10 +40,6 @@ std::optional<int> LanguageOfCode(std::string_view code) {
     return std::nullopt;
 }
 
-bool IsSiteIdChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && platform::ToLowerAscii(text.substr(0, prefix.size())) == prefix;
 }
@@ -125,7 +121,7 @@ std::string PanoramaViewer::MemoryCardFolder() {
 }
 
 bool PanoramaViewer::IsSiteId(std::string_view id) {
-    return !id.empty() && std::all_of(id.begin(), id.end(), IsSiteIdChar);
+    return SiteFormat::IsSiteId(id);
 }
 
 std::optional<std::string> PanoramaViewer::SiteUrlFromInvocation(std::string_view text) {

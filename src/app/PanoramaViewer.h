@@ -42,6 +42,7 @@
 
 class ContentDownload;
 class GpuSprite;
+class GpuTexture;
 class Launcher;
 struct DownloadEvent;
 class LensFlare;
@@ -49,7 +50,10 @@ class PanoramaTile;
 class TileDecoder;
 struct GpuTile;
 namespace platform {
+struct DecodedImage;
+class Sound;
 class SoundChannel;
+class UnreadGet;
 class UrlStream;
 }
 
@@ -214,6 +218,8 @@ public:
     [[nodiscard]] static bool PageBridgeAvailable();
     // Hands a script text to the page.
     void CallPage(const std::string& script);
+    // Calls a page function by name with its arguments.
+    void CallPage(const std::string& function, const std::vector<PageArgument>& args);
     void OfferPageCallbacks();
     void OnSendToPlume(const std::string& url, bool onlyRemember);
     void OnSetSpotBackgroundCoord(int x, int y, int width, int height, bool hideButton);
@@ -430,6 +436,8 @@ public:
     void ShowStartLogo();
     void HideStartLogo();
     void RemoveStartLogo();
+    // Removes the web logo button and its GPU view, when present.
+    void RemoveLogo();
     [[nodiscard]] bool HasStartLogo();
     void SetStereoBadge(const platform::Bitmap& picture);
 
@@ -476,10 +484,22 @@ public:
     bool deleteOnBack = false;
     std::optional<LoadIndicatorState> drawnIndicatorState;
     int toolbarBuiltLevel = -1;
+    // The open site's folder URL, kept through a level-0 failure (which forgets siteUrl) so that the site can be
+    // opened again; changed only by OpenSite, CloseSite and Reset without keep tiles.
+    std::optional<std::string> reopenSiteUrl;
     std::optional<platform::Bitmap> viewMask;
     std::shared_ptr<platform::SoundChannel> soundChannel;
-    bool soundPaused = false;
+    bool soundPaused = false;       // paused by the user (it carries over to the next site's sound)
+    bool soundPausedAtEnd = false;  // the pause came from the sound's end
     std::unique_ptr<TooltipButton> soundButton;  // the flat site-sound button
+    std::optional<std::string> siteSoundUrl;
+    std::shared_ptr<platform::Sound> siteSound;
+    int soundLoops = 0;
+    double soundPosition = 0;  // ms: where playing started last, or where it was paused
+    // The sound item's download while it runs.
+    std::unique_ptr<ContentDownload> soundDownload;
+    // The speaker button's picture on the stage's 2D list.
+    std::shared_ptr<platform::DisplayObject> soundButtonView;
     std::optional<platform::Bitmap> stereoBadgeColor;
     std::optional<platform::Bitmap> stereoBadgeAlpha;
     bool stereoBadgeFlag = false;
@@ -550,13 +570,54 @@ public:
     void SetPanCursorAlpha(double alpha);
     void ZoomVrButton(bool on);
     [[nodiscard]] static std::string ParentDir(std::string_view url);
+    // The application folder's URL, with a final "/": where the map page's thumbnails lie.
+    [[nodiscard]] static std::string MovieBaseUrl();
     void UpdateMapPageHover();
     void OnMapEntryClick();
     void ReadImagePair(std::string_view bytes, int level, int item);
     void LoadViewMask(const std::string& bytes);
+    void OnViewMaskLoaded(int session, platform::DecodedImage&& result);
+    // Whether the view may turn to a direction: no mask, or the mask's pixel there is not black. The yaw is the
+    // mask's own (column (180 + yaw) x width / 360); any yaw and pitch map inside the picture.
+    [[nodiscard]] bool ViewMaskAllows(double yaw, double pitch) const;
     void UpdateStereoBadge();
     // Starts loading the "bgr" picture; OnBackgroundLoaded follows when it has arrived.
     void LoadBackgroundPicture(const std::string& url);
+
+    // ---- Site visit: load banner, sound, hotspots, screen controls, usage statistics ---------------------
+    static constexpr int HOTSPOT_FRAME_COUNT = 16;
+    static constexpr int hotspotRevealDuration = 3000;  // ms
+    static constexpr double vrHotspotScale = 0.5;
+    SpritePtr loadIndicatorBar;     // flat screen only
+    SpritePtr loadIndicatorKbText;  // flat screen only
+    std::string loadIndicatorText;  // the text the banner was last built with
+    // The ring animation's frames: HOTSPOT_FRAME_COUNT places (a frame not drawn yet is empty), or none.
+    std::vector<std::shared_ptr<GpuTexture>> hotspotFrames;
+    int hotspotFrame = -1;  // shown last, or built last while pre-building; -1 forces the next update
+    // The stereo badge's 2D picture, made while the GPU renderer is not running.
+    std::shared_ptr<platform::DisplayObject> stereoBadgeBitmap;
+    std::string statsServerCode;
+    // The request of the last report, kept until the next one replaces it.
+    std::shared_ptr<platform::UnreadGet> statsLoader;
+
+    // The load banner's progress, 0 to 1: the tiles in up to the target level, a lower level weighing a quarter
+    // of the one above; in VR the composed tiles of the drawn level.
+    [[nodiscard]] double LoadProgress();
+    // Loads the sound from a stored file and starts it, or readies it paused.
+    void PlaySiteSound(const std::string& url);
+    // Plays the loaded sound from position (ms) with soundLoops repetitions.
+    void PlaySound(double position);
+    void OnSoundComplete();
+    void BuildSoundButton(bool playing);
+    void PlaceSoundButton();
+    // The hover test of the flat screen's own buttons against the current pointer sample.
+    bool HitTest(TooltipButton& button);
+    // The ring radius in pixels, from the screen density (at least 1).
+    [[nodiscard]] static int HotspotRingRadius();
+    // The picture of one ring frame, 2R x 2R.
+    [[nodiscard]] static platform::Bitmap DrawHotspotFrame(int frame, int radius, bool vr);
+    // The statistics report's URL for the visit, none when nothing is to be sent over HTTP.
+    [[nodiscard]] std::optional<std::string> UsageReportUrl();
 
     // ---- Site visit: file requests, tile decoding and the level of detail ----------------------------------
     // The downloads of the visit's level, tile and item files, each freed when it has ended.
@@ -655,6 +716,13 @@ private:
     void CountStreamBytes(const ContentDownload& download, size_t bytes);
     void TakeTitles(const SiteFormat::DecodedHeader& header);
     void StartSiteItems(int32_t flags, bool assetsAvailable);
+    // The calls of VisitCalls that several steps of the visit make.
+    [[nodiscard]] bool VrSceneReadyNow();
+    [[nodiscard]] bool PageBridgeUsable();
+    void CallPageFunction(const std::string& function, const std::vector<PageArgument>& args);
+    // The parts of the load banner's update.
+    void BuildLoadIndicator(const LoadIndicatorState& inputs, double kB);
+    void UpdateLoadIndicatorBar(double progress, double kB);
     // The calls that SiteStreamCalls can watch.
     void CallDecodeTile(int level, int index, const std::string& picture);
     void CallScheduleTiles(const std::shared_ptr<TileList>& tiles);

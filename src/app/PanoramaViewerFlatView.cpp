@@ -385,17 +385,8 @@ void PanoramaViewer::StepAutomaticMotion(double dt, int width, int height) {
 }
 
 void PanoramaViewer::StepViewMask() {
-    if (!viewMask || viewMask->Empty()) return;
-    // A wanted view that is not a number leaves the mask unread.
-    if (!std::isfinite(yawTarget) || !std::isfinite(pitchTarget)) return;
-    const int width = viewMask->Width();
-    const int height = viewMask->Height();
-    // Held inside the picture: pitch -90 would read one row past the end, and a pointer that is down holds
-    // no pitch at all.
-    const double column = std::clamp(std::trunc((180 + yawTarget) * width / 360), 0.0, width - 1.0);
-    const double row = std::clamp(std::trunc((90 - pitchTarget) * height / 180), 0.0, height - 1.0);
-    const uint32_t pixel = viewMask->GetPixel(static_cast<int>(column), static_cast<int>(row));
-    if ((pixel & 0xFFFFFF) != 0) return;
+    // The lookup holds every direction inside the picture; a wanted view that is not a number is allowed.
+    if (ViewMaskAllows(yawTarget, pitchTarget)) return;
     // A forbidden direction: the wanted view goes back, and the automatic pans turn round.
     yawTarget = yawSmoothed;
     pitchTarget = pitchSmoothed;

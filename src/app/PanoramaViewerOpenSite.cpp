@@ -41,6 +41,7 @@ void PanoramaViewer::OpenSite(const std::string& url) {
 
     // 3. The visit's fields. Downloads and decodes of older visits carry an older number and are dropped.
     siteUrl = url;
+    reopenSiteUrl = url;
     siteLocalDir.reset();
     const int now = FrameClock::state.now;
     firstStartTime = now;

@@ -6,6 +6,8 @@ bool PanoramaViewer::PageBridgeAvailable() { return false; }
 
 void PanoramaViewer::CallPage(const std::string&) {}
 
+void PanoramaViewer::CallPage(const std::string&, const std::vector<PageArgument>&) {}
+
 void PanoramaViewer::OfferPageCallbacks() {}
 
 void PanoramaViewer::OnSendToPlume(const std::string&, bool) {}

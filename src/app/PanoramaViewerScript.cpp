@@ -1,7 +1,7 @@
 // Headless script commands of the viewer, test support all: the view set at once (the field of view and the
 // direction, each in its wanted, smoothed and drawn stage), a transition snapshot, the content rotation, a
-// hotspot flight to a panorama of the open group, and the lock that holds the idle auto-pan. They stand in
-// for input in tests and change nothing else.
+// hotspot flight to a panorama of the open group, the lock that holds the idle auto-pan, and the back action.
+// They stand in for input in tests and change nothing else.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -58,6 +58,14 @@ void StartFlight(PanoramaViewer& viewer, const std::string& id, double yaw, doub
 }  // namespace
 
 void PanoramaViewer::RegisterScriptCommands() {
+    // What the back key's release does.
+    ScriptCommands::Register("back", 0, 0, [](const std::vector<std::string>&) {
+        return ScriptCommands::Parsed{[] {
+                                          if (PanoramaViewer* viewer = RunningViewer())
+                                              (void)viewer->GoBack();
+                                      },
+                                      {}};
+    });
     ScriptCommands::Register("fov", 1, 1, [](const std::vector<std::string>& args) {
         const auto fov = ScriptCommands::Number(args[0]);
         if (!fov || !(*fov > 0 && *fov < 180))

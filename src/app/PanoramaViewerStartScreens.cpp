@@ -24,6 +24,8 @@ void PanoramaViewer::HideStartLogo() {}
 
 void PanoramaViewer::RemoveStartLogo() {}
 
+void PanoramaViewer::RemoveLogo() {}
+
 bool PanoramaViewer::HasStartLogo() { return false; }
 
 void PanoramaViewer::SetStereoBadge(const platform::Bitmap&) {}

@@ -76,6 +76,10 @@ size_t Wrap(int index) {
 
 }  // namespace
 
+std::optional<std::string> ContentDownload::StoragePathOf(std::string_view url) {
+    return RelativePathOf(url);
+}
+
 void ContentDownload::SetContentHosts(const std::vector<std::string>& hosts) {
     state.serverHosts.clear();
     state.gserverHosts.clear();

@@ -65,6 +65,9 @@ public:
     // The configured content hosts (one to three, "HOST" or "HOST:PORT"); fewer than three are repeated from
     // the first to fill three. None leaves both lists empty: every server URL then fails at Load.
     static void SetContentHosts(const std::vector<std::string>& hosts);
+    // The path below the content folder of a server URL, as the storage places file it; none for a local URL
+    // or a path the guard refuses.
+    [[nodiscard]] static std::optional<std::string> StoragePathOf(std::string_view url);
 
     ContentDownload(std::string url, int sessionId, int level, int index);
     ~ContentDownload();

@@ -88,6 +88,8 @@ void MenuScreen::BuildToolbar(int, int, int, bool) {}
 
 void MenuScreen::StartTransition(bool, bool) {}
 
+void MenuScreen::UpdateNetworkListener() {}
+
 void MenuScreen::FocusUp() {}
 
 void MenuScreen::FocusDown() {}

@@ -1,12 +1,14 @@
 #pragma once
 // The catalogue menu: the grid of tiles of one menu level (countries, cities, categories, sites, viewers,
-// settings), its toolbar and title bar, scrolling, thumbnails, highlights and focus, and the navigation stack of
-// up to six levels. The viewer makes it in the app's start, hands it the content URL templates, runs its frame
-// step while the menu shows and opens the site the user picks. It owns the settings screen and the catalogue.
+// settings), its toolbar and title bar, scrolling, thumbnails, highlights and focus, and the navigation stack
+// of up to six levels. The viewer makes it in the app's start, hands it the content URL templates, runs its
+// frame step while the menu shows and opens the site the user picks. It owns the settings screen and the
+// catalogue.
 //
-// The menu comes with the menu work; until then every operation does nothing and answers false, none or empty,
-// and the navigation stack stays absent.
+// The menu comes with the menu work; until then every operation does nothing and answers false, none or
+// empty, and the navigation stack stays absent.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +35,7 @@ public:
 
     struct State {
         std::optional<std::vector<std::shared_ptr<MenuLevel>>> levels;  // none until SetBaseUrls
-        std::shared_ptr<platform::NetworkMonitor> netMonitor;          // once the first probe started
+        std::shared_ptr<platform::NetworkMonitor> netMonitor;           // once the first probe started
         bool networkAvailable = true;
         bool layoutDirty = false;
         int shownLevel = 0;  // depth of the level shown, 0 for the main menu
@@ -49,11 +51,13 @@ public:
         bool vrButtonHighlighted = false;
         std::unique_ptr<ScreenSizeDialog> screenSizeEditor;  // none when closed
         std::unique_ptr<SaveViewerDialog> saveViewerDialog;  // none when closed
-        bool showMenu = true;     // settings key SHOW_MENU
-        bool showTwin = true;     // settings key SHOW_TWIN
-        bool showTrash = false;   // settings key SHOW_TRASH
-        bool showCamera = true;   // settings key SHOW_CAMERA
+        bool showMenu = true;                                // settings key SHOW_MENU
+        bool showTwin = true;                                // settings key SHOW_TWIN
+        bool showTrash = false;                              // settings key SHOW_TRASH
+        bool showCamera = true;                              // settings key SHOW_CAMERA
         bool trashShown = false;  // the trash button is offered now (follows showTrash)
+        int sideMargin = 0;       // left and right margin of the grid
+        int barLineWidth = 0;     // outline width of the bars
         void Reset() { *this = State{}; }
     };
     static State state;
@@ -64,7 +68,14 @@ public:
     MenuScreen(const MenuScreen&) = delete;
     MenuScreen& operator=(const MenuScreen&) = delete;
 
-    bool leafOpen = false;  // a site or a parameter page was chosen; the viewer opens it
+    bool leafOpen = false;                   // a site or a parameter page was chosen; the viewer opens it
+    double barHeight = 0;                    // of the toolbar and the title bar
+    uint32_t overlayBorderColor = 0x808080;  // outline of the buttons drawn over an open site
+    bool animateTransitions = true;
+    // The title bar's texts: the level's title, the opened group's detail (its city), the item's subtitle.
+    std::optional<std::string> subTitle;
+    std::optional<std::string> subTitleDetail;
+    std::optional<std::string> subTitleItem;
     int focusStartTime = 0;  // ms when the gaze or key focus began; 0 none, 1 fires at the next check
     std::shared_ptr<GpuSprite> vrWindowFrame;
     std::unique_ptr<SettingsScreen> settingsScreen;
@@ -126,6 +137,8 @@ public:
     void UpdateMenuArea();
     void BuildToolbar(int overPanoramaLevel, int pauseState, int cameraState, bool vrOnly = false);
     void StartTransition(bool forward, bool fade);
+    // Starts or stops listening to network changes as the shell enters or leaves menu mode.
+    void UpdateNetworkListener();
 
     void FocusUp();
     void FocusDown();

@@ -17,6 +17,7 @@ struct UrlStream::Core {
     Handlers handlers;
     std::vector<uint8_t> buffer;           // received and not yet drained
     std::vector<uint8_t>* sink = nullptr;  // where received bytes go instead, when the owner gave one
+    bool discard = false;                  // an unread answer: bytes are dropped as they arrive
 
     std::vector<uint8_t>& Received() { return sink != nullptr ? *sink : buffer; }
     void Take(const uint8_t* bytes, size_t count) {
@@ -57,7 +58,8 @@ struct HttpState {
     std::vector<std::weak_ptr<Core>> transfers;  // every stream that started an HTTP transfer
     HttpSettings settings;
     int started = 0;
-    int running = 0;  // from the last curl_multi_perform
+    int running = 0;                                 // from the last curl_multi_perform
+    std::vector<std::shared_ptr<UnreadGet>> unread;  // held until they end
 
     ~HttpState() {
         // Streams that outlive the program's end let go of the multi handle first.
@@ -135,6 +137,7 @@ bool HasControl(std::string_view text) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* core = static_cast<Core*>(user);
     const size_t bytes = size * count;
+    if (core->discard) return bytes;
     if (core->status == 0) {
         long code = 0;
         curl_easy_getinfo(core->easy, CURLINFO_RESPONSE_CODE, &code);
@@ -228,6 +231,16 @@ void CollectEnded(CURLM* multi) {
         curl_multi_remove_handle(multi, easy);
         core->inMulti = false;
     }
+}
+
+// Transfers whose answers someone reads.
+int AwaitedTransfers(const HttpState& state) {
+    int count = 0;
+    for (const auto& weak : state.transfers) {
+        const auto core = weak.lock();
+        if (core && core->inMulti && !core->discard) ++count;
+    }
+    return count;
 }
 
 void Perform(HttpState& state) {
@@ -421,7 +434,8 @@ void Http::Poll(int waitMs) {
     Perform(state);
     if (waitMs > 0) {
         const int64_t deadline = MonotonicMs() + waitMs;
-        for (int64_t now = MonotonicMs(); state.running > 0 && now < deadline; now = MonotonicMs()) {
+        for (int64_t now = MonotonicMs(); AwaitedTransfers(state) > 0 && now < deadline;
+             now = MonotonicMs()) {
             curl_multi_poll(state.multi, nullptr, 0, static_cast<int>(deadline - now), nullptr);
             Perform(state);
         }
@@ -473,11 +487,70 @@ void Http::Reset() {
         }
     }
     state.transfers.clear();
+    state.unread.clear();
     if (state.multi != nullptr) curl_multi_cleanup(state.multi);
     state.multi = nullptr;
     state.settings = HttpSettings{};
     state.started = 0;
     state.running = 0;
+}
+
+UnreadGet::UnreadGet() = default;
+
+UnreadGet::~UnreadGet() = default;
+
+std::shared_ptr<UnreadGet> UnreadGet::Start(const HttpRequest& request, Handlers handlers,
+                                            std::string& failure) {
+    auto get = std::make_shared<UnreadGet>();
+    get->handlers = std::move(handlers);
+    get->stream.core->discard = true;
+    const std::weak_ptr<UnreadGet> weak = get;
+    UrlStream::Handlers events;
+    // Each handler holds the request while it runs, since ending it drops the service's reference.
+    events.poll = [weak] {
+        if (const auto self = weak.lock(); self && self->handlers.poll) self->handlers.poll();
+    };
+    events.complete = [weak] {
+        if (const auto self = weak.lock()) {
+            const auto done = self->handlers.complete;
+            self->End();
+            if (done) done(self->stream.Status());
+        }
+    };
+    const auto failed = [weak](const std::string& text) {
+        if (const auto self = weak.lock()) {
+            const auto error = self->handlers.error;
+            self->End();
+            if (error) error(text);
+        }
+    };
+    events.ioError = failed;
+    events.securityError = failed;
+    get->stream.SetHandlers(std::move(events));
+    if (const auto error = get->stream.Load(request)) {
+        failure = *error;
+        return nullptr;
+    }
+    State().unread.push_back(get);
+    return get;
+}
+
+void UnreadGet::Close() {
+    stream.Close();
+    End();
+}
+
+bool UnreadGet::InProgress() const {
+    return stream.InProgress();
+}
+
+int UnreadGet::Held() {
+    return static_cast<int>(State().unread.size());
+}
+
+void UnreadGet::End() {
+    std::erase_if(State().unread,
+                  [this](const std::shared_ptr<UnreadGet>& held) { return held.get() == this; });
 }
 
 }  // namespace platform

@@ -28,6 +28,8 @@
 
 namespace platform {
 
+class UnreadGet;
+
 struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;  // name, value
@@ -76,7 +78,40 @@ public:
     struct Core;
 
 private:
+    friend class UnreadGet;
     std::shared_ptr<Core> core;
+};
+
+// A GET whose answer nobody reads: its body is dropped as it arrives, never kept or parsed; redirects are
+// followed as above. The service holds the request until it ends (an answer, an error, or Close), so whoever
+// starts it may forget it. It runs on the one multi handle; its owner keeps any time limit in the poll
+// handler, as content downloads do. Headless turns do not wait for it.
+class UnreadGet {
+public:
+    struct Handlers {
+        std::function<void()> poll;  // once per poll while it runs
+        std::function<void(int status)> complete;
+        std::function<void(const std::string& text)> error;  // I/O or security error
+    };
+
+    // Starts the request; none, with the reason in failure, when it cannot be made.
+    [[nodiscard]] static std::shared_ptr<UnreadGet> Start(const HttpRequest& request, Handlers handlers,
+                                                          std::string& failure);
+    // Ends it; no handler runs afterwards.
+    void Close();
+    [[nodiscard]] bool InProgress() const;
+    // Requests the service holds (tests).
+    [[nodiscard]] static int Held();
+
+    UnreadGet();
+    ~UnreadGet();
+    UnreadGet(const UnreadGet&) = delete;
+    UnreadGet& operator=(const UnreadGet&) = delete;
+
+private:
+    void End();
+    UrlStream stream;
+    Handlers handlers;
 };
 
 struct HttpSettings {

@@ -140,6 +140,28 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
              o.referer = v;
              return {};
          }},
+        {"--stats-url",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             // The folder of the statistics script: an http(s) address of a host and a path, nothing more.
+             const std::string lower = ToLowerAscii(v);
+             const size_t schemeEnd = lower.starts_with("http://")    ? 7
+                                      : lower.starts_with("https://") ? 8
+                                                                      : 0;
+             const bool clean = std::none_of(v.begin(), v.end(), [](char c) {
+                 return static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '?' || c == '#' ||
+                        c == '\\';
+             });
+             const size_t slash = v.find('/', schemeEnd);
+             const std::string host =
+                 v.substr(schemeEnd, slash == std::string::npos ? std::string::npos : slash - schemeEnd);
+             if (schemeEnd == 0 || !clean || host.empty() || host.find('@') != std::string::npos) {
+                 return "--stats-url takes an http:// or https:// address of a folder, without a user name, "
+                        "password, query or fragment, not \"" +
+                        v + "\"";
+             }
+             o.statsUrl = v.ends_with('/') ? v : v + "/";
+             return {};
+         }},
         {"--viewer", TextOption("--viewer", &LaunchOptions::viewer)},
         {"--website",
          [](LaunchOptions& o, const std::string& v) -> std::string {
@@ -250,6 +272,7 @@ Runs in a window unless --headless is given.
   --dpi N                 the screen density in pixels per inch (default: the display's; 96 headless)
   --content-hosts H1[,H2[,H3]]  content servers (default: none)
   --referer URL           the page address sent as "Referer" to content servers (default: none)
+  --stats-url URL         the folder of the usage statistics script "_fm.pl" (default: none, nothing is sent)
   --profile-host HOST[:PORT]  the viewer-configuration service of profile URLs (default: google.com)
   --no-gpu                draw without the GPU
   --vr                    start in VR

@@ -9,6 +9,7 @@
 #include "platform/result_queue.h"
 #include "platform/script.h"
 #include "platform/sensors.h"
+#include "platform/sound.h"
 #include "platform/strings.h"
 #include "platform/timers.h"
 
@@ -411,6 +412,7 @@ bool Stage::Step() {
     // of content servers a moment to arrive in the turn they were asked for.
     ResultQueue::Poll(state.impl->Headless());
     Http::Poll(state.impl->Headless() ? HEADLESS_HTTP_WAIT_MS : 0);
+    SoundService::Poll();
     state.drawRequested = false;
     Listeners(StageEvent::EnterFrame).Raise();
     ++state.framesRun;

@@ -7,8 +7,8 @@
 //
 // One loop turn, in this order: read the tick time; deliver the due events (the window's queue, or the
 // script's lines for this frame in file order) and sensor samples; fire due timers; hand over results queued
-// by platform workers; raise the per-frame event; raise the draw event when a per-frame step asked for it;
-// present the 2D list when it is the display.
+// by platform workers, HTTP progress and sound completions; raise the per-frame event; raise the draw event
+// when a per-frame step asked for it; present the 2D list when it is the display.
 // Exiting (the window closed, or the script's `quit`) is raised in the event phase and ends the loop there.
 
 #include <cstdint>

@@ -212,12 +212,11 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
             Log(std::string(READ_ERROR_PREFIX) + "the map name \"" + name +
                 "\" is refused; the site has no map");
         } else if (!visit.mapHotspots) {
+            // The installed map is read with or without a menu: a direct start of a group has hotspots too.
             RemoveHotspotSprites();
-            if (assetsAvailable) {
-                if (std::optional<std::string> text =
-                        AppResources::ReadDataText(SiteFormat::MapFileName(*mapName))) {
-                    ParseMapFile(*text);
-                }
+            if (std::optional<std::string> text =
+                    AppResources::ReadDataText(SiteFormat::MapFileName(*mapName))) {
+                ParseMapFile(*text);
             }
         } else {
             SelectHotspots();
@@ -438,7 +437,8 @@ void PanoramaViewer::TakeTileRecord(ContentDownload& download, int index, std::s
     } else {
         tile->bytesReceived = true;
         tile->wanted = false;
-        if (shell.gpuActive) GpuRenderer::SetTileBytes(level, GpuRenderer::TileSlot(index), *tile->imageBytes);
+        if (shell.gpuActive)
+            GpuRenderer::SetTileBytes(level, GpuRenderer::TileSlot(index), *tile->imageBytes);
         SetTileState(level, index, 0);
     }
     const auto recordSize = static_cast<int>(SiteFormat::TILE_RECORD_HEAD + body.size());

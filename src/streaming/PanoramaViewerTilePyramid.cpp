@@ -435,6 +435,7 @@ void PanoramaViewer::Reset(bool keepTiles) {
     if (shell.gpuActive) GpuRenderer::Reset(keepTiles);
     if (!keepTiles) {
         siteUrl.reset();
+        reopenSiteUrl.reset();
         siteLocalDir.reset();
         siteTitle.reset();
         RemoveTitleBar();

@@ -182,14 +182,15 @@ std::string SiteFormat::MaskBlockName(std::string_view mapName) {
     return std::string(mapName) + "_MASK";
 }
 
+bool SiteFormat::IsSiteId(std::string_view id) {
+    return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
+    });
+}
+
 bool SiteFormat::IsSafeMapName(std::string_view name) {
-    if (name.empty() || name.size() > MAP_NAME_MAX) return false;
-    for (char c : name) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
+    return name.size() <= MAP_NAME_MAX && IsSiteId(name);
 }
 
 // --- Geometry ---

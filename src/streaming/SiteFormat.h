@@ -55,6 +55,8 @@ public:
     // A map name becomes part of a path and of block names: only [A-Za-z0-9_-]{1,64} is accepted.
     static constexpr size_t MAP_NAME_MAX = 64;
     [[nodiscard]] static bool IsSafeMapName(std::string_view name);
+    // A site or panorama id, as folder names, invocation URLs and map files carry it: [A-Za-z0-9_-]+.
+    [[nodiscard]] static bool IsSiteId(std::string_view id);
 
     // --- Header flags ---
 

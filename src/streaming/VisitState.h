@@ -1,13 +1,14 @@
 #pragma once
 // The site visit's class-wide fields: the download counters, the load indicator, the site's and the map's
 // hotspots, the stereo flag and badge, the whole-level count, the pending arrival view, and the calls of the
-// site stream parser that tests and the site check tool watch. One record, reached as
-// `PanoramaViewer::visit.x` and reset whole between tests.
+// site stream parser and of the visit into other owners that tests and the site check tool watch. One record,
+// reached as `PanoramaViewer::visit.x` and reset whole between tests.
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/ShellRecords.h"
@@ -26,6 +27,23 @@ struct SiteStreamCalls {
     std::function<bool(const std::shared_ptr<TileList>& tiles)> scheduleTiles;
     std::function<void(int level)> requestLevelFile;
     std::function<void(int item)> requestItemFile;  // LOGO_PAIR_STREAM, VIEW_MASK_STREAM, ...
+};
+
+// An argument of a page function call: a text or a number.
+using PageArgument = std::variant<std::string, double>;
+
+// Calls of the site visit into operations that the shell's other parts, the menu and the page bridge own. An
+// empty entry calls the operation; tests set them to watch the calls and script their answers.
+struct VisitCalls {
+    std::function<void()> deleteDownloadedFiles;
+    std::function<void()> leaveFullscreen;
+    std::function<bool(bool reopenAfter, bool finishRotation)> menuGoBack;
+    std::function<void(bool forward, bool fade)> menuStartTransition;
+    std::function<bool(const std::string& url, bool reselect)> selectSite;
+    std::function<void(int level, int pauseState, int cameraState)> buildToolbar;
+    std::function<bool()> pageBridgeAvailable;
+    std::function<void(const std::string& function, const std::vector<PageArgument>& args)> callPage;
+    std::function<bool()> vrSceneReady;
 };
 
 struct VisitState {
@@ -59,5 +77,6 @@ struct VisitState {
     double pendingArrivalPitch = 0;
     double pendingArrivalFov = 0;
     SiteStreamCalls calls;
+    VisitCalls ownerCalls;
     void Reset();
 };

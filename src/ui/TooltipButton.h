@@ -24,4 +24,7 @@ public:
     int itemWidth = 0;
     int itemHeight = 0;
     bool hovered = false;
+
+    // Shows or removes the label beside the button.
+    void ShowTooltip(bool) {}
 };

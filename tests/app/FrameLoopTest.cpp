@@ -36,7 +36,8 @@ public:
     Status UploadVertices(const platform::VertexBufferHandle&, const float*, int) override { return {}; }
     platform::GpuCreated<platform::IndexBufferHandle> CreateIndexBuffer(int) override { return {}; }
     Status UploadIndices(const platform::IndexBufferHandle&, const uint32_t*, int) override { return {}; }
-    platform::GpuCreated<platform::TextureHandle> CreateTexture(int, int, platform::GpuTextureFormat, bool) override {
+    platform::GpuCreated<platform::TextureHandle> CreateTexture(int, int, platform::GpuTextureFormat,
+                                                                bool) override {
         return {};
     }
     Status UploadTexture(const platform::TextureHandle&, const platform::Bitmap&) override { return {}; }
@@ -219,8 +220,10 @@ TEST_F(AppTest, SwitchToHeadControl) {
         bool switches;
     };
     const Case cases[] = {
-        {"21 degrees of heading with a finger down", -40, 21, -40, true, false, false, true, false, false, false},
-        {"the same with no finger down at pitch -40", -40, 21, -40, false, false, false, true, false, false, true},
+        {"21 degrees of heading with a finger down", -40, 21, -40, true, false, false, true, false, false,
+         false},
+        {"the same with no finger down at pitch -40", -40, 21, -40, false, false, false, true, false, false,
+         true},
         {"the same at pitch -60", -60, 21, -60, false, false, false, true, false, false, false},
         {"20 degrees is not enough", 0, 20, 0, false, false, false, true, false, false, false},
         {"21 degrees of pitch", 0, 0, 21, false, false, false, true, false, false, true},
@@ -231,7 +234,8 @@ TEST_F(AppTest, SwitchToHeadControl) {
         {"a dialog in VR", 0, 30, 0, false, true, false, true, false, true, true},
         {"the menu on the flat screen", 0, 30, 0, false, false, false, true, true, false, false},
         {"the menu in VR", 0, 30, 0, false, true, false, true, true, false, true},
-        {"across the wrap: 179 to -179 is 2 degrees", 0, 0, 0, false, false, false, true, false, false, false},
+        {"across the wrap: 179 to -179 is 2 degrees", 0, 0, 0, false, false, false, true, false, false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +313,8 @@ TEST_F(AppTest, RollFollowsTheHeadOrEasesToTheContentRotation) {
         Shell().headRefPitch = Shell().headRefRoll = Shell().headRefHeading = 0;
         Shell().roll = c.roll;
         Shell().uiRotation = c.uiRotation;
-        Shell().cameraMode = std::string(c.headMode ? PanoramaViewer::CAMERA_MODE_HEAD : PanoramaViewer::CAMERA_MODE_NONE);
+        Shell().cameraMode =
+            std::string(c.headMode ? PanoramaViewer::CAMERA_MODE_HEAD : PanoramaViewer::CAMERA_MODE_NONE);
         Shell().pointerDown = true;  // no switch to head control during the case
         auto& touch = Viewer().touchTracker;
         if (c.fingerRestsInHeadMode) {
@@ -348,10 +353,15 @@ TEST_F(AppTest, VrErrorHold) {
         FrameClock::state.now = now;
         EXPECT_TRUE(Step());
     };
-    // A red banner.
-    PanoramaViewer::visit.loadIndicator = std::make_shared<GpuSprite>();
-    Viewer().drawnIndicatorState = LoadIndicatorState{};
-    Viewer().drawnIndicatorState->indicatorColor = 0xFF0000;
+    // A red banner: the visit's stream failed.
+    ViewerConfig::vrMenuSizeSmall = 400;
+    const auto redBanner = [this] {
+        Viewer().siteStreamState = std::string(DownloadState::ERROR_READ);
+        Viewer().UpdateLoadIndicator(false);
+        ASSERT_TRUE(PanoramaViewer::visit.loadIndicator);
+        ASSERT_EQ(Viewer().drawnIndicatorState->indicatorColor, 0xFF0000);
+    };
+    redBanner();
     frameAt(1000);
     EXPECT_EQ(Viewer().vrErrorSince, 1000);
     frameAt(2000);
@@ -359,11 +369,13 @@ TEST_F(AppTest, VrErrorHold) {
     EXPECT_EQ(Viewer().vrErrorSince, 1000);
     frameAt(4001);
     EXPECT_EQ(Viewer().vrErrorSince, 0);  // the viewer went back; the next error gets its own hold
+    EXPECT_FALSE(PanoramaViewer::visit.loadIndicator);
+    redBanner();
     frameAt(4002);
     EXPECT_EQ(Viewer().vrErrorSince, 4002);
 
-    // A banner of another colour is no error.
-    Viewer().drawnIndicatorState->indicatorColor = 0x202020;
+    // Without a banner there is nothing to hold.
+    Viewer().RemoveLoadIndicator();
     frameAt(5000);
     EXPECT_EQ(Viewer().vrErrorSince, 0);
 
@@ -421,13 +433,19 @@ TEST_F(AppTest, DialogResults) {
         {"viewer trash OK on the phone's viewer", true, "OK", trash, false, def, 2, 2, true, false, 1, 2},
         {"viewer trash OK on a saved viewer", true, "OK", trash, false, saved, 2, 2, true, false, 2, 1},
         {"viewer trash OK with the list empty", true, "OK", trash, false, def, 0, 1, true, false, 0, 1},
-        {"viewer trash OK with the saved list empty", true, "OK", trash, false, saved, 1, 0, true, false, 1, 0},
+        {"viewer trash OK with the saved list empty", true, "OK", trash, false, saved, 1, 0, true, false, 1,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetAll();
         StartPanorama();
         ASSERT_TRUE(Step());
+        // The empty level file's error banner is not what this test looks at.
+        Viewer().RemoveLoadIndicator();
+        Viewer().deleteOnBack = false;
+        int deletions = 0;
+        PanoramaViewer::visit.ownerCalls.deleteDownloadedFiles = [&deletions] { ++deletions; };
         ViewerConfig::currentViewer = c.currentViewer;
         CardboardParams::scannedViewers.assign(c.scanned, a);
         if (c.scanned > 1) CardboardParams::scannedViewers[1] = b;
@@ -440,7 +458,9 @@ TEST_F(AppTest, DialogResults) {
         Shell().activeDialog->result = c.result;
         ASSERT_TRUE(Step());
         EXPECT_EQ(Shell().activeDialog == nullptr, c.disposed);
-        EXPECT_EQ(Viewer().deleteOnBack, c.deleteOnBack);
+        // The delete question's OK marks the site and goes back, which deletes it first.
+        EXPECT_FALSE(Viewer().deleteOnBack);
+        EXPECT_EQ(deletions, c.deleteOnBack ? 1 : 0);
         ASSERT_EQ(CardboardParams::scannedViewers.size(), c.scannedAfter);
         ASSERT_EQ(CardboardParams::savedViewers.size(), c.savedAfter);
         if (c.scannedAfter == 1 && c.scanned == 2) {

@@ -88,6 +88,7 @@ TEST_F(OpenSiteTest, OpeningResetsTheVisitAndMarksTheFirstMapEntry) {
     visit.hoveredHotspot = 2;
     v.toolbarBuiltLevel = 1;
     v.drawnIndicatorState = LoadIndicatorState{};
+    v.drawnIndicatorState->indicatorColor = 0xFF0000;
     Shell().vrZoom = 1;
     v.idleDelay = v.inputIdleDelay;
     FrameClock::state.now = 4321;
@@ -117,7 +118,8 @@ TEST_F(OpenSiteTest, OpeningResetsTheVisitAndMarksTheFirstMapEntry) {
     EXPECT_FALSE(v.deleteOnBack);
     EXPECT_EQ(visit.hoveredHotspot, -1);
     EXPECT_EQ(v.toolbarBuiltLevel, -1);
-    EXPECT_FALSE(v.drawnIndicatorState);
+    // The banner of the new visit was built from scratch by the level file's request.
+    EXPECT_TRUE(!v.drawnIndicatorState || v.drawnIndicatorState->indicatorColor == 0);
     EXPECT_EQ(Shell().vrZoom, 0);
     EXPECT_FALSE(visit.mapSites[0].visited);
     EXPECT_TRUE(visit.mapSites[1].visited);
@@ -341,6 +343,7 @@ TEST_F(OpenSiteTest, HotspotsOfThePanoramaGetSphereViewsWithTheGpu) {
     EXPECT_TRUE(visit.hotspotSprites.empty());
 
     Shell().gpuActive = true;
+    v.RemoveLoadIndicator();  // only the hotspots' views are counted
     for (const bool vr : {false, true}) {
         GpuRenderer::vrMode = vr;
         v.SelectHotspots();

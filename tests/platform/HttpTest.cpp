@@ -331,3 +331,49 @@ TEST_F(HttpTest, ChunksReachTheFrameThreadOnlyWhenPolled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A GET whose answer nobody reads: the body is dropped, a redirect is followed, the service holds the request
+// until it ends, and a failure reaches the error handler.
+TEST_F(PlatformTest, UnreadGetDiscardsTheAnswerAndIsHeldUntilItEnds) {
+    ScriptedServer server;
+    server.Serve("/r?x=1", std::string(100000, 'a'));
+    server.Redirect("/moved", "/r?x=1");
+    server.Stall("/stall");
+    struct Result {
+        int status = -1;
+        std::string error;
+        int polls = 0;
+    };
+    std::vector<Result> results(3);
+    std::vector<std::string> paths = {"/r?x=1", "/moved", "/stall"};
+    for (size_t i = 0; i < paths.size(); ++i) {
+        platform::UnreadGet::Handlers handlers;
+        handlers.complete = [&results, i](int status) { results[i].status = status; };
+        handlers.error = [&results, i](const std::string& text) { results[i].error = text; };
+        handlers.poll = [&results, i] { ++results[i].polls; };
+        std::string failure;
+        // Nobody keeps the request: the service does.
+        EXPECT_TRUE(platform::UnreadGet::Start({server.Url(paths[i]), {}}, std::move(handlers), failure))
+            << failure;
+    }
+    EXPECT_EQ(platform::UnreadGet::Held(), 3);
+    ASSERT_TRUE(PumpUntil([&] { return results[0].status >= 0 && results[1].status >= 0; }));
+    EXPECT_EQ(results[0].status, 200);
+    EXPECT_EQ(results[1].status, 200);
+    EXPECT_EQ(server.CountFor("/r?x=1"), 2);
+    EXPECT_EQ(platform::UnreadGet::Held(), 1);
+    EXPECT_GT(results[2].polls, 0);
+    EXPECT_EQ(results[2].status, -1);
+
+    server.Stop();
+    ASSERT_TRUE(PumpUntil([&] { return !results[2].error.empty(); }));
+    EXPECT_EQ(platform::UnreadGet::Held(), 0);
+
+    std::string failure;
+    EXPECT_FALSE(platform::UnreadGet::Start({"http://bad host/", {}}, {}, failure));
+    EXPECT_FALSE(failure.empty());
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "platform/result_queue.h"
 #include "platform/script.h"
 #include "platform/sensors.h"
+#include "platform/sound.h"
 #include "platform/stage.h"
 #include "platform/system_info.h"
 #include "platform/system_open.h"
@@ -30,6 +31,7 @@ inline void ResetPlatform() {
     platform::SystemInfo::Reset();
     platform::SystemOpen::Reset();
     platform::Http::Reset();
+    platform::SoundService::Reset();
     platform::Http::Configure({.noProxy = "*"});  // tests reach 127.0.0.1 only, never through a proxy
     // The decoder first: its workers post into the result queue until they stop.
     platform::ImageDecoder::Reset();

@@ -48,6 +48,8 @@ TEST_F(PanoramaDisplaysAgreeTest, TheGpuFrameAndTheDisplayListFrameShowTheSameVi
     params.height = HEIGHT;
     Start(params);
     PanoramaViewer& viewer = Viewer();
+    // The panoramas are compared, not the load banner over the GPU frame.
+    viewer.RemoveLoadIndicator();
     ASSERT_TRUE(FlatPanorama::Show(viewer, 24, TILE, [](int index) {
         return std::make_shared<const platform::Bitmap>(FlatTiles::Make(0, index, TILE, TILE));
     }));
