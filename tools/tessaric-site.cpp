@@ -5,6 +5,7 @@
 //   tessaric-site break VARIANT --id ID --out DIR [--file NAME --at N] [site options]
 //   tessaric-site demo  --out DATA_DIR
 //   tessaric-site check SITE_FOLDER...
+//   tessaric-site check --map MAP_FILE   (the viewer's reading of a site group's map file)
 //
 // Site options:
 //   --stereo --segments 24|48 --tile-pixels N --levels N --start-level N --quality Q
@@ -16,6 +17,7 @@
 //   TARGET,YAW,PITCH,ZOOM,ARRIVAL_YAW,ARRIVAL_PITCH,ARRIVAL_ZOOM,KEEP]
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +32,7 @@
 #include "fixture/SiteCheck.h"
 #include "fixture/SitePacker.h"
 #include "platform/image_decoder.h"
+#include "streaming/MapFileReader.h"
 
 namespace {
 
@@ -96,106 +99,124 @@ struct Command {
     MapFile map;
 };
 
-// Reads the options shared by pack and break; gives an error text or none.
-std::optional<std::string> ReadOptions(Arguments& args, Command& command) {
-    SiteOptions& site = command.site;
-    std::string inputLeft;
-    std::string inputRight;
-    while (args.More()) {
-        const std::string option = args.Next("");
-        const auto integer = [&](int& target) {
-            const std::optional<int> value = ToInt(args.Next(option));
-            if (!value)
-                args.error = option + " needs a whole number";
-            else
-                target = *value;
-        };
-        if (option == "--id")
-            site.id = args.Next(option);
-        else if (option == "--out")
-            command.out = args.Next(option);
-        else if (option == "--stereo")
-            site.stereo = true;
-        else if (option == "--segments")
-            integer(site.segments);
-        else if (option == "--tile-pixels")
-            integer(site.tilePixels);
-        else if (option == "--levels")
-            integer(site.levelCount);
-        else if (option == "--start-level")
-            integer(site.startLevel);
-        else if (option == "--quality")
-            integer(site.quality);
-        else if (option == "--titles")
-            site.titles = args.Next(option);
-        else if (option == "--start-view") {
-            const std::vector<std::string> parts = SplitAt(args.Next(option), ',');
-            std::vector<double> values;
-            for (const std::string& part : parts) {
-                if (std::optional<double> v = ToNumber(part)) values.push_back(*v);
-            }
-            if (values.size() != 3) return "--start-view needs YAW,PITCH,FOV";
+void ReadInteger(Arguments& args, const std::string& option, int& target) {
+    const std::optional<int> value = ToInt(args.Next(option));
+    if (!value)
+        args.error = option + " needs a whole number";
+    else
+        target = *value;
+}
+
+// Reads one option of the site's picture and header; false when the option is not one of them. A bad value
+// leaves its message in args.error.
+bool ReadSiteOption(const std::string& option, Arguments& args, SiteOptions& site, std::string& inputLeft,
+                    std::string& inputRight) {
+    if (option == "--id")
+        site.id = args.Next(option);
+    else if (option == "--stereo")
+        site.stereo = true;
+    else if (option == "--segments")
+        ReadInteger(args, option, site.segments);
+    else if (option == "--tile-pixels")
+        ReadInteger(args, option, site.tilePixels);
+    else if (option == "--levels")
+        ReadInteger(args, option, site.levelCount);
+    else if (option == "--start-level")
+        ReadInteger(args, option, site.startLevel);
+    else if (option == "--quality")
+        ReadInteger(args, option, site.quality);
+    else if (option == "--titles")
+        site.titles = args.Next(option);
+    else if (option == "--start-view") {
+        const std::vector<std::string> parts = SplitAt(args.Next(option), ',');
+        std::vector<double> values;
+        for (const std::string& part : parts) {
+            if (std::optional<double> v = ToNumber(part)) values.push_back(*v);
+        }
+        if (values.size() != 3) {
+            args.error = "--start-view needs YAW,PITCH,FOV";
+        } else {
             site.startYaw = values[0];
             site.startPitch = values[1];
             site.startFov = values[2];
-        } else if (option == "--map-name")
-            site.mapName = args.Next(option);
-        else if (option == "--flag") {
-            int flag = 0;
-            integer(flag);
-            site.extraFlags |= flag;
-        } else if (option == "--stereo-shift")
-            integer(site.stereoShift);
-        else if (option == "--logo")
-            site.logo = true;
-        else if (option == "--sound")
-            site.sound = true;
-        else if (option == "--mask-below") {
-            const std::optional<double> pitch = ToNumber(args.Next(option));
-            if (!pitch) return "--mask-below needs a pitch";
+        }
+    } else if (option == "--map-name")
+        site.mapName = args.Next(option);
+    else if (option == "--flag") {
+        int flag = 0;
+        ReadInteger(args, option, flag);
+        site.extraFlags |= flag;
+    } else if (option == "--stereo-shift")
+        ReadInteger(args, option, site.stereoShift);
+    else if (option == "--logo")
+        site.logo = true;
+    else if (option == "--sound")
+        site.sound = true;
+    else if (option == "--mask-below") {
+        const std::optional<double> pitch = ToNumber(args.Next(option));
+        if (!pitch)
+            args.error = "--mask-below needs a pitch";
+        else
             site.maskBelowPitch = *pitch;
-        } else if (option == "--input")
-            inputLeft = args.Next(option);
-        else if (option == "--input-right")
-            inputRight = args.Next(option);
-        else if (option == "--flat")
-            site.source = TileSource::Flat;
-        else if (option == "--file")
-            command.breakFile = args.Next(option);
-        else if (option == "--at") {
-            int at = 0;
-            integer(at);
-            if (at < 0) return "--at needs a byte count";
+    } else if (option == "--input")
+        inputLeft = args.Next(option);
+    else if (option == "--input-right")
+        inputRight = args.Next(option);
+    else if (option == "--flat")
+        site.source = TileSource::Flat;
+    else
+        return false;
+    return true;
+}
+
+// Reads one option of the output, the break, the catalogue line or the map file; false when the option is not
+// one of them. A bad value leaves its message in args.error.
+bool ReadCommandOption(const std::string& option, Arguments& args, Command& command) {
+    if (option == "--out")
+        command.out = args.Next(option);
+    else if (option == "--file")
+        command.breakFile = args.Next(option);
+    else if (option == "--at") {
+        int at = 0;
+        ReadInteger(args, option, at);
+        if (at < 0)
+            args.error = "--at needs a byte count";
+        else
             command.breakAt = static_cast<size_t>(at);
-        } else if (option == "--catalogue")
-            command.catalogue = args.Next(option);
-        else if (option == "--category")
-            command.line.category = args.Next(option);
-        else if (option == "--country")
-            command.line.country = args.Next(option);
-        else if (option == "--city")
-            command.line.city = args.Next(option);
-        else if (option == "--parent")
-            command.line.parent = args.Next(option);
-        else if (option == "--map-file")
-            command.mapFile = args.Next(option);
-        else if (option == "--map-title")
-            command.map.title = args.Next(option);
-        else if (option == "--hotspot") {
-            const std::vector<std::string> parts = SplitAt(args.Next(option), ',');
-            std::vector<double> values;
-            for (size_t i = 1; i < parts.size(); ++i) {
-                if (std::optional<double> v = ToNumber(parts[i])) values.push_back(*v);
-            }
-            if (parts.size() != 8 || values.size() != 7) return "--hotspot needs TARGET and 7 numbers";
+    } else if (option == "--catalogue")
+        command.catalogue = args.Next(option);
+    else if (option == "--category")
+        command.line.category = args.Next(option);
+    else if (option == "--country")
+        command.line.country = args.Next(option);
+    else if (option == "--city")
+        command.line.city = args.Next(option);
+    else if (option == "--parent")
+        command.line.parent = args.Next(option);
+    else if (option == "--map-file")
+        command.mapFile = args.Next(option);
+    else if (option == "--map-title")
+        command.map.title = args.Next(option);
+    else if (option == "--hotspot") {
+        const std::vector<std::string> parts = SplitAt(args.Next(option), ',');
+        std::vector<double> values;
+        for (size_t i = 1; i < parts.size(); ++i) {
+            if (std::optional<double> v = ToNumber(parts[i])) values.push_back(*v);
+        }
+        if (parts.size() != 8 || values.size() != 7) {
+            args.error = "--hotspot needs TARGET and 7 numbers";
+        } else {
             command.map.hotspots.push_back({"", parts[0], values[0], values[1], values[2], values[3],
                                             values[4], values[5], static_cast<int>(values[6])});
-        } else {
-            return "unknown option " + option;
         }
-        if (!args.error.empty()) return args.error;
-    }
-    if (command.out.empty()) return "--out is missing";
+    } else
+        return false;
+    return true;
+}
+
+// The source pictures named by --input and --input-right; gives an error text or none.
+std::optional<std::string> LoadInputs(SiteOptions& site, const std::string& inputLeft,
+                                      const std::string& inputRight) {
     std::string error;
     if (!inputLeft.empty()) {
         std::optional<platform::Bitmap> left = LoadPicture(inputLeft, error);
@@ -209,6 +230,22 @@ std::optional<std::string> ReadOptions(Arguments& args, Command& command) {
         site.rightPicture = std::move(*right);
     }
     return std::nullopt;
+}
+
+// Reads the options shared by pack and break; gives an error text or none.
+std::optional<std::string> ReadOptions(Arguments& args, Command& command) {
+    std::string inputLeft;
+    std::string inputRight;
+    while (args.More()) {
+        const std::string option = args.Next("");
+        if (!ReadSiteOption(option, args, command.site, inputLeft, inputRight) &&
+            !ReadCommandOption(option, args, command)) {
+            return "unknown option " + option;
+        }
+        if (!args.error.empty()) return args.error;
+    }
+    if (command.out.empty()) return "--out is missing";
+    return LoadInputs(command.site, inputLeft, inputRight);
 }
 
 std::optional<std::string> AppendFile(const std::string& path, const std::string& text) {
@@ -298,9 +335,56 @@ int Demo(Arguments& args) {
     return 0;
 }
 
+const char* Shown(const std::optional<std::string>& text) {
+    return text ? text->c_str() : "";
+}
+
+// The map as the viewer takes it; exit status 1 when a line is skipped, 2 when the file cannot be read.
+int CheckMap(Arguments& args) {
+    const std::string path = args.Next("--map");
+    if (!args.error.empty()) return Fail(args.error);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        (void)Fail("cannot read " + path);
+        return 2;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const MapFileContent map = MapFileReader::Read(text, "");
+    std::printf("map %s\n", path.c_str());
+    if (map.hasTitle) {
+        std::printf("title: %s\n", map.title.c_str());
+        std::printf("thumbnail width %d, title size %d\n", map.thumbWidth, map.titleSize);
+    } else {
+        std::printf("no title line: no entries and no hotspots\n");
+    }
+    std::printf("entries: %zu\n", map.entries.size());
+    for (const PanoramaEntry& entry : map.entries) {
+        std::printf("  %s: titles \"%s\"%s", Shown(entry.panoramaId), Shown(entry.titles),
+                    entry.isStereo ? ", stereo" : "");
+        if (std::isfinite(entry.sunYaw))
+            std::printf(", sun at yaw %g pitch %g", entry.sunYaw, entry.sunPitch);
+        std::printf("\n");
+    }
+    std::printf("hotspots: %zu\n", map.hotspots.size());
+    for (const Hotspot& h : map.hotspots) {
+        std::printf("  %s -> %s at yaw %g pitch %g, approach zoom %g; arrival yaw %g pitch %g zoom %g%s\n",
+                    Shown(h.sourcePanoramaId), Shown(h.targetPanoramaId), h.hotspotYaw, h.hotspotPitch,
+                    h.approachZoom, -h.arrivalYaw, h.arrivalPitch, h.arrivalZoom,
+                    h.keepZoom != 0 ? ", keeps the zoom" : "");
+    }
+    std::printf("skipped lines: %zu\n", map.skipped.size());
+    for (const MapFileContent::SkippedLine& skipped : map.skipped)
+        std::printf("  line %d: %s\n", skipped.line, skipped.reason.c_str());
+    return map.skipped.empty() ? 0 : 1;
+}
+
 // Exit status 1 when any folder has an error.
 int Check(Arguments& args) {
     if (!args.More()) return Fail("check needs a site folder");
+    if (args.items[args.at] == "--map") {
+        ++args.at;
+        return CheckMap(args);
+    }
     int status = 0;
     while (args.More()) {
         const SiteCheckReport report = SiteCheck::Check(args.Next("check"));
@@ -316,6 +400,7 @@ void Usage() {
                  "       tessaric-site break VARIANT --id ID --out DIR [--file NAME --at N] [options]\n"
                  "       tessaric-site demo --out DATA_DIR\n"
                  "       tessaric-site check SITE_FOLDER...\n"
+                 "       tessaric-site check --map MAP_FILE\n"
                  "variants:");
     for (std::string_view name : SitePacker::VariantNames()) {
         std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());

@@ -69,29 +69,9 @@ int Usage() {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    int language = -1;
-    std::string out;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--lang")
-            language = std::atoi(argv[i + 1]);
-        else if (option == "--out")
-            out = argv[i + 1];
-        else
-            return Usage();
-    }
-    if (language < 0 || language > 4 || out.empty() || argc != 5) return Usage();
-    if (std::getenv("FONTCONFIG_FILE") == nullptr) {
-        setenv("FONTCONFIG_FILE", TESSARIC_FONTS_CONF, 1);
-    }
-    Localizer::state.language = language;
-
-    Sheet sheet;
-    sheet.bitmap.Fill(0xFF1C232E);
-    const int right = MARGIN * 2 + CELL_WIDTH;
+// Every language through both paths; gives the y below the rows.
+int DrawLanguageRows(Sheet& sheet) {
+    constexpr int right = MARGIN * 2 + CELL_WIDTH;
     int y = 40;
     for (int row = 0; row < 5; ++row, y += 78) {
         const bool arabic = row == Localizer::LANGUAGE_ARABIC;
@@ -108,6 +88,12 @@ int main(int argc, char** argv) {
                        (arabic ? ": layout path, right to left" : ": layout path, italic"));
     }
 
+    return y;
+}
+
+// A long text fitted to its box, with its shorter alternative.
+void DrawFittedText(Sheet& sheet, int y) {
+    constexpr int right = MARGIN * 2 + CELL_WIDTH;
     const std::string longText = "Mescid-i Nebevi, the Prophet's Mosque, seen from its courtyard at dawn";
     DrawTextArgs fitted =
         DrawTextArgs{.text = longText, .size = 40, .color = 0xFFFFFF, .width = CELL_WIDTH, .height = 110};
@@ -119,8 +105,11 @@ int main(int argc, char** argv) {
     fitted.italic = Localizer::state.language != Localizer::LANGUAGE_ARABIC;
     fitted.rightToLeft = !fitted.italic;
     sheet.Call(fitted, right, y + 10, "multiline, maxHeightRatio 0.8, altText (layout path)");
-    y += 150;
+}
 
+// Centred texts shifted off their centre; gives the y below them.
+int DrawCenterShifts(Sheet& sheet, int y) {
+    constexpr int right = MARGIN * 2 + CELL_WIDTH;
     for (const double shift : {0.0, 200.0}) {
         DrawTextArgs centered =
             DrawTextArgs{.text = "Kaaba", .size = 28, .color = 0xFFFFFF, .width = CELL_WIDTH, .height = 48};
@@ -135,6 +124,12 @@ int main(int argc, char** argv) {
         y += 78;
     }
 
+    return y;
+}
+
+// Shadow and glow over a light ground.
+void DrawFilters(Sheet& sheet, int y) {
+    constexpr int right = MARGIN * 2 + CELL_WIDTH;
     // A light ground, so that the dark shadow and glow show.
     for (const auto& [top, height] : {std::pair{y + 26, 50}, std::pair{y + 100, 40}}) {
         platform::Canvas canvas(sheet.bitmap);
@@ -165,6 +160,34 @@ int main(int argc, char** argv) {
     both.glow = true;
     both.align = "center";
     sheet.Call(both, MARGIN, y + 100, "shadow and glow asked for");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int language = -1;
+    std::string out;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--lang")
+            language = std::atoi(argv[i + 1]);
+        else if (option == "--out")
+            out = argv[i + 1];
+        else
+            return Usage();
+    }
+    if (language < 0 || language > 4 || out.empty() || argc != 5) return Usage();
+    if (std::getenv("FONTCONFIG_FILE") == nullptr) {
+        setenv("FONTCONFIG_FILE", TESSARIC_FONTS_CONF, 1);
+    }
+    Localizer::state.language = language;
+
+    Sheet sheet;
+    sheet.bitmap.Fill(0xFF1C232E);
+    int y = DrawLanguageRows(sheet);
+    DrawFittedText(sheet, y);
+    y = DrawCenterShifts(sheet, y + 150);
+    DrawFilters(sheet, y);
 
     const auto png = platform::EncodePng(sheet.bitmap);
     if (!png) return 1;

@@ -44,9 +44,7 @@ bool ParseSize(std::string_view text, int& width, int& height) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
     std::string viewer;
     int width = 0;
     int height = 0;
@@ -57,56 +55,60 @@ int main(int argc, char** argv) {
     bool rotated = false;
     bool flipped = false;
     bool debug = false;
+};
+
+// False on an unknown option, a missing value or a value out of its range.
+bool ReadOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--viewer" && hasValue) {
-            viewer = argv[++i];
+            o.viewer = argv[++i];
         } else if (arg == "--size" && hasValue) {
-            if (!ParseSize(argv[++i], width, height)) {
-                return Usage();
+            if (!ParseSize(argv[++i], o.width, o.height)) {
+                return false;
             }
         } else if (arg == "--dpi" && hasValue) {
-            dpi = NumberText::Parse(argv[++i]);
+            o.dpi = NumberText::Parse(argv[++i]);
         } else if (arg == "--texture" && hasValue) {
-            texture = NumberText::Parse(argv[++i]);
+            o.texture = NumberText::Parse(argv[++i]);
         } else if (arg == "--max-texture" && hasValue) {
-            maxTexture = NumberText::Parse(argv[++i]);
+            o.maxTexture = NumberText::Parse(argv[++i]);
         } else if (arg == "--lang" && hasValue) {
-            language = NumberText::Parse(argv[++i]);
+            o.language = NumberText::Parse(argv[++i]);
         } else if (arg == "--rotated") {
-            rotated = true;
+            o.rotated = true;
         } else if (arg == "--flipped") {
-            flipped = true;
+            o.flipped = true;
         } else if (arg == "--debug") {
-            debug = true;
+            o.debug = true;
         } else {
-            return Usage();
+            return false;
         }
     }
-    if (viewer.empty() || width <= 0 || height <= 0 || !(dpi > 0) || !(texture >= 0 && texture <= 16384) ||
-        !(maxTexture > 0 && maxTexture <= 16384) || !(language >= 0 && language <= 4)) {
-        return Usage();
-    }
+    return !o.viewer.empty() && o.width > 0 && o.height > 0 && o.dpi > 0 && o.texture >= 0 &&
+           o.texture <= 16384 && o.maxTexture > 0 && o.maxTexture <= 16384 && o.language >= 0 &&
+           o.language <= 4;
+}
 
-    Localizer::state.language = NumberText::ToInt(language);
+void ComputeLayout(const Options& o) {
+    Localizer::state.language = NumberText::ToInt(o.language);
     auto& facts = VC::rendererFacts;
-    facts.screenWidth = width;
-    facts.screenHeight = height;
-    facts.screenDpi = dpi;
-    facts.viewRotated = rotated;
-    facts.viewWidth = rotated ? height : width;
-    facts.screenDiagonal = std::sqrt(double(width) * width + double(height) * height) / dpi;
-    facts.maxTextureSize = NumberText::ToInt(maxTexture);
-    facts.showDebugOverlay = debug;
-    VC::landscapeFlipped = flipped;
-    VC::renderTextureSize = NumberText::ToInt(texture);
-    VC::SelectViewer(viewer);
-    VC::ComputeVrLayout(width, height);
+    facts.screenWidth = o.width;
+    facts.screenHeight = o.height;
+    facts.screenDpi = o.dpi;
+    facts.viewRotated = o.rotated;
+    facts.viewWidth = o.rotated ? o.height : o.width;
+    facts.screenDiagonal = std::sqrt(double(o.width) * o.width + double(o.height) * o.height) / o.dpi;
+    facts.maxTextureSize = NumberText::ToInt(o.maxTexture);
+    facts.showDebugOverlay = o.debug;
+    VC::landscapeFlipped = o.flipped;
+    VC::renderTextureSize = NumberText::ToInt(o.texture);
+    VC::SelectViewer(o.viewer);
+    VC::ComputeVrLayout(o.width, o.height);
+}
 
-    std::printf("viewer %s: %s / %s\n", VC::currentViewer.c_str(),
-                VC::ViewerModelName(viewer).value_or("-").c_str(),
-                VC::ViewerVendorName(viewer).value_or("-").c_str());
+void PrintLayoutFields() {
     const struct {
         const char* name;
         double value;
@@ -174,6 +176,9 @@ int main(int argc, char** argv) {
     for (const auto& field : fields) {
         Print(field.name, field.value);
     }
+}
+
+void PrintLensConstantsAndParameters() {
     std::printf("\nlens constants\n");
     for (std::size_t i = 0; i < VC::lensShaderConstants.size(); ++i) {
         std::printf("[%2zu] %s\n", i, NumberText::Format(VC::lensShaderConstants[i]).c_str());
@@ -190,5 +195,20 @@ int main(int argc, char** argv) {
                     VC::ParameterLabel(key).value_or("").c_str(),
                     VC::ParameterValueText(key).value_or("-").c_str());
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ReadOptions(argc, argv, options)) {
+        return Usage();
+    }
+    ComputeLayout(options);
+    std::printf("viewer %s: %s / %s\n", VC::currentViewer.c_str(),
+                VC::ViewerModelName(options.viewer).value_or("-").c_str(),
+                VC::ViewerVendorName(options.viewer).value_or("-").c_str());
+    PrintLayoutFields();
+    PrintLensConstantsAndParameters();
     return 0;
 }

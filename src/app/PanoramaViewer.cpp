@@ -65,8 +65,8 @@ bool IsSiteFolderPath(std::string_view path) {
     return IsSiteFolderName(last);
 }
 
-// The local folder that a relative "dir" path names: below the application folder's data, like the content the
-// build installs.
+// The local folder that a relative "dir" path names: below the application folder's data, like the content
+// the build installs.
 std::filesystem::path LocalFolderBase() {
     using platform::fs::Root;
     if (platform::fs::HasRoot(Root::App)) return platform::fs::RootPath(Root::App) / "data";
@@ -133,8 +133,8 @@ std::optional<std::string> PanoramaViewer::SiteUrlFromInvocation(std::string_vie
         Log("Invalid invocation URL; " + std::string(text));
         return std::nullopt;
     }
-    return std::string(SERVER_URL) + std::string(ContentDownload::MOBILE_FOLDER) + std::string(SITE_FOLDER_PREFIX) +
-           std::string(rest) + "/";
+    return std::string(SERVER_URL) + std::string(ContentDownload::MOBILE_FOLDER) +
+           std::string(SITE_FOLDER_PREFIX) + std::string(rest) + "/";
 }
 
 std::optional<std::string> PanoramaViewer::SiteUrlFromDir(std::string_view dir) {
@@ -175,63 +175,31 @@ std::optional<std::string> PanoramaViewer::SiteUrlFromDir(std::string_view dir) 
 
 void PanoramaViewer::Init() {
     auto& s = shell;
-    // 1. Start-up runs once.
+    // Start-up runs once.
     if (!listeners.empty()) {
         platform::Stage::Unlisten(listeners.front());
         listeners.erase(listeners.begin());
     }
-    // 2-5. Rendering first: the GPU context arrives later.
+    // Rendering first: the GPU context arrives later.
     gpuInterfacePresent = platform::GpuInterfacePresent();
     embeddedInPage = PageParams::Has("bwin");
     SetUpRenderer();
     showIndicatorOnRequest = true;
     oneDecodePerFrame = true;
-    // 6-9. Head tracker, frame clock, touch.
     s.headTracker = std::make_unique<SensorHeadTracker>();
     frameClock.emplace(platform::Stage::FrameRate());
     touchTracker.Init(this);
-    // 10-11. UI language: the system's, then a valid "lang".
+    // UI language: the system's, then a valid "lang".
     Localizer::state.language = LanguageOfCode(platform::SystemInfo::LanguageCode()).value_or(1);
     if (const auto lang = PageParams::Get("lang")) {
         if (const auto language = LanguageOfCode(*lang)) Localizer::state.language = *language;
     }
-    // 12. Context menu.
     desktopContextMenu = std::make_unique<DesktopContextMenu>();
     desktopContextMenu->app = this;
     if (s.rootSprite != nullptr) s.rootSprite->contextMenu = desktopContextMenu.get();
-    // 13-15. Page parameters.
-    if (PageParams::Has("map")) mapMode = true;
-    if (PageParams::Has("deb")) s.showDebugOverlay = true;
-    platform::SetLogKeep(s.showDebugOverlay);
-    if (PageParams::Has("nojava")) {
-        pageBridgeAllowed = false;
-        ContentDownload::state.preloadHandled = true;
-    }
-    // 16-17. System information and the storage permission.
-    if (const auto info = platform::Gyroscope::GetSystemInfo()) {
-        if (auto url = SiteUrlFromInvocation(info->intentData)) s.pendingSiteUrl = std::move(url);
-        if (info->vrServiceRunning && info->androidOsVersion >= DAYDREAM_MIN_API) {
-            ViewerConfig::daydreamAvailable = true;
-        }
-    }
-    platform::Gyroscope::GetExtWritePermission();
-    // 18. The start: a site folder at once, the menu (the app), or nothing (the page sends the site).
-    std::optional<std::string> dirUrl;
-    if (const auto dir = PageParams::Get("dir")) dirUrl = SiteUrlFromDir(*dir);
-    if (dirUrl) {
-        OpenSite(*dirUrl);
-    } else if (!PageParams::Has("lang")) {
-        mapMode = false;
-        s.menu = std::make_unique<MenuScreen>();
-        fovBreathingOn = false;
-        const std::string folder(ContentDownload::MOBILE_FOLDER);
-        s.menu->SetBaseUrls(MemoryCardFolder(), std::string(SERVER_URL) + folder, std::string(GSERVER_URL) + folder);
-        LoadCatalogueData(*MenuScreen::state.catalogue);
-        s.inMenu = true;
-        startedInMenu = true;
-    }
+    TakeStartParameters();
+    StartSiteOrMenu();
     EnterVrFromStartOption();
-    // 19-21.
     showMapPage = mapMode;
     if (const auto bgr = PageParams::Get("bgr")) {
         if (IsLoadableUrl(*bgr)) {
@@ -241,16 +209,61 @@ void PanoramaViewer::Init() {
         }
     }
     fovTarget = fovSmoothed = s.viewFov = breathBaseFov = FOV_DEFAULT;
-    // 22-28. Events; the per-frame and draw events last.
+    ListenToStage();
+}
+
+// The page parameters of the display modes, the system information and the storage permission.
+void PanoramaViewer::TakeStartParameters() {
+    auto& s = shell;
+    if (PageParams::Has("map")) mapMode = true;
+    if (PageParams::Has("deb")) s.showDebugOverlay = true;
+    platform::SetLogKeep(s.showDebugOverlay);
+    if (PageParams::Has("nojava")) {
+        pageBridgeAllowed = false;
+        ContentDownload::state.preloadHandled = true;
+    }
+    if (const auto info = platform::Gyroscope::GetSystemInfo()) {
+        if (auto url = SiteUrlFromInvocation(info->intentData)) s.pendingSiteUrl = std::move(url);
+        if (info->vrServiceRunning && info->androidOsVersion >= DAYDREAM_MIN_API) {
+            ViewerConfig::daydreamAvailable = true;
+        }
+    }
+    platform::Gyroscope::GetExtWritePermission();
+}
+
+// A site folder at once, the menu (the app), or nothing (the page sends the site).
+void PanoramaViewer::StartSiteOrMenu() {
+    auto& s = shell;
+    std::optional<std::string> dirUrl;
+    if (const auto dir = PageParams::Get("dir")) dirUrl = SiteUrlFromDir(*dir);
+    if (dirUrl) {
+        OpenSite(*dirUrl);
+    } else if (!PageParams::Has("lang")) {
+        mapMode = false;
+        s.menu = std::make_unique<MenuScreen>();
+        fovBreathingOn = false;
+        const std::string folder(ContentDownload::MOBILE_FOLDER);
+        s.menu->SetBaseUrls(MemoryCardFolder(), std::string(SERVER_URL) + folder,
+                            std::string(GSERVER_URL) + folder);
+        LoadCatalogueData(*MenuScreen::state.catalogue);
+        s.inMenu = true;
+        startedInMenu = true;
+    }
+}
+
+// The stage's events; the per-frame and draw events last, so that every other handler is in place first.
+void PanoramaViewer::ListenToStage() {
     using platform::Stage;
     using platform::StageEvent;
     listeners.push_back(Stage::Listen(StageEvent::Activate, [this] { OnActivate(); }));
     listeners.push_back(Stage::Listen(StageEvent::Deactivate, [this] { OnDeactivate(); }));
     listeners.push_back(Stage::Listen(StageEvent::Exiting, [this] { OnExiting(); }));
     (void)LockOrientation();
-    listeners.push_back(Stage::ListenDisplayState([this](platform::DisplayState state) { OnFullScreenEvent(state); }));
+    listeners.push_back(
+        Stage::ListenDisplayState([this](platform::DisplayState state) { OnFullScreenEvent(state); }));
     nominalFrameRate = Stage::FrameRate();
-    listeners.push_back(Stage::ListenWheel([this](const platform::WheelEvent& event) { OnMouseWheel(event); }));
+    listeners.push_back(
+        Stage::ListenWheel([this](const platform::WheelEvent& event) { OnMouseWheel(event); }));
     listeners.push_back(Stage::ListenKeyDown([this](const platform::KeyEvent& event) { OnKeyDown(event); }));
     listeners.push_back(Stage::ListenKeyUp([this](const platform::KeyEvent& event) { OnKeyUp(event); }));
     if (pageBridgeAllowed && PageBridgeAvailable()) OfferPageCallbacks();

@@ -1,9 +1,10 @@
 #pragma once
 // The main application object: exactly one exists per run, made by the launcher. Its shell half brings the
-// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge and
-// the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also holds the
-// program-wide state that other components read and write directly: the shell's class-wide fields in `shell`
-// (app/ShellState.h), the site visit's in `visit` (streaming/VisitState.h); per-object fields are members.
+// system up (Init), runs the per-frame update and the draw event, and owns lifecycle, input, the page bridge
+// and the overlays; its site-visit half streams a site's data files, its tiles, hotspots and sound. It also
+// holds the program-wide state that other components read and write directly: the shell's class-wide fields
+// in `shell` (app/ShellState.h), the site visit's in `visit` (streaming/VisitState.h); per-object fields are
+// members.
 //
 // Bodies: start-up, the frame loop, the draw event and the tile pump are in PanoramaViewer.cpp and
 // PanoramaViewerFrame.cpp; opening a site, the tile table and the renderer choice in
@@ -55,7 +56,7 @@ class Sound;
 class SoundChannel;
 class UnreadGet;
 class UrlStream;
-}
+}  // namespace platform
 
 // A processed pointer position: view x, view y, clock ms and the frame clock's frame counter.
 struct PointerSample {
@@ -133,7 +134,7 @@ public:
     bool fovBreathingOn = true;
     bool showIndicatorOnRequest = false;
     bool oneDecodePerFrame = false;
-    std::optional<platform::Bitmap> backgroundPicture;  // page parameter "bgr"
+    std::optional<platform::Bitmap> backgroundPicture;      // page parameter "bgr"
     std::shared_ptr<platform::UrlStream> backgroundStream;  // its fetch, while it runs
     std::unique_ptr<DesktopContextMenu> desktopContextMenu;
     std::optional<FrameClock> frameClock;
@@ -155,7 +156,8 @@ public:
     // A site or panorama id: letters, digits, "_" and "-".
     [[nodiscard]] static bool IsSiteId(std::string_view id);
 
-    // ---- Frame loop and draw event -------------------------------------------------------------------------
+    // ---- Frame loop and draw event
+    // -------------------------------------------------------------------------
     int lastStageWidth = 0;
     int lastStageHeight = 0;
     int quietFrames = 0;
@@ -202,7 +204,8 @@ public:
     void VrGazeStep();
     bool FireGazeDwell();
 
-    // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
+    // ---- Lifecycle, orientation and the phone's VR view
+    // ------------------------------------------------------
     void OnActivate();
     void OnDeactivate();
     void OnExiting();
@@ -213,7 +216,8 @@ public:
     // The content rotation following the device.
     void StepUiRotation();
 
-    // ---- Page bridge, display modes and full screen --------------------------------------------------------
+    // ---- Page bridge, display modes and full screen
+    // --------------------------------------------------------
     std::unique_ptr<TooltipButton> closeButton;
     [[nodiscard]] static bool PageBridgeAvailable();
     // Hands a script text to the page.
@@ -235,7 +239,8 @@ public:
     void HideCloseButton();
     void OnFullScreenEvent(platform::DisplayState state);
 
-    // ---- Opening a site and the renderer choice -------------------------------------------------------------
+    // ---- Opening a site and the renderer choice
+    // -------------------------------------------------------------
     using DisplayObjectPtr = std::shared_ptr<platform::DisplayObject>;
     using PicturePtr = std::shared_ptr<const platform::Bitmap>;
     // Hotspot views' angular size in VR.
@@ -273,15 +278,16 @@ public:
     // tile and placeholder layers take such sprites as their children.
     [[nodiscard]] static DisplayObjectPtr MakeTileSprite(const PanoramaTile& tile, PicturePtr picture);
 
-    // ---- Flat view motion and the hotspot flight ------------------------------------------------------------
-    double firstStartTime = 0;  // clock ms when the current site was opened
-    int lastActivityTime = 0;   // clock ms of the last user activity
-    int firstIdleDelay = 3000;  // the idle motion's wait after a site opens
+    // ---- Flat view motion and the hotspot flight
+    // ------------------------------------------------------------
+    double firstStartTime = 0;   // clock ms when the current site was opened
+    int lastActivityTime = 0;    // clock ms of the last user activity
+    int firstIdleDelay = 3000;   // the idle motion's wait after a site opens
     int inputIdleDelay = 10000;  // and after input
     int idleDelay = 10000;
-    double breathPhase = 0;         // seconds of free motion: the phase of the breathing
-    double breathDepth = -0.05;     // the breathing's relative depth
-    double yawVelocity = 0;         // degrees per second left by a drag
+    double breathPhase = 0;      // seconds of free motion: the phase of the breathing
+    double breathDepth = -0.05;  // the breathing's relative depth
+    double yawVelocity = 0;      // degrees per second left by a drag
     double pitchVelocity = 0;
     bool autoPanForward = false;    // the automatic pans turn yaw up
     double jumpBaseDuration = 400;  // ms: the flight's whitening, the last part of its duration
@@ -312,8 +318,9 @@ public:
     [[nodiscard]] static std::optional<std::string> HotspotTargetUrl(std::string_view siteUrl,
                                                                      std::string_view targetId);
 
-    // ---- Input ---------------------------------------------------------------------------------------------
-    // Seconds that a touch may last in VR with head control.
+    // ---- Input
+    // --------------------------------------------------------------------------------------------- Seconds
+    // that a touch may last in VR with head control.
     static constexpr double maxTouchDur = 2;
     // Moves kept while no frame replays them; only the newest is ever used.
     static constexpr size_t MOVE_QUEUE_LIMIT = 64;
@@ -331,9 +338,9 @@ public:
     PointerSample pressPointer;
     std::optional<PointerSample> previousPointer;  // the sample before currentPointer while a pointer is down
     bool viewDragging = false;                     // the press started a drag of the panorama
-    int dragDistance = 0;             // largest travel in x or in y since the press, view pixels
-    bool pointerOverOverlay = false;  // over the site-sound button: a press starts no drag
-    int lastTouchTime = 0;  // clock ms of the last release
+    int dragDistance = 0;                          // largest travel in x or in y since the press, view pixels
+    bool pointerOverOverlay = false;               // over the site-sound button: a press starts no drag
+    int lastTouchTime = 0;                         // clock ms of the last release
     // The drag: where it was grabbed and the velocity samples that the inertia continues.
     double pressX = 0;
     double pressY = 0;
@@ -386,10 +393,11 @@ public:
     [[nodiscard]] static platform::Bitmap PanCursorPicture();
     [[nodiscard]] SpritePtr ButtonSprite(InputCalls::Button button) const;
 
-    // ---- Toolbar fade, opening from the menu and VR sleep -----------------------------------------------------
+    // ---- Toolbar fade, opening from the menu and VR sleep
+    // -----------------------------------------------------
     static constexpr double maxBackButtonWait_Load = 4;   // the hold after a load, seconds
     static constexpr double maxBackButtonWait_Touch = 2;  // after a tap
-    double toolbarHoldTime = 2;   // seconds of the current show's hold
+    double toolbarHoldTime = 2;                           // seconds of the current show's hold
     double toolbarCountdown = 0;  // seconds left of the current show; 0: the toolbar fades out
     // The toolbar buttons' target levels: 1 while pressed or hovered, else the idle level.
     double backButtonLevel = 0.5;
@@ -409,7 +417,8 @@ public:
     // The operating system's name holds the text ("Windows 10" keeps VR awake).
     [[nodiscard]] static bool OsNameContains(std::string_view text);
 
-    // ---- Stored-site deletion and the batch download ----------------------------------------------------------
+    // ---- Stored-site deletion and the batch download
+    // ----------------------------------------------------------
     void DeleteDownloadedFiles();
     void DeleteSiteFolder(const std::string& cacheDir);
     // False once the batch is over.
@@ -419,11 +428,12 @@ public:
     // The system idle mode: kept awake during a batch download, normal otherwise.
     void SetSystemIdleMode(bool keepAwake);
 
-    // ---- Start screens and site overlays ----------------------------------------------------------------------
+    // ---- Start screens and site overlays
+    // ----------------------------------------------------------------------
     SpritePtr startOverlayView;
     double titleShowTime = 0;
     double logoShowTime = 0;
-    SpritePtr logoView;                                 // the start logo with the GPU renderer
+    SpritePtr logoView;                                // the start logo with the GPU renderer
     std::shared_ptr<platform::DisplayObject> mapPage;  // the map page, or none
     void DrawMapPage(bool rebuild);
     void DrawStartOverlay();
@@ -441,7 +451,8 @@ public:
     [[nodiscard]] bool HasStartLogo();
     void SetStereoBadge(const platform::Bitmap& picture);
 
-    // ---- Site visit ------------------------------------------------------------------------------------------
+    // ---- Site visit
+    // ------------------------------------------------------------------------------------------
     std::optional<std::string> siteUrl;  // the open site's folder URL
     std::optional<std::string> siteLocalDir;
     std::optional<std::string> siteTitle;
@@ -691,6 +702,7 @@ private:
     [[nodiscard]] bool UsesDisplayList() const;
     [[nodiscard]] bool HasDisplayListLayers() const;
     bool UpdateTileVisibility(const TileList& tiles, size_t index);
+    void CountLevelTiles(const TileList& tiles, int level);
     [[nodiscard]] PicturePtr PlaceholderPicture(int level, bool failed);
     void PlaceTileSprite(int level, int index, const DisplayObjectPtr& sprite);
     // Which projector set-up each tile's visibility was last found for, so that a frame's later passes reuse
@@ -705,6 +717,15 @@ private:
     // The parts of the site stream parser.
     enum class HeaderOutcome { Incomplete, Refused, Applied };
     HeaderOutcome ReadSiteHeader(ContentDownload& download);
+    // The steps of applying a whole header, in their order.
+    void TakeHeaderFlags(int32_t flags);
+    void TakeMapName(const SiteFormat::DecodedHeader& header);
+    [[nodiscard]] static bool HasStoredStartView(const SiteFormat::DecodedHeader& header,
+                                                 const std::string& url);
+    int TakeLevelJpegHeaders(ContentDownload& download, SiteFormat::DecodedHeader& header);
+    void TakeLevelRules(const SiteFormat::DecodedHeader& header);
+    void ApplyStartView(const SiteFormat::DecodedHeader& header, bool startViewStored);
+    void TakeLevelWidths(const SiteFormat::DecodedHeader& header);
     void ReadCompleteItemStream(ContentDownload& download);
     // False when the file ended with a read error.
     bool ReadTileRecords(ContentDownload& download);
@@ -729,7 +750,19 @@ private:
     void CallRequestLevelFile(int level);
     void CallRequestItemFile(int item);
 
+    // The steps of the start-up after the renderer, the trackers and the language.
+    void TakeStartParameters();
+    void StartSiteOrMenu();
+    void ListenToStage();
+    // The steps of the per-frame update.
+    bool StepContextError();  // true while a failed GPU context's message stands
+    void StepInput();
+    bool StepHeartbeatAndResize();  // true when the frame lays out again
     void StepRollAndHeadControl();
+    void StepOverlays(bool vrMode, bool resized);
+    bool StepMenuScreen(bool vrMode, bool resized);  // resized, or a finished rotation
+    void EndMenuFrame(bool vrMode, bool resized);
+    void StepPanoramaFrame(bool vrMode, bool resized);
     // The parts of the flat view step.
     void StepContentRotation(bool rotationChanged);
     void StepFlight(double k);
@@ -764,6 +797,8 @@ private:
     bool ReleaseInVrSite(double rawX, double rawY);
     bool ReleaseTarget(double x, double y, double rawX, double rawY);
     void ReleaseOnVrButton();
+    void ReleaseOnMenuButton();
+    void ReleaseOnCameraButton();
     void AfterRelease(double x, double y);
     [[nodiscard]] std::string SelectedSiteId() const;
     void CycleLanguage();

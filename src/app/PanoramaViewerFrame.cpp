@@ -28,7 +28,9 @@ double MovedToward(double a, double b) {
     return a;
 }
 
-bool IsHead(std::string_view mode) { return mode == PanoramaViewer::CAMERA_MODE_HEAD; }
+bool IsHead(std::string_view mode) {
+    return mode == PanoramaViewer::CAMERA_MODE_HEAD;
+}
 
 }  // namespace
 
@@ -63,38 +65,59 @@ void PanoramaViewer::PlaceDisplayError() {
 
 void PanoramaViewer::OnEnterFrame() {
     auto& s = shell;
+    // The mode at the frame's start holds for the whole frame, whatever its steps switch.
     const bool vrMode = GpuRenderer::vrMode;
 
-    // 1. The phone's own VR view draws while it runs.
+    // The phone's own VR view draws while it runs.
     StepPhoneVrView();
     if (ViewerConfig::daydreamModeStarted) return;
-
-    // 2. A failed GPU context: the message, and nothing else while the error stands.
-    if (GpuRenderer::contextErrorText) {
-        if (!s.displayErrorText) {
-            ShowDisplayError(*GpuRenderer::contextErrorText);
-            GpuRenderer::DisposeContext();
-        }
-        PlaceDisplayError();
-        return;
-    }
-
-    // 3-4. Orientation, then wait for the GPU context.
+    if (StepContextError()) return;
     if (HeadTracker::state.deviceTurn == -1) (void)LockOrientation();
     if (s.gpuActive && !GpuRenderer::HasContext()) return;
 
-    // 5. Input, once the menu probes the network or when there is no menu navigation.
-    const auto& menuState = MenuScreen::state;
-    if (menuState.netMonitor || !menuState.levels) {
-        ProcessInput();
-        if (s.pendingSiteUrl && MenuScreen::state.levels) {
-            const std::string url = *s.pendingSiteUrl;
-            OpenSiteFromMenu(url);
-            s.pendingSiteUrl.reset();
-        }
+    StepInput();
+    bool resized = StepHeartbeatAndResize();
+    if (s.headTracker && s.headTracker->updatesEachFrame) StepUiRotation();
+    StepRollAndHeadControl();
+    StepOverlays(vrMode, resized);
+    resized = StepMenuScreen(vrMode, resized);
+    StepDialogResult(resized);
+    StepVrErrorHold();
+    if (s.inMenu) {
+        EndMenuFrame(vrMode, resized);
+        return;
     }
+    StepPanoramaFrame(vrMode, resized);
+}
 
-    // 6. Heartbeat: the menu sees one quiet frame in 31 as changed. Then the resize test.
+bool PanoramaViewer::StepContextError() {
+    auto& s = shell;
+    if (!GpuRenderer::contextErrorText) return false;
+    // The message stands alone, and the context is given up once.
+    if (!s.displayErrorText) {
+        ShowDisplayError(*GpuRenderer::contextErrorText);
+        GpuRenderer::DisposeContext();
+    }
+    PlaceDisplayError();
+    return true;
+}
+
+void PanoramaViewer::StepInput() {
+    auto& s = shell;
+    // Input waits while the menu navigates without having probed the network yet.
+    const auto& menuState = MenuScreen::state;
+    if (!menuState.netMonitor && menuState.levels) return;
+    ProcessInput();
+    if (s.pendingSiteUrl && MenuScreen::state.levels) {
+        const std::string url = *s.pendingSiteUrl;
+        OpenSiteFromMenu(url);
+        s.pendingSiteUrl.reset();
+    }
+}
+
+bool PanoramaViewer::StepHeartbeatAndResize() {
+    auto& s = shell;
+    // The menu sees one quiet frame in 31 as changed, so that its slow animations still advance.
     if (!GpuRenderer::needsRedraw) {
         if (++quietFrames > QUIET_FRAME_LIMIT) {
             quietFrames = 0;
@@ -106,6 +129,7 @@ void PanoramaViewer::OnEnterFrame() {
     bool resized = Stage::Width() != lastStageWidth || Stage::Height() != lastStageHeight;
     lastStageWidth = Stage::Width();
     lastStageHeight = Stage::Height();
+    // A new context lays everything out again, as a new stage size does.
     if (s.gpuActive && GpuRenderer::contextCreated) {
         forceLayout = true;
         GpuRenderer::contextCreated = false;
@@ -114,12 +138,12 @@ void PanoramaViewer::OnEnterFrame() {
         resized = true;
         forceLayout = false;
     }
+    return resized;
+}
 
-    // 7-8. Content rotation, roll and the switch to head control.
-    if (s.headTracker && s.headTracker->updatesEachFrame) StepUiRotation();
-    StepRollAndHeadControl();
-
-    // 9. Overlays. The log keeps its last lines for the debug overlay while it is on.
+void PanoramaViewer::StepOverlays(bool vrMode, bool resized) {
+    auto& s = shell;
+    // The log keeps its last lines for the debug overlay while it is on.
     platform::SetLogKeep(s.showDebugOverlay);
     if (vrMode && !ViewerConfig::adjustedParameter.empty()) {
         if (s.overlayTextView) (void)GpuRenderer::BringViewToFront(s.overlayTextView);
@@ -131,12 +155,15 @@ void PanoramaViewer::OnEnterFrame() {
         GpuRenderer::RemoveView(s.overlayTextView, true);
         s.overlayTextView = nullptr;
     }
+}
 
-    // 10. The menu screen.
+bool PanoramaViewer::StepMenuScreen(bool vrMode, bool resized) {
+    auto& s = shell;
     if (s.inMenu) {
         GpuRenderer::hidePanorama = true;
         GpuRenderer::whiteFade = 0;
         if (s.gpuActive && wantGpu && GpuRenderer::EnsureBackBufferSize()) {
+            // A finished rotation lays the menu out again.
             if (!resized) resized = GpuRenderer::AnimateRotation(s.uiRotation);
             if (s.menu) (void)s.menu->OnEnterFrame(resized);
             Stage::RequestDraw();
@@ -146,26 +173,23 @@ void PanoramaViewer::OnEnterFrame() {
     } else if (vrMode && s.menu) {
         s.menu->FadeVrButton();
     }
+    return resized;
+}
 
-    // 11-12. The dialog's answer, and what VR does with a dialog or an error nobody can tap.
-    StepDialogResult(resized);
-    StepVrErrorHold();
-
-    // 13. Menu mode ends here.
-    if (s.inMenu) {
-        if (!vrMode) RemoveLoadIndicator();
-        if (resized) {
-            RemoveVrPointer();
-            RemoveVrButtons();
-        }
-        return;
+void PanoramaViewer::EndMenuFrame(bool vrMode, bool resized) {
+    if (!vrMode) RemoveLoadIndicator();
+    if (resized) {
+        RemoveVrPointer();
+        RemoveVrButtons();
     }
+}
 
-    // 14-15. Panorama mode.
+void PanoramaViewer::StepPanoramaFrame(bool vrMode, bool resized) {
+    auto& s = shell;
     if (!ViewerConfig::adjustedParameter.empty()) RemoveLoadIndicator();
     if (resized) StepResizedPanorama();
 
-    // 16. In VR the field of view is the viewer's.
+    // In VR the field of view is the viewer's.
     if (vrMode) {
         fovTarget = fovSmoothed = s.viewFov = ViewerConfig::angularHeight;
         if (shownLevel == 0 || GpuRenderer::missingTiles > 0 || visit.vrViewChanged) {
@@ -173,15 +197,14 @@ void PanoramaViewer::OnEnterFrame() {
         }
     }
 
-    // 17. The load indicator.
     if (visit.loadIndicator || visit.loadIndicatorRebuild) {
         // A rotation change lays the banner out in the flat view step, once the renderer has the rotation.
         UpdateLoadIndicator(false);
         if (vrMode && visit.loadIndicator && s.vrZoom == 1) visit.loadIndicator->visible = false;
     }
 
-    // 18. The VR steps, or the flat view step.
     if (vrMode) {
+        // The gaze pointer and the site buttons wait for a scene worth pointing at.
         if (visit.loadIndicator && !IsVrSceneReady()) {
             RemoveVrPointer();
             HideVrButtons();
@@ -192,7 +215,7 @@ void PanoramaViewer::OnEnterFrame() {
         FlatViewStep(resized);
     }
 
-    // 19-20. Every panorama frame is drawn.
+    // Every panorama frame is drawn.
     Stage::RequestDraw();
     s.lastUiRotation = s.uiRotation;
 }
@@ -215,8 +238,8 @@ void PanoramaViewer::StepRollAndHeadControl() {
         const bool vrMode = GpuRenderer::vrMode;
         if ((!s.inMenu && !s.activeDialog) || vrMode) {
             const bool moved = dP > HEAD_MOVE_SWITCH || dR > HEAD_MOVE_SWITCH || dH > HEAD_MOVE_SWITCH;
-            if ((!motionLock || vrMode) && s.transitionState == TransitionState::IDLE && !s.pointerDown && moved &&
-                head.pitch > HEAD_MOVE_MIN_PITCH) {
+            if ((!motionLock || vrMode) && s.transitionState == TransitionState::IDLE && !s.pointerDown &&
+                moved && head.pitch > HEAD_MOVE_MIN_PITCH) {
                 SetCameraMode(CAMERA_MODE_HEAD);
                 s.headRefPitch = head.pitch;
                 s.headRefRoll = head.roll;
@@ -229,8 +252,8 @@ void PanoramaViewer::StepRollAndHeadControl() {
             }
         }
     }
-    const bool fingerRestsInHeadMode = IsHead(touchTracker.modeAtTouchStart) && !touchTracker.moved &&
-                                       touchTracker.slotA.touchId != -1;
+    const bool fingerRestsInHeadMode =
+        IsHead(touchTracker.modeAtTouchStart) && !touchTracker.moved && touchTracker.slotA.touchId != -1;
     if (!ContentStorage::state.batchDownloadActive && (IsHead(s.cameraMode) || fingerRestsInHeadMode)) {
         s.roll = head.roll;
     } else if (s.roll != s.uiRotation) {
@@ -275,8 +298,9 @@ void PanoramaViewer::StepDialogResult(bool resized) {
     if (*dialog->result == MessageDialog::OK) {
         if (dialog->purpose == MessageDialog::BEFORE_VIEWER_TRASH) {
             // The first entry goes only when there is one: an empty list stays empty.
-            auto& list = ViewerConfig::currentViewer == ViewerConfig::VIEWER_DEFAULT ? CardboardParams::scannedViewers
-                                                                                     : CardboardParams::savedViewers;
+            auto& list = ViewerConfig::currentViewer == ViewerConfig::VIEWER_DEFAULT
+                             ? CardboardParams::scannedViewers
+                             : CardboardParams::savedViewers;
             if (!list.empty()) list.erase(list.begin());
             ViewerConfig::SelectViewer(ViewerConfig::VIEWER_CUSTOM);
             ViewerConfig::ExportToProfile(false, false);
@@ -323,7 +347,8 @@ void PanoramaViewer::StepResizedPanorama() {
     currentPointer.reset();
     if (mapMode) showMapPage = !IsFullScreen();
     if (pageBridgeAllowed && PageBridgeAvailable()) {
-        CallPage(std::string("function(){return SetPlumeMode(") + (IsFullScreen() ? "true" : "false") + ");}");
+        CallPage(std::string("function(){return SetPlumeMode(") + (IsFullScreen() ? "true" : "false") +
+                 ");}");
     }
     if (!wantGpu) SetUpDisplayListRenderer();
     if (!levels.empty()) {
@@ -351,12 +376,12 @@ void PanoramaViewer::StepResizedPanorama() {
 void PanoramaViewer::Render() {
     auto& s = shell;
     const bool vrMode = GpuRenderer::vrMode;
-    // 1. The phone's own VR view draws.
+    // The phone's own VR view draws.
     if (ViewerConfig::currentViewer == ViewerConfig::VIEWER_DAYDREAM_MODE && vrMode) return;
     FrameClock::MarkFrameStart();
     if (s.headTracker && s.headTracker->updatesEachFrame) s.headTracker->Update();
 
-    // 4. In VR the head drives the view, and the layout flips when the phone is turned upside down.
+    // In VR the head drives the view, and the layout flips when the phone is turned upside down.
     if (vrMode) {
         const auto& head = HeadTracker::state;
         fovSmoothed = s.viewFov = ViewerConfig::angularHeight;
@@ -386,13 +411,13 @@ void PanoramaViewer::Render() {
         if (!IsHead(s.cameraMode)) s.roll = GpuRenderer::rotation;
     }
 
-    // 5. In VR sleep the goggle button stays visible and plain.
+    // In VR sleep the goggle button stays visible and plain.
     if (s.sleepMode && s.menu && MenuScreen::state.vrButton) {
         s.menu->SetVrHighlight(false);
         MenuScreen::state.vrButton->alpha = 1;
     }
 
-    // 6-8. The frame itself, then the tiles; the yaw is handed over negated.
+    // The frame itself, then the tiles; the yaw is handed over negated.
     if (wantGpu) {
         GpuRenderer::Render(shownLevel, s.viewFov + fovBreath, -s.viewYaw, s.viewPitch, s.roll);
     } else {

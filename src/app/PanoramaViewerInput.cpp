@@ -493,15 +493,7 @@ bool PanoramaViewer::ReleaseTarget(double x, double y, double rawX, double rawY)
 
     if (hit(Button::Menu, menu->menuHighlighted, true)) {
         highlightsOff({Button::Trash, Button::Download, Button::Vr});
-        if (pressed(menuButtonLevel)) {
-            SetButtonAlpha(Button::Menu, 1);
-            if (!inputCalls->IsSettingsPageShown() && !inputCalls->IsRotating()) {
-                if (menu->leafOpen) (void)inputCalls->GoBack(true);
-                inputCalls->OpenSettings();
-            }
-            menuButtonLevel = s.toolbarIdleLevel;
-            inputCalls->SetHighlight(Button::Menu, false);
-        }
+        if (pressed(menuButtonLevel)) ReleaseOnMenuButton();
         return true;
     }
     if (hit(Button::Trash, menu->trashHighlighted, true)) {
@@ -546,21 +538,34 @@ bool PanoramaViewer::ReleaseTarget(double x, double y, double rawX, double rawY)
         return true;
     }
     if (hit(Button::Camera, true, true)) {
-        if (cameraButtonLevel == 1) {
-            SetButtonAlpha(Button::Camera, 1);
-            motionLock = !motionLock;
-            if (motionLock) {
-                SetCameraMode(CAMERA_MODE_NONE, true);
-                GpuRenderer::ResetOverlayOffset();
-            } else {
-                SetCameraMode(CAMERA_MODE_HEAD);
-            }
-            inputCalls->RebuildToolbar(shownLevel);
-            cameraButtonLevel = s.toolbarIdleLevel;
-        }
+        if (cameraButtonLevel == 1) ReleaseOnCameraButton();
         return true;
     }
     return false;
+}
+
+void PanoramaViewer::ReleaseOnMenuButton() {
+    SetButtonAlpha(Button::Menu, 1);
+    if (!inputCalls->IsSettingsPageShown() && !inputCalls->IsRotating()) {
+        if (shell.menu->leafOpen) (void)inputCalls->GoBack(true);
+        inputCalls->OpenSettings();
+    }
+    menuButtonLevel = shell.toolbarIdleLevel;
+    inputCalls->SetHighlight(Button::Menu, false);
+}
+
+// The camera button locks the view against head motion, or frees it.
+void PanoramaViewer::ReleaseOnCameraButton() {
+    SetButtonAlpha(Button::Camera, 1);
+    motionLock = !motionLock;
+    if (motionLock) {
+        SetCameraMode(CAMERA_MODE_NONE, true);
+        GpuRenderer::ResetOverlayOffset();
+    } else {
+        SetCameraMode(CAMERA_MODE_HEAD);
+    }
+    inputCalls->RebuildToolbar(shownLevel);
+    cameraButtonLevel = shell.toolbarIdleLevel;
 }
 
 void PanoramaViewer::ReleaseOnVrButton() {

@@ -35,11 +35,11 @@ void FillLayer(DisplayObject& layer, int count) {
 }  // namespace
 
 void PanoramaViewer::OpenSite(const std::string& url) {
-    // 1-2. The VR site buttons may show again; the open site goes on once it has bytes.
+    // The VR site buttons may show again; the open site goes on once it has bytes.
     visit.vrSiteButtonsHidden = false;
     if (siteUrl == url && bytesLocal + visit.bytesDownloaded > 0) return;
 
-    // 3. The visit's fields. Downloads and decodes of older visits carry an older number and are dropped.
+    // The visit's fields. Downloads and decodes of older visits carry an older number and are dropped.
     siteUrl = url;
     reopenSiteUrl = url;
     siteLocalDir.reset();
@@ -63,16 +63,16 @@ void PanoramaViewer::OpenSite(const std::string& url) {
     toolbarBuiltLevel = -1;
     drawnIndicatorState.reset();
 
-    // 4. The VR buttons face the arrival direction.
+    // The VR buttons face the arrival direction.
     RemoveVrPointer();
     HideVrButtons();
     if (GpuRenderer::vrMode) MoveVrButtons(visit.pendingArrivalYaw);
 
-    // 5-6. Fresh levels, and the first level file, which carries the header.
+    // Fresh levels, and the first level file, which carries the header.
     if (HasTileTable()) ResetLevels(0);
     RequestLevelFile(0);
 
-    // 7. The map page's entry of the folder, the first one only.
+    // The map page's entry of the folder, the first one only.
     for (PanoramaEntry& entry : visit.mapSites) {
         if (entry.panoramaFolder == url) {
             entry.visited = true;
@@ -205,7 +205,7 @@ void PanoramaViewer::SetUpRenderer() {
 }
 
 void PanoramaViewer::SetUpDisplayListRenderer() {
-    // 1. The layers, with one hidden sprite per tile of the shown level. A later table with another tile
+    // The layers, with one hidden sprite per tile of the shown level. A later table with another tile
     // count (24 against 48 segments) gets its layers refilled, so that child i is always tile i's.
     const TileList* shown = LevelTiles(levels, shownLevel);
     if (shown != nullptr && !shown->empty()) {
@@ -228,7 +228,7 @@ void PanoramaViewer::SetUpDisplayListRenderer() {
     }
     if (!displayListRoot) return;
 
-    // 2. The projection is centred on the stage, its field of view the default one across the longer side.
+    // The projection is centred on the stage, its field of view the default one across the longer side.
     // The root stands at the eye, so that the view turns about the sphere's centre, and behind every other
     // child of the viewer.
     const int width = platform::Stage::Width();

@@ -109,7 +109,7 @@ const GeneralKey GENERAL_KEYS[] = {
          if (const std::optional<int> brightness = WholeNumber(key, value))
              ViewerConfig::vrBrightness = *brightness;
      }},
-    {"MONOSCOPIC_VR", &ViewerConfig::state.monoscopicVr},
+    {"MONOSCOPIC_VR", &ViewerConfig::monoscopicVr},
     {"STORAGE", nullptr,
      [] { return std::optional<std::string>(ContentStorage::state.useCard ? "card" : "device"); },
      [](std::string_view, std::string_view value, Reading&) {

@@ -346,6 +346,61 @@ ScriptCommands::Action OnSystemInfo(Change change) {
     });
 }
 
+// XDPI YDPI WIDTH HEIGHT ROTATION [DEVICE NAME...]
+Parsed ParseExtScreen(const Args& args) {
+    const size_t values = args.size() - 1;
+    if (values < 5) return ScriptCommands::Error("ext screen takes XDPI YDPI WIDTH HEIGHT ROTATION [NAME]");
+    const auto xdpi = ScriptCommands::Number(args[1]);
+    const auto ydpi = ScriptCommands::Number(args[2]);
+    const auto w = ScriptCommands::Whole(args[3]);
+    const auto h = ScriptCommands::Whole(args[4]);
+    const auto rotation = ScriptCommands::Whole(args[5]);
+    if (!xdpi || !ydpi || !w || !h || !rotation || *xdpi <= 0 || *ydpi <= 0 || *w < 1 || *h < 1 ||
+        *w > 65535 || *h > 65535 ||
+        (*rotation != 0 && *rotation != 90 && *rotation != -90 && *rotation != 180)) {
+        return ScriptCommands::Error(
+            "ext screen needs positive densities and sizes and a rotation of "
+            "0, 90, -90 or 180");
+    }
+    ScreenDimResult dim{*xdpi,
+                        *ydpi,
+                        static_cast<int>(*w),
+                        static_cast<int>(*h),
+                        Joined(args, 6),
+                        static_cast<int>(*rotation)};
+    return {OnScriptable([dim](auto& e) { e.screenDim.Set(dim); }), {}};
+}
+
+// Answers of successive polls; the last one stays.
+Parsed ParseExtCamera(const Args& args) {
+    const size_t values = args.size() - 1;
+    if (values == 0) return ScriptCommands::Error("ext camera takes one or more answers (1, 0, -2)");
+    std::vector<int> answers;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const auto answer = ScriptCommands::Whole(args[i]);
+        if (!answer || (*answer != 1 && *answer != 0 && *answer != -2)) {
+            return ScriptCommands::Error("ext camera answers are 1, 0 or -2, not \"" + args[i] + "\"");
+        }
+        answers.push_back(static_cast<int>(*answer));
+    }
+    return {OnScriptable([answers](auto& e) {
+                e.cameraPermission.Set(answers.front());
+                for (size_t i = 1; i < answers.size(); ++i) e.cameraPermission.Push(answers[i]);
+            }),
+            {}};
+}
+
+// Makes a call answer null, as without the extension.
+Parsed ParseExtNull(const Args& args) {
+    const size_t values = args.size() - 1;
+    const std::string call = values == 1 ? args[1] : std::string();
+    if (call == "GetSystemInfo") return {OnScriptable([](auto& e) { e.systemInfo.Set(std::nullopt); }), {}};
+    if (call == "GetScreenDim") return {OnScriptable([](auto& e) { e.screenDim.Set(std::nullopt); }), {}};
+    if (call == "GetEuler") return {OnScriptable([](auto& e) { e.euler.Set(std::nullopt); }), {}};
+    if (call == "TessaricDaydream") return {OnScriptable([](auto& e) { e.daydream.Set(std::nullopt); }), {}};
+    return ScriptCommands::Error("ext null takes GetSystemInfo, GetScreenDim, GetEuler or TessaricDaydream");
+}
+
 Parsed ParseExt(const Args& args) {
     const std::string& name = args[0];
     const size_t values = args.size() - 1;
@@ -370,65 +425,15 @@ Parsed ParseExt(const Args& args) {
         const int api = static_cast<int>(*level);
         return {OnSystemInfo([api](SystemInfoResult& info) { info.androidOsVersion = api; }), {}};
     }
-    if (name == "screen") {
-        // XDPI YDPI WIDTH HEIGHT ROTATION [DEVICE NAME...]
-        if (values < 5)
-            return ScriptCommands::Error("ext screen takes XDPI YDPI WIDTH HEIGHT ROTATION [NAME]");
-        const auto xdpi = ScriptCommands::Number(args[1]);
-        const auto ydpi = ScriptCommands::Number(args[2]);
-        const auto w = ScriptCommands::Whole(args[3]);
-        const auto h = ScriptCommands::Whole(args[4]);
-        const auto rotation = ScriptCommands::Whole(args[5]);
-        if (!xdpi || !ydpi || !w || !h || !rotation || *xdpi <= 0 || *ydpi <= 0 || *w < 1 || *h < 1 ||
-            *w > 65535 || *h > 65535 ||
-            (*rotation != 0 && *rotation != 90 && *rotation != -90 && *rotation != 180)) {
-            return ScriptCommands::Error(
-                "ext screen needs positive densities and sizes and a rotation of "
-                "0, 90, -90 or 180");
-        }
-        ScreenDimResult dim{*xdpi,
-                            *ydpi,
-                            static_cast<int>(*w),
-                            static_cast<int>(*h),
-                            Joined(args, 6),
-                            static_cast<int>(*rotation)};
-        return {OnScriptable([dim](auto& e) { e.screenDim.Set(dim); }), {}};
-    }
-    if (name == "camera") {
-        // Answers of successive polls; the last one stays.
-        if (values == 0) return ScriptCommands::Error("ext camera takes one or more answers (1, 0, -2)");
-        std::vector<int> answers;
-        for (size_t i = 1; i < args.size(); ++i) {
-            const auto answer = ScriptCommands::Whole(args[i]);
-            if (!answer || (*answer != 1 && *answer != 0 && *answer != -2)) {
-                return ScriptCommands::Error("ext camera answers are 1, 0 or -2, not \"" + args[i] + "\"");
-            }
-            answers.push_back(static_cast<int>(*answer));
-        }
-        return {OnScriptable([answers](auto& e) {
-                    e.cameraPermission.Set(answers.front());
-                    for (size_t i = 1; i < answers.size(); ++i) e.cameraPermission.Push(answers[i]);
-                }),
-                {}};
-    }
+    if (name == "screen") return ParseExtScreen(args);
+    if (name == "camera") return ParseExtCamera(args);
     if (name == "viewer" || name == "cardboard" || name == "daydream") {
         const std::string text = Joined(args, 1);
         if (name == "viewer") return {OnScriptable([text](auto& e) { e.viewerParams.Set(text); }), {}};
         if (name == "cardboard") return {OnScriptable([text](auto& e) { e.cardboardViewer.Set(text); }), {}};
         return {OnScriptable([text](auto& e) { e.daydream.Set(text); }), {}};
     }
-    if (name == "null") {
-        // Makes a call answer null, as without the extension.
-        const std::string call = values == 1 ? args[1] : std::string();
-        if (call == "GetSystemInfo")
-            return {OnScriptable([](auto& e) { e.systemInfo.Set(std::nullopt); }), {}};
-        if (call == "GetScreenDim") return {OnScriptable([](auto& e) { e.screenDim.Set(std::nullopt); }), {}};
-        if (call == "GetEuler") return {OnScriptable([](auto& e) { e.euler.Set(std::nullopt); }), {}};
-        if (call == "TessaricDaydream")
-            return {OnScriptable([](auto& e) { e.daydream.Set(std::nullopt); }), {}};
-        return ScriptCommands::Error(
-            "ext null takes GetSystemInfo, GetScreenDim, GetEuler or TessaricDaydream");
-    }
+    if (name == "null") return ParseExtNull(args);
     return ScriptCommands::Error("unknown extension answer \"" + name + "\"");
 }
 

@@ -70,6 +70,69 @@ std::optional<Homography> Homography::Inverse() const {
     return inverse;
 }
 
+namespace {
+
+// The source as the per-pixel loop reads it.
+struct SourceView {
+    const uint8_t* data;
+    size_t stride;
+    int maxX;
+    int maxY;
+};
+
+// Where one target row crosses the polygon, at the row's centre; empty when it does not.
+bool RowSpan(std::span<const Point> polygon, double cy, double& left, double& right) {
+    left = INFINITY;
+    right = -INFINITY;
+    for (size_t e = 0; e < polygon.size(); ++e) {
+        const Point& a = polygon[e];
+        const Point& b = polygon[(e + 1) % polygon.size()];
+        if ((a.y <= cy) == (b.y <= cy)) continue;
+        const double x = a.x + (cy - a.y) * (b.x - a.x) / (b.y - a.y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    return left < right;
+}
+
+// Blends pixels xFirst..xEnd of one target row, each sampled bilinearly through the inverse map; the map's
+// terms step by one column at a time.
+void BlendRow(uint32_t* out, int xFirst, int xEnd, double cy, const std::array<double, 9>& i,
+              const SourceView& source, uint32_t alpha256) {
+    const double cx0 = xFirst + 0.5;
+    double u = i[0] * cx0 + i[1] * cy + i[2];
+    double v = i[3] * cx0 + i[4] * cy + i[5];
+    double w = i[6] * cx0 + i[7] * cy + i[8];
+    for (int x = xFirst; x < xEnd; ++x, u += i[0], v += i[3], w += i[6]) {
+        const double perW = 1 / w;
+        const double su = u * perW - 0.5;
+        const double sv = v * perW - 0.5;
+        if (!std::isfinite(su) || !std::isfinite(sv)) continue;
+        const double fu = std::clamp(su, 0.0, static_cast<double>(source.maxX));
+        const double fv = std::clamp(sv, 0.0, static_cast<double>(source.maxY));
+        const int x0 = static_cast<int>(fu);
+        const int y0 = static_cast<int>(fv);
+        const int x1 = std::min(x0 + 1, source.maxX);
+        const int y1 = std::min(y0 + 1, source.maxY);
+        const auto wx = static_cast<uint32_t>((fu - x0) * 256);
+        const auto wy = static_cast<uint32_t>((fv - y0) * 256);
+        const auto* row0 =
+            reinterpret_cast<const uint32_t*>(source.data + static_cast<size_t>(y0) * source.stride);
+        const auto* row1 =
+            reinterpret_cast<const uint32_t*>(source.data + static_cast<size_t>(y1) * source.stride);
+        uint32_t s = Lerp(Lerp(row0[x0], row0[x1], wx), Lerp(row1[x0], row1[x1], wx), wy);
+        if (alpha256 < 256) s = Lerp(0, s, alpha256);
+        const uint32_t sa = s >> 24;
+        if (sa == 255) {
+            out[x] = s;
+        } else if (s != 0) {
+            out[x] = s + Scale255(out[x], 255 - sa);
+        }
+    }
+}
+
+}  // namespace
+
 void DrawProjected(Bitmap& target, const Bitmap& source, const Homography& map, double alpha,
                    std::span<const Point> region) {
     if (target.Empty() || source.Empty() || !map.Finite()) return;
@@ -94,67 +157,23 @@ void DrawProjected(Bitmap& target, const Bitmap& source, const Homography& map, 
     }
     const std::optional<Homography> back = map.Inverse();
     if (!back) return;
-    const auto& i = back->m;
 
-    const int tw = target.Width();
-    const int th = target.Height();
     int rowFirst = 0;
     int rowEnd = 0;
-    CentreRange(top, bottom, th, rowFirst, rowEnd);
+    CentreRange(top, bottom, target.Height(), rowFirst, rowEnd);
     const uint32_t alpha256 = static_cast<uint32_t>(std::lround(std::min(alpha, 1.0) * 256));
-    const int maxX = source.Width() - 1;
-    const int maxY = source.Height() - 1;
-    const uint8_t* sourceData = source.Data();
-    const size_t sourceStride = static_cast<size_t>(source.Stride());
-    uint8_t* targetData = target.Data();
-
+    const SourceView view{source.Data(), static_cast<size_t>(source.Stride()), source.Width() - 1,
+                          source.Height() - 1};
     for (int y = rowFirst; y < rowEnd; ++y) {
         const double cy = y + 0.5;
-        double left = INFINITY;
-        double right = -INFINITY;
-        for (size_t e = 0; e < polygon.size(); ++e) {
-            const Point& a = polygon[e];
-            const Point& b = polygon[(e + 1) % polygon.size()];
-            if ((a.y <= cy) == (b.y <= cy)) continue;
-            const double x = a.x + (cy - a.y) * (b.x - a.x) / (b.y - a.y);
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
-        if (!(left < right)) continue;
+        double left = 0;
+        double right = 0;
+        if (!RowSpan(polygon, cy, left, right)) continue;
         int xFirst = 0;
         int xEnd = 0;
-        CentreRange(left, right, tw, xFirst, xEnd);
-        auto* out = reinterpret_cast<uint32_t*>(targetData + static_cast<size_t>(y) * target.Stride());
-        const double cx0 = xFirst + 0.5;
-        double u = i[0] * cx0 + i[1] * cy + i[2];
-        double v = i[3] * cx0 + i[4] * cy + i[5];
-        double w = i[6] * cx0 + i[7] * cy + i[8];
-        for (int x = xFirst; x < xEnd; ++x, u += i[0], v += i[3], w += i[6]) {
-            const double perW = 1 / w;
-            const double su = u * perW - 0.5;
-            const double sv = v * perW - 0.5;
-            if (!std::isfinite(su) || !std::isfinite(sv)) continue;
-            const double fu = std::clamp(su, 0.0, static_cast<double>(maxX));
-            const double fv = std::clamp(sv, 0.0, static_cast<double>(maxY));
-            const int x0 = static_cast<int>(fu);
-            const int y0 = static_cast<int>(fv);
-            const int x1 = std::min(x0 + 1, maxX);
-            const int y1 = std::min(y0 + 1, maxY);
-            const auto wx = static_cast<uint32_t>((fu - x0) * 256);
-            const auto wy = static_cast<uint32_t>((fv - y0) * 256);
-            const auto* row0 =
-                reinterpret_cast<const uint32_t*>(sourceData + static_cast<size_t>(y0) * sourceStride);
-            const auto* row1 =
-                reinterpret_cast<const uint32_t*>(sourceData + static_cast<size_t>(y1) * sourceStride);
-            uint32_t s = Lerp(Lerp(row0[x0], row0[x1], wx), Lerp(row1[x0], row1[x1], wx), wy);
-            if (alpha256 < 256) s = Lerp(0, s, alpha256);
-            const uint32_t sa = s >> 24;
-            if (sa == 255) {
-                out[x] = s;
-            } else if (s != 0) {
-                out[x] = s + Scale255(out[x], 255 - sa);
-            }
-        }
+        CentreRange(left, right, target.Width(), xFirst, xEnd);
+        auto* out = reinterpret_cast<uint32_t*>(target.Data() + static_cast<size_t>(y) * target.Stride());
+        BlendRow(out, xFirst, xEnd, cy, back->m, view, alpha256);
     }
     target.MarkDirty();
 }

@@ -121,35 +121,44 @@ std::optional<std::vector<uint8_t>> EncodeJpeg(const Bitmap& bitmap, int quality
     return result;
 }
 
-std::optional<std::vector<uint8_t>> EncodeGif(const Bitmap& bitmap) {
-    if (bitmap.Empty()) return Fail("GIF: empty bitmap");
+namespace {
+
+// A picture's straight colours; transparent pixels get no colour of their own.
+struct GifPixels {
+    std::vector<uint32_t> colours;
+    std::vector<bool> clear;
+    bool anyClear = false;
+};
+
+GifPixels GifPixelsOf(const Bitmap& bitmap) {
     const int w = bitmap.Width();
     const int h = bitmap.Height();
-    if (w > GIF_MAX_SIDE || h > GIF_MAX_SIDE) return Fail("GIF: too large");
     const size_t count = static_cast<size_t>(w) * h;
-
-    // Straight colours; transparent pixels get no colour of their own.
-    std::vector<uint32_t> colours(count);
-    std::vector<bool> clear(count);
-    bool anyClear = false;
+    GifPixels pixels;
+    pixels.colours.resize(count);
+    pixels.clear.resize(count);
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = Row(bitmap, y);
         for (int x = 0; x < w; ++x) {
             const size_t i = static_cast<size_t>(y) * w + x;
             const uint32_t p = Unpremultiply(row[x]);
-            clear[i] = (p >> 24) < 128;
-            anyClear = anyClear || clear[i];
-            colours[i] = p & 0xFFFFFF;
+            pixels.clear[i] = (p >> 24) < 128;
+            pixels.anyClear = pixels.anyClear || pixels.clear[i];
+            pixels.colours[i] = p & 0xFFFFFF;
         }
     }
-    const int room = anyClear ? GIF_COLOURS - 1 : GIF_COLOURS;
+    return pixels;
+}
+
+// The palette and each pixel's index in it: the exact colours where they fit in room entries, else a
+// quantised palette. False when the quantisation failed.
+bool IndexGifColours(const GifPixels& pixels, int w, int h, int room, std::vector<GifColorType>& palette,
+                     std::vector<GifByteType>& indices) {
+    const size_t count = pixels.colours.size();
     std::map<uint32_t, int> exact;
     for (size_t i = 0; i < count && static_cast<int>(exact.size()) <= room; ++i) {
-        if (!clear[i]) exact.emplace(colours[i], 0);
+        if (!pixels.clear[i]) exact.emplace(pixels.colours[i], 0);
     }
-
-    std::vector<GifByteType> indices(count);
-    std::vector<GifColorType> palette;
     if (static_cast<int>(exact.size()) <= room) {
         for (auto& [colour, index] : exact) {
             index = static_cast<int>(palette.size());
@@ -157,34 +166,29 @@ std::optional<std::vector<uint8_t>> EncodeGif(const Bitmap& bitmap) {
                                static_cast<GifByteType>(colour)});
         }
         for (size_t i = 0; i < count; ++i) {
-            if (!clear[i]) indices[i] = static_cast<GifByteType>(exact[colours[i]]);
+            if (!pixels.clear[i]) indices[i] = static_cast<GifByteType>(exact[pixels.colours[i]]);
         }
-    } else {
-        std::vector<GifByteType> red(count), green(count), blue(count);
-        for (size_t i = 0; i < count; ++i) {
-            red[i] = static_cast<GifByteType>(colours[i] >> 16);
-            green[i] = static_cast<GifByteType>(colours[i] >> 8);
-            blue[i] = static_cast<GifByteType>(colours[i]);
-        }
-        int size = room;
-        std::vector<GifColorType> quantised(GIF_COLOURS);
-        if (GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &size, red.data(),
-                              green.data(), blue.data(), indices.data(), quantised.data()) == GIF_ERROR) {
-            return Fail("GIF: quantisation failed");
-        }
-        palette.assign(quantised.begin(), quantised.begin() + std::min(size, room));
+        return true;
     }
-    const int transparentIndex = anyClear ? static_cast<int>(palette.size()) : NO_TRANSPARENT_COLOR;
-    if (anyClear) {
-        palette.push_back({0, 0, 0});
-        for (size_t i = 0; i < count; ++i) {
-            if (clear[i]) indices[i] = static_cast<GifByteType>(transparentIndex);
-        }
+    std::vector<GifByteType> red(count), green(count), blue(count);
+    for (size_t i = 0; i < count; ++i) {
+        red[i] = static_cast<GifByteType>(pixels.colours[i] >> 16);
+        green[i] = static_cast<GifByteType>(pixels.colours[i] >> 8);
+        blue[i] = static_cast<GifByteType>(pixels.colours[i]);
     }
-    int mapSize = 2;
-    while (mapSize < static_cast<int>(palette.size())) mapSize *= 2;
-    palette.resize(static_cast<size_t>(mapSize), GifColorType{0, 0, 0});
+    int size = room;
+    std::vector<GifColorType> quantised(GIF_COLOURS);
+    if (GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &size, red.data(), green.data(),
+                          blue.data(), indices.data(), quantised.data()) == GIF_ERROR) {
+        return false;
+    }
+    palette.assign(quantised.begin(), quantised.begin() + std::min(size, room));
+    return true;
+}
 
+std::optional<std::vector<uint8_t>> WriteGif(int w, int h, std::vector<GifColorType>& palette, int mapSize,
+                                             std::vector<GifByteType>& indices, int transparentIndex) {
+    const bool anyClear = transparentIndex != NO_TRANSPARENT_COLOR;
     std::vector<uint8_t> bytes;
     int error = 0;
     GifFileType* gif = EGifOpen(&bytes, WriteToVector, &error);
@@ -207,6 +211,32 @@ std::optional<std::vector<uint8_t>> EncodeGif(const Bitmap& bitmap) {
     if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
     if (!ok) return Fail(std::string("GIF: ") + GifErrorString(writeError != 0 ? writeError : error));
     return bytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> EncodeGif(const Bitmap& bitmap) {
+    if (bitmap.Empty()) return Fail("GIF: empty bitmap");
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    if (w > GIF_MAX_SIDE || h > GIF_MAX_SIDE) return Fail("GIF: too large");
+    const GifPixels pixels = GifPixelsOf(bitmap);
+    const int room = pixels.anyClear ? GIF_COLOURS - 1 : GIF_COLOURS;
+    std::vector<GifByteType> indices(pixels.colours.size());
+    std::vector<GifColorType> palette;
+    if (!IndexGifColours(pixels, w, h, room, palette, indices)) return Fail("GIF: quantisation failed");
+    // Transparent pixels take one more entry, after the colours.
+    const int transparentIndex = pixels.anyClear ? static_cast<int>(palette.size()) : NO_TRANSPARENT_COLOR;
+    if (pixels.anyClear) {
+        palette.push_back({0, 0, 0});
+        for (size_t i = 0; i < indices.size(); ++i) {
+            if (pixels.clear[i]) indices[i] = static_cast<GifByteType>(transparentIndex);
+        }
+    }
+    int mapSize = 2;
+    while (mapSize < static_cast<int>(palette.size())) mapSize *= 2;
+    palette.resize(static_cast<size_t>(mapSize), GifColorType{0, 0, 0});
+    return WriteGif(w, h, palette, mapSize, indices, transparentIndex);
 }
 
 }  // namespace platform

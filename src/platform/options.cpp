@@ -65,6 +65,53 @@ bool IsMailAddress(std::string_view address) {
            address.find_first_of("?&%#/\\:;,<>\"") == std::string_view::npos && HasNoBlankOrControl(address);
 }
 
+// One to three HOST[:PORT] names joined by ",".
+std::string TakeContentHosts(LaunchOptions& o, const std::string& v) {
+    std::vector<std::string> hosts;
+    size_t start = 0;
+    while (start <= v.size()) {
+        size_t comma = v.find(',', start);
+        if (comma == std::string::npos) comma = v.size();
+        const std::string host = v.substr(start, comma - start);
+        if (!IsHostName(host)) {
+            return "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"" + v + "\"";
+        }
+        hosts.push_back(host);
+        start = comma + 1;
+    }
+    if (hosts.size() > 3) return "--content-hosts takes at most three hosts";
+    o.contentHosts = hosts;
+    return {};
+}
+
+// Sent as a header: an http(s) address with nothing that could end the header line.
+std::string TakeReferer(LaunchOptions& o, const std::string& v) {
+    if (!IsWebAddress(v)) {
+        return "--referer takes an http:// or https:// address, not \"" + v + "\"";
+    }
+    o.referer = v;
+    return {};
+}
+
+// The folder of the statistics script: an http(s) address of a host and a path, nothing more.
+std::string TakeStatsUrl(LaunchOptions& o, const std::string& v) {
+    const std::string lower = ToLowerAscii(v);
+    const size_t schemeEnd = lower.starts_with("http://") ? 7 : lower.starts_with("https://") ? 8 : 0;
+    const bool clean = std::none_of(v.begin(), v.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '?' || c == '#' || c == '\\';
+    });
+    const size_t slash = v.find('/', schemeEnd);
+    const std::string host =
+        v.substr(schemeEnd, slash == std::string::npos ? std::string::npos : slash - schemeEnd);
+    if (schemeEnd == 0 || !clean || host.empty() || host.find('@') != std::string::npos) {
+        return "--stats-url takes an http:// or https:// address of a folder, without a user name, "
+               "password, query or fragment, not \"" +
+               v + "\"";
+    }
+    o.statsUrl = v.ends_with('/') ? v : v + "/";
+    return {};
+}
+
 const std::map<std::string, Taker, std::less<>>& ValueOptions() {
     static const std::map<std::string, Taker, std::less<>> options = {
         {"--size",
@@ -106,62 +153,15 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
              o.dpi = *dpi;
              return {};
          }},
-        {"--content-hosts",
-         [](LaunchOptions& o, const std::string& v) -> std::string {
-             std::vector<std::string> hosts;
-             size_t start = 0;
-             while (start <= v.size()) {
-                 size_t comma = v.find(',', start);
-                 if (comma == std::string::npos) comma = v.size();
-                 const std::string host = v.substr(start, comma - start);
-                 if (!IsHostName(host)) {
-                     return "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"" +
-                            v + "\"";
-                 }
-                 hosts.push_back(host);
-                 start = comma + 1;
-             }
-             if (hosts.size() > 3) return "--content-hosts takes at most three hosts";
-             o.contentHosts = hosts;
-             return {};
-         }},
+        {"--content-hosts", TakeContentHosts},
         {"--profile-host",
          [](LaunchOptions& o, const std::string& v) -> std::string {
              if (!IsHostName(v)) return "--profile-host takes one HOST[:PORT] name, not \"" + v + "\"";
              o.profileHost = v;
              return {};
          }},
-        {"--referer",
-         [](LaunchOptions& o, const std::string& v) -> std::string {
-             // Sent as a header: an http(s) address with nothing that could end the header line.
-             if (!IsWebAddress(v)) {
-                 return "--referer takes an http:// or https:// address, not \"" + v + "\"";
-             }
-             o.referer = v;
-             return {};
-         }},
-        {"--stats-url",
-         [](LaunchOptions& o, const std::string& v) -> std::string {
-             // The folder of the statistics script: an http(s) address of a host and a path, nothing more.
-             const std::string lower = ToLowerAscii(v);
-             const size_t schemeEnd = lower.starts_with("http://")    ? 7
-                                      : lower.starts_with("https://") ? 8
-                                                                      : 0;
-             const bool clean = std::none_of(v.begin(), v.end(), [](char c) {
-                 return static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '?' || c == '#' ||
-                        c == '\\';
-             });
-             const size_t slash = v.find('/', schemeEnd);
-             const std::string host =
-                 v.substr(schemeEnd, slash == std::string::npos ? std::string::npos : slash - schemeEnd);
-             if (schemeEnd == 0 || !clean || host.empty() || host.find('@') != std::string::npos) {
-                 return "--stats-url takes an http:// or https:// address of a folder, without a user name, "
-                        "password, query or fragment, not \"" +
-                        v + "\"";
-             }
-             o.statsUrl = v.ends_with('/') ? v : v + "/";
-             return {};
-         }},
+        {"--referer", TakeReferer},
+        {"--stats-url", TakeStatsUrl},
         {"--viewer", TextOption("--viewer", &LaunchOptions::viewer)},
         {"--website",
          [](LaunchOptions& o, const std::string& v) -> std::string {

@@ -67,8 +67,9 @@ struct MixerState {
 };
 
 MixerState& State() {
-    static MixerState state;
-    return state;
+    // Never destroyed: the service's backend, a static made before it, still reads it when the program exits.
+    static auto* const state = new MixerState;
+    return *state;
 }
 
 class MixerChannel : public SoundChannel {

@@ -503,7 +503,10 @@ HeadlessStage* HeadlessStage::Current() {
     return dynamic_cast<HeadlessStage*>(Stage::Installed());
 }
 
-void RegisterStageScriptCommands() {
+namespace {
+
+// The pointer, the wheel and the keys.
+void RegisterInputCommands() {
     ScriptCommands::Register("mouse", 1, 3, [](const Args& args) -> Parsed {
         if (args[0] == "leave") {
             if (args.size() != 1) return ScriptCommands::Error("mouse leave takes no position");
@@ -549,6 +552,10 @@ void RegisterStageScriptCommands() {
         const KeyEvent event = *key;
         return {[down, event] { Stage::DispatchKey(down, event); }, {}};
     });
+}
+
+// The window: its size, focus, full screen, closing, cursor and touch capability.
+void RegisterWindowCommands() {
     ScriptCommands::Register("resize", 2, 2, [](const Args& args) -> Parsed {
         const auto w = StageSide(args[0]);
         const auto h = StageSide(args[1]);
@@ -602,6 +609,13 @@ void RegisterStageScriptCommands() {
                     {}};
         },
         true);
+}
+
+}  // namespace
+
+void RegisterStageScriptCommands() {
+    RegisterInputCommands();
+    RegisterWindowCommands();
 }
 
 }  // namespace platform

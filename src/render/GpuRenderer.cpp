@@ -32,14 +32,14 @@ void DropPrograms() {
 
 // The back buffer's bytes leave the 2D count with the context that held them.
 void UncountBackBuffer() {
-    GpuTexture::textureBytes -= GpuRenderer::state.backBufferBytes;
-    GpuRenderer::state.backBufferBytes = 0;
+    GpuTexture::textureBytes -= GpuRenderer::backBufferBytes;
+    GpuRenderer::backBufferBytes = 0;
 }
 
 }  // namespace
 
 void GpuRenderer::Reset() {
-    if (state.retryTimer != 0) platform::Timers::Cancel(state.retryTimer);
+    if (retryTimer != 0) platform::Timers::Cancel(retryTimer);
     if (platform::GpuStage* gpu = platform::FirstGpuStage()) {
         gpu->onContextCreated = nullptr;
         gpu->onError = nullptr;
@@ -67,7 +67,7 @@ void GpuRenderer::RequestContext() {
 }
 
 void GpuRenderer::RequestContextWithProfile() {
-    state.retryTimer = 0;
+    retryTimer = 0;
     platform::GpuStage* gpu = platform::FirstGpuStage();
     if (gpu == nullptr) {
         gpuUnavailable = true;
@@ -85,7 +85,7 @@ void GpuRenderer::RequestContextWithProfile() {
             return false;
         }
         GpuTexture::maxTextureSize = limit;
-        state.requestedProfile = profile;
+        requestedProfile = profile;
         return true;
     };
     bool requested = false;
@@ -99,7 +99,7 @@ void GpuRenderer::RequestContextWithProfile() {
     if (!requested) {
         // The last resort; its answer comes as an event like the others.
         (void)gpu->RequestContext(platform::GpuProfile::Constrained);
-        state.requestedProfile = platform::GpuProfile::Constrained;
+        requestedProfile = platform::GpuProfile::Constrained;
         GpuTexture::usePowerOfTwo = true;
     }
     ViewerConfig::rendererFacts.maxTextureSize = GpuTexture::maxTextureSize;
@@ -118,9 +118,9 @@ void GpuRenderer::RecreateContext() {
 
 void GpuRenderer::DisposeContext() {
     // A retry still pending would otherwise bring back a context that nobody configures.
-    if (state.retryTimer != 0) {
-        platform::Timers::Cancel(state.retryTimer);
-        state.retryTimer = 0;
+    if (retryTimer != 0) {
+        platform::Timers::Cancel(retryTimer);
+        retryTimer = 0;
     }
     if (!theContext3D) return;
     ReleaseGpuTextures(false);
@@ -139,8 +139,8 @@ bool GpuRenderer::HasContext() {
 void GpuRenderer::OnContextCreated() {
     contextCreated = true;
     UncountBackBuffer();
-    state.backBufferBytes = static_cast<int64_t>(screenWidth) * screenHeight * 4;
-    GpuTexture::textureBytes += state.backBufferBytes;
+    backBufferBytes = static_cast<int64_t>(screenWidth) * screenHeight * 4;
+    GpuTexture::textureBytes += backBufferBytes;
     platform::GpuStage* gpu = platform::FirstGpuStage();
     SetupContext(gpu != nullptr ? gpu->Context() : nullptr);
 }
@@ -153,8 +153,8 @@ void GpuRenderer::OnContextError(int number, const std::string& text) {
             PageAlert(std::to_string(number) + ": " + text);
             contextErrorText = text;
         }
-        if (state.retryTimer != 0) platform::Timers::Cancel(state.retryTimer);
-        state.retryTimer = platform::Timers::SetTimeout(RETRY_DELAY_MS, [] { RequestContextWithProfile(); });
+        if (retryTimer != 0) platform::Timers::Cancel(retryTimer);
+        retryTimer = platform::Timers::SetTimeout(RETRY_DELAY_MS, [] { RequestContextWithProfile(); });
         return;
     }
     PageAlert(std::to_string(number) + ": " + text);

@@ -189,6 +189,8 @@ public:
     static inline platform::ProgramHandle& addProgram = state.addProgram;
     static inline platform::ProgramHandle& multiplyProgram = state.multiplyProgram;
     static inline std::array<platform::ProgramHandle, 24>& lensPrograms = state.lensPrograms;
+    static inline std::optional<platform::GpuProfile>& requestedProfile = state.requestedProfile;
+    static inline int& retryTimer = state.retryTimer;
 
     static inline int& screenWidth = state.screenWidth;
     static inline int& screenHeight = state.screenHeight;
@@ -226,6 +228,8 @@ public:
     static inline std::array<float, 4>& screenBlendColor = state.screenBlendColor;
     static inline std::array<float, 4>& fadeColor = state.fadeColor;
     static inline bool& backBufferCleared = state.backBufferCleared;
+    static inline uint32_t& currentProgram = state.currentProgram;
+    static inline int64_t& backBufferBytes = state.backBufferBytes;
 
     static inline bool& vrMode = state.vrMode;
     static inline bool& stereoRendering = state.stereoRendering;
@@ -256,6 +260,10 @@ public:
     static inline int& atlasColumns = state.atlasColumns;
     static inline int& atlasRows = state.atlasRows;
     static inline int& tilesPerAtlas = state.tilesPerAtlas;
+    static inline bool& atlasLayoutReady = state.atlasLayoutReady;
+    static inline std::vector<bool>& atlasFits = state.atlasFits;
+    static inline std::vector<bool>& atlasMisfitLogged = state.atlasMisfitLogged;
+    static inline int& composeMode = state.composeMode;
     static inline platform::VertexBufferHandle& positionBuffer = state.positionBuffer;
     static inline platform::VertexBufferHandle& uvBuffer = state.uvBuffer;
     static inline platform::IndexBufferHandle& indexBuffer = state.indexBuffer;
@@ -267,6 +275,8 @@ public:
     static inline int& lastPartialUploadFrame = state.lastPartialUploadFrame;
     static inline bool& atlasPending = state.atlasPending;
     static inline bool& anaglyphMode = state.anaglyphMode;
+    static inline std::map<const TileDecoder*, std::unique_ptr<TileDecoder>>& tileDecoders =
+        state.tileDecoders;
 
     static inline double& previousOverlayYaw = state.previousOverlayYaw;
     static inline bool& testSiteMode = state.testSiteMode;
@@ -348,6 +358,10 @@ public:
     // The matrix of a 2D view (rows), for a glyph whose pen stands at (penX, penY) view pixels.
     static void BuildQuadMatrix(const GpuSprite& view, const ViewFrame& frame, double penX, double penY,
                                 std::array<float, 16>& matrix);
+    // The steps of DrawView: the blend and colour of a view, and a text view's glyphs.
+    static void SetViewBlend(platform::GpuContext& context, const GpuSprite& view);
+    static void DrawGlyphs(platform::GpuContext& context, const GpuSprite& view, const GpuTexture& texture,
+                           const ViewFrame& frame);
     // One eye's panorama pass and views (the flat screen is eye 0 without a target of its own).
     static void DrawEyeContents(int eyePass, bool panorama);
     // The 2D reset of a new context: textures drop their GPU side, views their positions.

@@ -35,7 +35,7 @@ void StartDecode(int level, int slot) {
     };
     tile.decoding = true;
     TileDecoder* started = decoder.get();
-    GpuRenderer::state.tileDecoders[started] = std::move(decoder);
+    GpuRenderer::tileDecoders[started] = std::move(decoder);
     started->DecodeBytes(*bytes);
 }
 
@@ -61,7 +61,7 @@ void DrawCell(Bitmap& atlas, const Bitmap& picture, int left, int top, int w) {
     how.y = top;
     how.scaleX = how.scaleY = scale;
     how.sourceHeight = SourceSpan(w, scale, picture.Height());
-    const int mode = GpuRenderer::state.composeMode;
+    const int mode = GpuRenderer::composeMode;
     if (mode == 1 || !ViewerConfig::stereoPanorama) {
         how.sourceWidth = SourceSpan(mode == 1 ? 2 * w : w, scale, picture.Width());
         platform::DrawPixels(atlas, picture, how);
@@ -156,7 +156,7 @@ void GpuRenderer::OnAtlasTileDecoded(TileDecoder& decoder, platform::Bitmap& pic
     const int level = decoder.level, slot = decoder.index;
     const bool current = decoder.sessionId == sessionId;
     Bitmap taken = std::move(picture);
-    state.tileDecoders.erase(&decoder);
+    tileDecoders.erase(&decoder);
     GpuTile* tile = TileAt(level, slot);
     if (!current || tile == nullptr) return;
     SetTileBitmap(level, slot, std::move(taken));
@@ -166,7 +166,7 @@ void GpuRenderer::OnAtlasTileDecoded(TileDecoder& decoder, platform::Bitmap& pic
 void GpuRenderer::OnAtlasTileFailed(TileDecoder& decoder, const std::string& reason) {
     const int level = decoder.level, slot = decoder.index;
     const bool current = decoder.sessionId == sessionId;
-    state.tileDecoders.erase(&decoder);
+    tileDecoders.erase(&decoder);
     GpuTile* tile = TileAt(level, slot);
     if (!current || tile == nullptr) return;
     // The cell keeps the atlas fill and counts as composed, so that its group still completes; the error
@@ -184,7 +184,7 @@ void GpuRenderer::SetTileBitmap(int level, int slot, platform::Bitmap picture, b
     GpuTile* tile = TileAt(level, slot);
     if (tile == nullptr) return;
     tile->decodedBitmap.reset();
-    if (composeNow && !composingTile && state.atlasLayoutReady) {
+    if (composeNow && !composingTile && atlasLayoutReady) {
         ComposeTile(level, slot, std::move(picture));
         return;
     }
@@ -193,13 +193,13 @@ void GpuRenderer::SetTileBitmap(int level, int slot, platform::Bitmap picture, b
 
 void GpuRenderer::ComposeTile(int level, int slot, std::optional<platform::Bitmap> picture) {
     GpuTile* tile = TileAt(level, slot);
-    if (tile == nullptr || !state.atlasLayoutReady || !AtlasFits(level)) return;
+    if (tile == nullptr || !atlasLayoutReady || !AtlasFits(level)) return;
     composingTile = true;
     if (!tile->composed) {
         tile->composed = true;
         const int w = Level(level).front().width;
         const int g = GroupStart(slot);
-        const int cellWidth = state.composeMode == 1 ? 2 * w : w;
+        const int cellWidth = composeMode == 1 ? 2 * w : w;
         GpuTile& first = Tile(level, g);
         if (!first.atlasBitmap) {
             first.atlasBitmap.emplace(cellWidth * atlasColumns, w * GroupRows(g));
@@ -253,7 +253,7 @@ void GpuRenderer::UploadAtlas(int level, int g, bool disposeIfNotLevel0) {
 }
 
 void GpuRenderer::StreamTiles() {
-    if (!HasTileTable() || hidePanorama || !state.atlasLayoutReady || drawLevel < 0) return;
+    if (!HasTileTable() || hidePanorama || !atlasLayoutReady || drawLevel < 0) return;
     const int n = TilesPerLevel();
     int uploadsLeft = vrMode ? VR_UPLOADS_PER_CALL : FLAT_UPLOADS_PER_CALL;
     drawLevel = std::min(drawLevel, tileLevelCount - 1);
@@ -376,7 +376,7 @@ void GpuRenderer::ReleaseGpuTextures(bool keep2D, bool skipLevel0) {
 
 void GpuRenderer::Reset(bool keep) {
     // Level 0's atlases stay only while the new mode draws its cells as they were drawn.
-    const bool keepLevel0 = keep && ComposeMode() == state.composeMode;
+    const bool keepLevel0 = keep && ComposeMode() == composeMode;
     for (int level = 0; level < tileLevelCount; ++level) {
         for (GpuTile& tile : Level(level)) {
             if (!keep) tile.imageBytes.reset();

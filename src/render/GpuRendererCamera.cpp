@@ -52,7 +52,7 @@ Matrix4 RotationZ(double degrees) {
 void GpuRenderer::UpdateCamera(double fov, double yaw, double pitch, double roll) {
     PrepareVrCamera(yaw, pitch, roll);
 
-    // 5-6. The eye's size and the side that fov spans.
+    // The eye's size and the side that fov spans.
     const bool eyeViews = vrMode && HasEyeViews();
     double w = screenWidth, h = screenHeight;
     if (eyeViews) {
@@ -65,7 +65,7 @@ void GpuRenderer::UpdateCamera(double fov, double yaw, double pitch, double roll
     double sx = verticalFit ? f / aspect : f;
     double sy = verticalFit ? f : f * aspect;
 
-    // 7. In the eye texture fov spans the eye viewport.
+    // In the eye texture fov spans the eye viewport.
     if (eyeViews && ViewerConfig::adjustedParameter.empty() && stereoTexture[0]->texture) {
         const double textureWidth = stereoTexture[0]->texture->textureWidth;
         if (textureWidth > 0) {
@@ -76,14 +76,14 @@ void GpuRenderer::UpdateCamera(double fov, double yaw, double pitch, double roll
         }
     }
 
-    // 8. The lens axis off the texture centre.
+    // The lens axis off the texture centre.
     double ox = 0, oy = 0;
     if (vrMode && ViewerConfig::verticalAsymmetry != 0 && h > 0) {
         const double a = 2 * ViewerConfig::verticalAsymmetry / h;
         (ViewerConfig::screenRoll == 90 ? ox : oy) = a;
     }
 
-    // 9-11. A right-handed camera looking along -z, turned by the head.
+    // A right-handed camera looking along -z, turned by the head.
     const double n = NEAR_PLANE, fa = FAR_PLANE;
     const Matrix4 projection = {sx, 0, ox, 0, 0, sy, oy, 0, 0, 0, (fa + n) / (n - fa), 2 * fa * n / (n - fa),
                                 0,  0, -1, 0};

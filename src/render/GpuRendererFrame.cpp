@@ -105,10 +105,10 @@ bool GpuRenderer::ResizeBackBuffer() {
     const int width = platform::Stage::Width();
     const int height = platform::Stage::Height();
     if (width <= 0 || !theContext3D) return false;
-    GpuTexture::textureBytes -= state.backBufferBytes;
+    GpuTexture::textureBytes -= backBufferBytes;
     SetScreenSize(width, height);
-    state.backBufferBytes = static_cast<int64_t>(screenWidth) * screenHeight * 4;
-    GpuTexture::textureBytes += state.backBufferBytes;
+    backBufferBytes = static_cast<int64_t>(screenWidth) * screenHeight * 4;
+    GpuTexture::textureBytes += backBufferBytes;
     const platform::GpuStatus configured = theContext3D->ConfigureBackBuffer(screenWidth, screenHeight);
     if (!configured.Ok()) {
         Log("theContext3D.configureBackBuffer() - ", configured.error);
@@ -191,7 +191,7 @@ void GpuRenderer::PrepareForDraw(const GpuSpritePtr& view) {
 void GpuRenderer::SelectProgram(const platform::ProgramHandle& program) {
     if (!theContext3D) return;
     theContext3D->SetProgram(program);
-    state.currentProgram = program.Id();
+    currentProgram = program.Id();
 }
 
 void GpuRenderer::DrawScene(const GpuTexture* target) {
@@ -308,6 +308,54 @@ void GpuRenderer::BuildQuadMatrix(const GpuSprite& view, const ViewFrame& frame,
               0};
 }
 
+void GpuRenderer::SetViewBlend(platform::GpuContext& context, const GpuSprite& view) {
+    const auto alpha = static_cast<float>(view.alpha);
+    if (view.additive) {
+        context.SetBlend(GpuBlend::One, GpuBlend::OneMinusSourceColor);
+        screenBlendColor = {alpha, alpha, alpha, 1};
+        context.SetFragmentConstants(0, screenBlendColor.data(), 1);
+        return;
+    }
+    const float boost = view.pointerOver ? static_cast<float>(view.hoverAlphaBoost) : 0.0F;
+    alphaColor = {1, 1, 1, alpha + boost};
+    context.SetFragmentConstants(0, alphaColor.data(), 1);
+    if (view.alpha < 1) {
+        context.SetBlend(GpuBlend::SourceAlpha, GpuBlend::OneMinusSourceAlpha);
+    } else if (&view == transitionSnapshot.get()) {
+        context.SetBlend(GpuBlend::One, GpuBlend::Zero);
+    } else {
+        context.SetBlend(GpuBlend::One, GpuBlend::OneMinusSourceAlpha);
+    }
+}
+
+// One draw per glyph, each with its own cell of the 16 x 16 atlas.
+void GpuRenderer::DrawGlyphs(platform::GpuContext& context, const GpuSprite& view, const GpuTexture& texture,
+                             const ViewFrame& frame) {
+    const double cw = texture.drawnWidth, ch = texture.drawnHeight;
+    const double tw = texture.textureWidth, th = texture.textureHeight;
+    double penX = 0, penY = 0;
+    for (const uint32_t code : DecodeUtf8(view.text)) {
+        if (code == '\n') {
+            penX = 0;
+            penY += ch;
+            continue;
+        }
+        if (code >= 256) continue;
+        const auto left = static_cast<float>((code % 16) * cw / tw);
+        const auto right = static_cast<float>((code % 16 + 1) * cw / tw);
+        const auto top = static_cast<float>((code / 16) * ch / th);
+        const auto bottom = static_cast<float>((code / 16 + 1) * ch / th);
+        const float coords[12] = {left, bottom, left,  top, right, bottom,
+                                  left, top,    right, top, right, bottom};
+        (void)context.UploadVertices(texture.uvBuffer, coords, 6);
+        BuildQuadMatrix(view, frame, penX, penY, quadData);
+        context.SetVertexConstants(0, quadData.data(), 4);
+        context.SetVertexStream(1, texture.uvBuffer, 0, 2);
+        LogDrawFailure(context.DrawTriangles(texture.indexBuffer, 0, -1));
+        penX += texture.glyphAdvances[code];
+    }
+}
+
 bool GpuRenderer::DrawView(GpuSprite& view, bool second, bool toBackBuffer) {
     if (!view.visible || !(view.alpha > 0) || !view.texture || !theContext3D) return false;
     platform::GpuContext& context = *theContext3D;
@@ -320,28 +368,13 @@ bool GpuRenderer::DrawView(GpuSprite& view, bool second, bool toBackBuffer) {
 
     if (!texture->renderTarget) {
         if (viewsDrawn == 0) SelectProgram(multiplyProgram);
-    } else if (texture->shapeKind != GpuTexture::MATRIX && state.currentProgram != multiplyProgram.Id()) {
+    } else if (texture->shapeKind != GpuTexture::MATRIX && currentProgram != multiplyProgram.Id()) {
         // A snapshot's fade shows only through the multiply program.
         SelectProgram(multiplyProgram);
     }
 
+    SetViewBlend(context, view);
     const auto alpha = static_cast<float>(view.alpha);
-    if (view.additive) {
-        context.SetBlend(GpuBlend::One, GpuBlend::OneMinusSourceColor);
-        screenBlendColor = {alpha, alpha, alpha, 1};
-        context.SetFragmentConstants(0, screenBlendColor.data(), 1);
-    } else {
-        const float boost = view.pointerOver ? static_cast<float>(view.hoverAlphaBoost) : 0.0F;
-        alphaColor = {1, 1, 1, alpha + boost};
-        context.SetFragmentConstants(0, alphaColor.data(), 1);
-        if (view.alpha < 1) {
-            context.SetBlend(GpuBlend::SourceAlpha, GpuBlend::OneMinusSourceAlpha);
-        } else if (&view == transitionSnapshot.get()) {
-            context.SetBlend(GpuBlend::One, GpuBlend::Zero);
-        } else {
-            context.SetBlend(GpuBlend::One, GpuBlend::OneMinusSourceAlpha);
-        }
-    }
     context.SetVertexStream(0, positions, 0, 3);
     context.SetTexture(&texture->GetTexture());
     const ViewFrame frame = FrameOf(view, second, toBackBuffer);
@@ -357,30 +390,7 @@ bool GpuRenderer::DrawView(GpuSprite& view, bool second, bool toBackBuffer) {
         return true;
     }
     if (!texture->glyphAdvances.empty()) {
-        // One draw per glyph, each with its own cell of the 16 x 16 atlas.
-        const double cw = texture->drawnWidth, ch = texture->drawnHeight;
-        const double tw = texture->textureWidth, th = texture->textureHeight;
-        double penX = 0, penY = 0;
-        for (const uint32_t code : DecodeUtf8(view.text)) {
-            if (code == '\n') {
-                penX = 0;
-                penY += ch;
-                continue;
-            }
-            if (code >= 256) continue;
-            const auto left = static_cast<float>((code % 16) * cw / tw);
-            const auto right = static_cast<float>((code % 16 + 1) * cw / tw);
-            const auto top = static_cast<float>((code / 16) * ch / th);
-            const auto bottom = static_cast<float>((code / 16 + 1) * ch / th);
-            const float coords[12] = {left, bottom, left,  top, right, bottom,
-                                      left, top,    right, top, right, bottom};
-            (void)context.UploadVertices(texture->uvBuffer, coords, 6);
-            BuildQuadMatrix(view, frame, penX, penY, quadData);
-            context.SetVertexConstants(0, quadData.data(), 4);
-            context.SetVertexStream(1, texture->uvBuffer, 0, 2);
-            LogDrawFailure(context.DrawTriangles(texture->indexBuffer, 0, -1));
-            penX += texture->glyphAdvances[code];
-        }
+        DrawGlyphs(context, view, *texture, frame);
         return true;
     }
     if (view.onSphere) {

@@ -114,9 +114,9 @@ void GpuRenderer::Init(const std::vector<std::shared_ptr<PanoramaTileList>>& til
     tileLevelCount = static_cast<int>(tileLevels.size());
     gpuTiles.clear();
     gpuTiles.resize(static_cast<size_t>(tileLevelCount));
-    state.tileDecoders.clear();
-    state.atlasLayoutReady = false;
-    state.atlasMisfitLogged.assign(gpuTiles.size(), false);
+    tileDecoders.clear();
+    atlasLayoutReady = false;
+    atlasMisfitLogged.assign(gpuTiles.size(), false);
 
     const PanoramaTileList& level0 = *tileLevels.front();
     if (tilesByDistance.size() != level0.size()) MakeDistanceOrder(level0);
@@ -144,7 +144,7 @@ GpuTile* GpuRenderer::TileAt(int level, int slot) {
 }
 
 bool GpuRenderer::AtlasFits(int level) {
-    const auto& fits = state.atlasFits;
+    const auto& fits = atlasFits;
     return level >= 0 && level < static_cast<int>(fits.size()) && fits[static_cast<size_t>(level)];
 }
 
@@ -199,22 +199,22 @@ void GpuRenderer::ComputeAtlasLayout() {
     atlasColumns = stereoRendering ? c : 2 * c;
     atlasRows = 2 * c;
     tilesPerAtlas = atlasColumns * atlasRows;
-    state.composeMode = ComposeMode();
-    state.atlasLayoutReady = HasContext() && panoramaSet;
+    composeMode = ComposeMode();
+    atlasLayoutReady = HasContext() && panoramaSet;
 
     // A level whose atlas is larger than a texture may be is never composed; lower levels stand in for it.
     int limit = GpuTexture::maxTextureSize;
     if (theContext3D) limit = std::min(limit, theContext3D->MaxTextureSize());
-    state.atlasFits.assign(gpuTiles.size(), true);
+    atlasFits.assign(gpuTiles.size(), true);
     for (size_t level = 0; level < gpuTiles.size(); ++level) {
         if (gpuTiles[level].empty()) continue;
         const int64_t w = gpuTiles[level].front().width;
         const int64_t side = std::max(w * atlasColumns * (stereoRendering ? 2 : 1), w * atlasRows);
         if (side <= limit && w > 0) continue;
-        state.atlasFits[level] = false;
-        state.atlasMisfitLogged.resize(gpuTiles.size(), false);
-        if (state.atlasMisfitLogged[level]) continue;
-        state.atlasMisfitLogged[level] = true;
+        atlasFits[level] = false;
+        atlasMisfitLogged.resize(gpuTiles.size(), false);
+        if (atlasMisfitLogged[level]) continue;
+        atlasMisfitLogged[level] = true;
         Log("Tile atlas too large; ", "level " + std::to_string(level) + ": " + std::to_string(side) +
                                           " pixels, largest texture " + std::to_string(limit));
     }

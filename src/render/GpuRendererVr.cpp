@@ -161,7 +161,7 @@ void GpuRenderer::SetupStereoViews() {
     }
     if (HasEyeViews() || !theContext3D || theContext3D->IsLost()) return;
 
-    // 1-4. The eye textures and views: one texture in mono, the right view then shows the left one.
+    // The eye textures and views: one texture in mono, the right view then shows the left one.
     const double span = ViewerConfig::viewportSpanPx;
     const double largest = GpuTexture::maxTextureSize;
     int n = static_cast<int>(std::ceil(std::isfinite(span) ? std::clamp(span, 1.0, largest) : 1.0));
@@ -186,20 +186,20 @@ void GpuRenderer::SetupStereoViews() {
     stereoTexture[1] = MakeEyeView(GpuSprite::RIGHT_EYE);
     stereoTexture[1]->SetTexture(right, stereoRendering);
 
-    // 5-7. The divider, the calibration picture and the lens border.
+    // The divider, the calibration picture and the lens border.
     stereoTexture[2] = MakePictureView(DividerPicture(), "stereoTexture[2]", GpuTexture::RECTANGLE);
     if (!ViewerConfig::adjustedParameter.empty()) BuildCalibrationView();
     if (ViewerConfig::HasLensRadius() || RadiusAdjusted())
         stereoTexture[4] = MakePictureView(BorderPicture(), "borderBitmap", GpuTexture::VIGNETTE);
 
-    // 8-9. Placement, lens constants and meshes.
+    // Placement, lens constants and meshes.
     PlaceEyeViews();
     ViewerConfig::ComputeShaderConstants();
     left->BuildTexCoords(theContext3D.get());
     if (stereoRendering) right->BuildTexCoords(theContext3D.get());
     if (!ViewerConfig::adjustedParameter.empty()) ViewerConfig::ComputeShaderConstants();
 
-    // 10. The eye areas inside the eye texture.
+    // The eye areas inside the eye texture.
     const GpuRect inner{1, 1, left->textureWidth - 2, left->textureHeight - 2};
     const auto bounds = [](int x0, int x1, int y0, int y1) { return GpuRect{x0, y0, x1 - x0, y1 - y0}; };
     eyeScissor[0] = Intersection(bounds(ViewerConfig::leftBoundX0, ViewerConfig::leftBoundX1,
@@ -210,7 +210,7 @@ void GpuRenderer::SetupStereoViews() {
                                  inner);
     if (!stereoRendering) eyeScissor[0] = Union(eyeScissor[0], eyeScissor[1]);
 
-    // 11-12. The screen halves while adjusting, and the image shift of each eye.
+    // The screen halves while adjusting, and the image shift of each eye.
     if (!ViewerConfig::adjustedParameter.empty()) SetEyeHalves();
     const double length = viewRotated ? screenHeight : screenWidth;
     ViewerConfig::stereoOffsetX =
@@ -285,10 +285,10 @@ void GpuRenderer::RebuildEyeMeshes() {
 void GpuRenderer::PrepareVrCamera(double& yaw, double& pitch, double& roll) {
     if (vrMode) {
         const auto& shell = PanoramaViewer::shell;
-        // 1. The test site holds the view still.
+        // The test site holds the view still.
         if (!shell.inMenu && testSiteMode) yaw = pitch = roll = 0;
         const double p = pitch;
-        // 2. The load banner stays in front of the head; the head-locked menu pans with it.
+        // The load banner stays in front of the head; the head-locked menu pans with it.
         if (const GpuSpritePtr& banner = PanoramaViewer::visit.loadIndicator) {
             banner->yaw = yaw;
             banner->pitch = p;
@@ -312,7 +312,7 @@ void GpuRenderer::PrepareVrCamera(double& yaw, double& pitch, double& roll) {
             rotation = roll;
         }
         previousOverlayYaw = yaw;
-        // 3. While a viewer parameter is adjusted the head moves the parameter, not the picture.
+        // While a viewer parameter is adjusted the head moves the parameter, not the picture.
         if (!ViewerConfig::adjustedParameter.empty()) {
             StepCalibration(pitch);
             if (Launcher* root = shell.rootSprite; root != nullptr && root->viewer)
@@ -320,7 +320,6 @@ void GpuRenderer::PrepareVrCamera(double& yaw, double& pitch, double& roll) {
             yaw = pitch = roll = 0;
         }
     }
-    // 4.
     SetupStereoViews();
 }
 

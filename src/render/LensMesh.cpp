@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
 
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
@@ -30,6 +32,142 @@ struct EyeBand {
     double begin = 0, end = 0;    // the eye's bounds along the split axis, widened by eps
     double begin2 = 0, end1 = 0;  // the band thresholds one strip inside them
 };
+
+// Where the grid lies in texture coordinates. S is the axis across which the eyes are split, C the other one;
+// both eyes share the C bounds.
+struct GridFrame {
+    double leftBegin = 0, leftEnd = 0, rightBegin = 0, rightEnd = 0;
+    double c0 = 0, c1 = 0;  // the C bounds
+    double cu = 0, cv = 0;  // the lens centre
+    double centreS = 0;     // the lens centre along S
+    double b1 = 0, e2 = 0;  // the outer bounds along S of both eyes together
+    double dS = 0, dC = 0;  // a cell's size along S and C
+    double first = 0;       // where the first strip starts
+    double eps = 0;         // half a texel along S
+};
+
+// The frame of the grid, or why it has no cells.
+std::optional<std::string> FrameGrid(const LensMesh::GridInput& in, GridFrame& f) {
+    const auto& k = in.constants;
+    const int n = in.cells;
+    f.leftBegin = in.rotated ? k[14] : k[12];
+    f.leftEnd = in.rotated ? k[15] : k[13];
+    f.rightBegin = in.rotated ? k[18] : k[16];
+    f.rightEnd = in.rotated ? k[19] : k[17];
+    f.c0 = in.rotated ? k[12] : k[14];
+    f.c1 = in.rotated ? k[13] : k[15];
+    f.cu = k[0];
+    f.cv = k[1];
+    f.centreS = in.rotated ? f.cv : f.cu;
+
+    f.b1 = std::min(f.leftBegin, f.rightBegin);
+    const double b2 = std::max(f.leftBegin, f.rightBegin);
+    const double e1 = std::min(f.leftEnd, f.rightEnd);
+    f.e2 = std::max(f.leftEnd, f.rightEnd);
+    const double whole = f.e2 - f.b1;
+    int strips = 1;
+    if (whole > 0) strips = std::max(1, static_cast<int>(std::floor(n * (e1 - b2) / whole)));
+    f.dS = (e1 - b2) / strips;
+    f.dC = (f.c1 - f.c0) / n;
+    if (!(f.dS > 0) || !(f.dC > 0)) return "the eye bounds leave no cells";
+
+    // The grid reaches back to the outer begin bound by whole strips.
+    f.first = b2;
+    int added = 0;
+    while (f.first > f.b1) {
+        f.first -= f.dS;
+        if (++added > n) return "the grid would need more than " + std::to_string(n) + " strips";
+    }
+    f.eps = 0.5 / (in.rotated ? in.textureHeight : in.textureWidth);
+    return std::nullopt;
+}
+
+// The stereo-vignette band of both eyes and of the C sides.
+struct VignetteBands {
+    EyeBand left, right;
+    double cb = 0, ce = 0;  // the band thresholds along C
+    double inset = 0;       // 1 when the band is two cells wide
+};
+
+VignetteBands BandsOf(const LensMesh::GridInput& in, const GridFrame& f) {
+    VignetteBands bands;
+    bands.left = {f.leftBegin - f.eps, f.leftEnd + f.eps, 0, 0};
+    bands.right = {f.rightBegin - f.eps, f.rightEnd + f.eps, 0, 0};
+    bands.left.begin2 = bands.left.begin + f.dS;
+    bands.left.end1 = bands.left.end - f.dS;
+    bands.right.begin2 = bands.right.begin + f.dS;
+    bands.right.end1 = bands.right.end - f.dS;
+    bands.cb = f.c0 + f.eps;
+    bands.ce = f.c1 - f.eps;
+
+    // Where the screen itself reaches the lens circle, that side needs no vignette band.
+    const double radius = in.lensRadiusPx;
+    const bool exempt =
+        radius > 0 && (in.rotated || in.adjustedParameter != ViewerConfig::VIEWER_SCREEN_TO_LENS);
+    if (exempt) {
+        const double reach = radius - EDGE_MARGIN_PX;
+        if (in.extentOuterPx >= reach) bands.left.begin2 = 0;
+        if (in.extentInnerPx >= reach) bands.left.end1 = 1;
+        if (in.extentInnerPx2 >= reach) bands.right.begin2 = 0;
+        if (in.extentOuterPx2 >= reach) bands.right.end1 = 1;
+        const bool belowFirst = in.rotated != in.flipped;
+        const double cbSide = belowFirst ? in.extentBelowPx : in.extentAbovePx;
+        const double ceSide = belowFirst ? in.extentAbovePx : in.extentBelowPx;
+        if (cbSide >= reach) bands.cb = 0;
+        if (ceSide >= reach) bands.ce = 1;
+    }
+    bands.inset = in.stereoVignette > LensMesh::WIDE_BAND_VIGNETTE ? 1 : 0;
+    return bands;
+}
+
+bool IsInnerCell(const LensMesh::GridInput& in, const GridFrame& f, const VignetteBands& bands,
+                 const EyeBand& eye, double s0, double s1, double t0, double t1) {
+    if (!(in.stereoVignette > 0)) return true;
+    return t0 > bands.cb + bands.inset * f.dC && t1 < bands.ce - bands.inset * f.dC &&
+           s0 > eye.begin2 + bands.inset * f.dS && s1 < eye.end1 - bands.inset * f.dS;
+}
+
+// The cells of one strip along C, each clipped to the lens circle where the lens has a radius.
+void AppendStrip(LensMeshGrid& grid, uint32_t& vertexCount, const LensMesh::GridInput& in, const GridFrame& f,
+                 const VignetteBands& bands, double s0, double s1, double rad, bool clipCells) {
+    const bool inLeft = s0 >= bands.left.begin && s1 <= bands.left.end;
+    const bool inRight = s0 >= bands.right.begin && s1 <= bands.right.end;
+    for (int j = 0;; ++j) {
+        const double t0 = f.c0 + j * f.dC;
+        const double t1 = t0 + f.dC;
+        if (!(t1 < f.c1 + f.eps)) break;
+        const double lowX = in.rotated ? t0 : s0, highX = in.rotated ? t1 : s1;
+        const double lowY = in.rotated ? s0 : t0, highY = in.rotated ? s1 : t1;
+        double corners[4][2] = {{lowX, highY}, {lowX, lowY}, {highX, highY}, {highX, lowY}};
+        if (clipCells) {
+            int outside = 0;
+            for (auto& corner : corners) {
+                const double d = std::hypot(corner[0] - f.cu, corner[1] - f.cv);
+                if (d <= rad) continue;
+                ++outside;
+                corner[0] = f.cu + (corner[0] - f.cu) * rad / d;
+                corner[1] = f.cv + (corner[1] - f.cv) * rad / d;
+            }
+            if (outside == 4) continue;
+        }
+        const int order[6] = {0, 1, 2, 3, 1, 2};
+        for (const int c : order) {
+            grid.uv.push_back(static_cast<float>(corners[c][0]));
+            grid.uv.push_back(static_cast<float>(corners[c][1]));
+        }
+        if (inLeft) {
+            AppendCell(IsInnerCell(in, f, bands, bands.left, s0, s1, t0, t1) ? grid.indices.leftInner
+                                                                             : grid.indices.leftBorder,
+                       vertexCount);
+        }
+        if (inRight) {
+            AppendCell(IsInnerCell(in, f, bands, bands.right, s0, s1, t0, t1) ? grid.indices.rightInner
+                                                                              : grid.indices.rightBorder,
+                       vertexCount);
+        }
+        vertexCount += 6;
+    }
+}
 
 }  // namespace
 
@@ -69,118 +207,28 @@ LensMeshGrid LensMesh::BuildGrid(const GridInput& in) {
     if (n < 1 || in.textureWidth < 1 || in.textureHeight < 1) return Empty(n, "no texture or no cells");
     if (!std::all_of(k.begin(), k.end(), [](double x) { return std::isfinite(x); }))
         return Empty(n, "the lens constants are not finite");
-
-    // S is the axis across which the eyes are split, C the other one; both eyes share the C bounds.
-    const double leftBegin = in.rotated ? k[14] : k[12], leftEnd = in.rotated ? k[15] : k[13];
-    const double rightBegin = in.rotated ? k[18] : k[16], rightEnd = in.rotated ? k[19] : k[17];
-    const double c0 = in.rotated ? k[12] : k[14], c1 = in.rotated ? k[13] : k[15];
-    const double cu = k[0], cv = k[1];
-    const double centreS = in.rotated ? cv : cu;
-
-    const double b1 = std::min(leftBegin, rightBegin), b2 = std::max(leftBegin, rightBegin);
-    const double e1 = std::min(leftEnd, rightEnd), e2 = std::max(leftEnd, rightEnd);
-    const double whole = e2 - b1;
-    int strips = 1;
-    if (whole > 0) strips = std::max(1, static_cast<int>(std::floor(n * (e1 - b2) / whole)));
-    const double dS = (e1 - b2) / strips;
-    const double dC = (c1 - c0) / n;
-    if (!(dS > 0) || !(dC > 0)) return Empty(n, "the eye bounds leave no cells");
-
-    // The grid reaches back to the outer begin bound by whole strips.
-    double first = b2;
-    int added = 0;
-    while (first > b1) {
-        first -= dS;
-        if (++added > n) return Empty(n, "the grid would need more than " + std::to_string(n) + " strips");
-    }
-
-    const double eps = 0.5 / (in.rotated ? in.textureHeight : in.textureWidth);
-    EyeBand left{leftBegin - eps, leftEnd + eps, 0, 0};
-    EyeBand right{rightBegin - eps, rightEnd + eps, 0, 0};
-    left.begin2 = left.begin + dS;
-    left.end1 = left.end - dS;
-    right.begin2 = right.begin + dS;
-    right.end1 = right.end - dS;
-    double cb = c0 + eps, ce = c1 - eps;
-
-    // Where the screen itself reaches the lens circle, that side needs no vignette band.
-    const double radius = in.lensRadiusPx;
-    const bool exempt =
-        radius > 0 && (in.rotated || in.adjustedParameter != ViewerConfig::VIEWER_SCREEN_TO_LENS);
-    if (exempt) {
-        const double reach = radius - EDGE_MARGIN_PX;
-        if (in.extentOuterPx >= reach) left.begin2 = 0;
-        if (in.extentInnerPx >= reach) left.end1 = 1;
-        if (in.extentInnerPx2 >= reach) right.begin2 = 0;
-        if (in.extentOuterPx2 >= reach) right.end1 = 1;
-        const bool belowFirst = in.rotated != in.flipped;
-        const double cbSide = belowFirst ? in.extentBelowPx : in.extentAbovePx;
-        const double ceSide = belowFirst ? in.extentAbovePx : in.extentBelowPx;
-        if (cbSide >= reach) cb = 0;
-        if (ceSide >= reach) ce = 1;
-    }
+    GridFrame f;
+    if (std::optional<std::string> reason = FrameGrid(in, f)) return Empty(n, std::move(*reason));
+    const VignetteBands bands = BandsOf(in, f);
 
     const bool adjusting = !in.adjustedParameter.empty();
     const bool radiusAdjusted = in.adjustedParameter == ViewerConfig::VIEWER_RADIUS;
     const double rad = in.lensRadiusDistortedPx / in.textureHeight;
     const bool skipStrips = in.hasLensRadius && (!adjusting || (radiusAdjusted && in.rotated));
     const bool clipCells = in.hasLensRadius && !adjusting;
-    const bool wideBand = in.stereoVignette > WIDE_BAND_VIGNETTE;
-    const double inset = wideBand ? 1 : 0;
-
-    const auto isInner = [&](const EyeBand& eye, double s0, double s1, double t0, double t1) {
-        if (!(in.stereoVignette > 0)) return true;
-        return t0 > cb + inset * dC && t1 < ce - inset * dC && s0 > eye.begin2 + inset * dS &&
-               s1 < eye.end1 - inset * dS;
-    };
 
     LensMeshGrid grid;
     grid.cells = n;
     uint32_t vertexCount = 0;
     for (int i = 0;; ++i) {
-        const double start = first + i * dS;
-        if (!(start < e2 + eps)) break;
-        const double s0 = std::clamp(start, b1, e2);
-        const double s1 = std::clamp(start + dS, b1, e2);
+        const double start = f.first + i * f.dS;
+        if (!(start < f.e2 + f.eps)) break;
+        const double s0 = std::clamp(start, f.b1, f.e2);
+        const double s1 = std::clamp(start + f.dS, f.b1, f.e2);
         // A strip that the clamp leaves without width would only add degenerate cells.
-        if (s1 - s0 <= eps / 2) continue;
-        if (skipStrips && (s0 > centreS + rad || s1 < centreS - rad)) continue;
-        const bool inLeft = s0 >= left.begin && s1 <= left.end;
-        const bool inRight = s0 >= right.begin && s1 <= right.end;
-        for (int j = 0;; ++j) {
-            const double t0 = c0 + j * dC;
-            const double t1 = t0 + dC;
-            if (!(t1 < c1 + eps)) break;
-            const double lowX = in.rotated ? t0 : s0, highX = in.rotated ? t1 : s1;
-            const double lowY = in.rotated ? s0 : t0, highY = in.rotated ? s1 : t1;
-            double corners[4][2] = {{lowX, highY}, {lowX, lowY}, {highX, highY}, {highX, lowY}};
-            if (clipCells) {
-                int outside = 0;
-                for (auto& corner : corners) {
-                    const double d = std::hypot(corner[0] - cu, corner[1] - cv);
-                    if (d <= rad) continue;
-                    ++outside;
-                    corner[0] = cu + (corner[0] - cu) * rad / d;
-                    corner[1] = cv + (corner[1] - cv) * rad / d;
-                }
-                if (outside == 4) continue;
-            }
-            const int order[6] = {0, 1, 2, 3, 1, 2};
-            for (const int c : order) {
-                grid.uv.push_back(static_cast<float>(corners[c][0]));
-                grid.uv.push_back(static_cast<float>(corners[c][1]));
-            }
-            if (inLeft) {
-                AppendCell(isInner(left, s0, s1, t0, t1) ? grid.indices.leftInner : grid.indices.leftBorder,
-                           vertexCount);
-            }
-            if (inRight) {
-                AppendCell(
-                    isInner(right, s0, s1, t0, t1) ? grid.indices.rightInner : grid.indices.rightBorder,
-                    vertexCount);
-            }
-            vertexCount += 6;
-        }
+        if (s1 - s0 <= f.eps / 2) continue;
+        if (skipStrips && (s0 > f.centreS + rad || s1 < f.centreS - rad)) continue;
+        AppendStrip(grid, vertexCount, in, f, bands, s0, s1, rad, clipCells);
     }
     if (grid.uv.empty()) grid.emptyReason = "no cell lies inside the lens";
     return grid;

@@ -181,15 +181,40 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
         EndLevelFileWithReadError(download, download.url + ": " + header.error);
         return HeaderOutcome::Refused;
     }
-    const int32_t flags = header.flags;
-    const bool stereo = (flags & SiteFormat::FLAG_STEREO_PAIR) != 0;
+    TakeHeaderFlags(header.flags);
+    const bool assetsAvailable = shell.menu != nullptr && Assets::IsLoaded();
+    // A site without a group map keeps no name of an earlier one.
+    mapName.reset();
+    if (header.flags & SiteFormat::FLAG_USE_HOTSPOTS) TakeMapName(header);
+    TakeTitles(header);
+    const bool startViewStored = HasStoredStartView(header, download.url);
+    if (visit.stereoPanorama) ViewerConfig::stereoShift = header.stereoShift / 100.0;
+    const int firstMissing = TakeLevelJpegHeaders(download, header);
+    TakeLevelRules(header);
+    ApplyStartView(header, startViewStored);
+    ResetLevels(visit.firstFullLevel);
+    TakeLevelWidths(header);
 
-    // Flags.
+    BuildTileGrid();
+    EnterLevel(level0Width);
+    SetUpRenderer();
+
+    StartSiteItems(header.flags, assetsAvailable);
+    if (firstMissing >= 0) {
+        EndLevelFileWithReadError(download, download.url +
+                                                ": the file ends before the shared header of level " +
+                                                std::to_string(firstMissing));
+        return HeaderOutcome::Refused;
+    }
+    return HeaderOutcome::Applied;
+}
+
+void PanoramaViewer::TakeHeaderFlags(int32_t flags) {
     loopSound = (flags & SiteFormat::FLAG_LOOP_SOUND) != 0;
-    visit.stereoPanorama = stereo;
+    visit.stereoPanorama = (flags & SiteFormat::FLAG_STEREO_PAIR) != 0;
     const int brightness = (flags & SiteFormat::FLAG_DIM_VR_BRIGHTNESS) ? ViewerConfig::VR_BRIGHTNESS_DIM
                                                                         : ViewerConfig::VR_BRIGHTNESS_HIGH;
-    if (GpuRenderer::state.vrMode && brightness != ViewerConfig::vrBrightness) {
+    if (GpuRenderer::vrMode && brightness != ViewerConfig::vrBrightness) {
         GpuRenderer::SetScreenBrightness(brightness);
     }
     ViewerConfig::vrBrightness = brightness;
@@ -197,53 +222,52 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     ViewerConfig::forceFullColorTextures = (flags & SiteFormat::FLAG_FULL_COLOR_TEXTURES) != 0;
     // This program always runs from a file location, never from a web server.
     localSource = true;
-    const bool assetsAvailable = shell.menu != nullptr && Assets::IsLoaded();
+}
 
-    // The group's map. Its name becomes part of a file path and of asset names, so only a safe name is taken.
-    mapName.reset();
-    if (flags & SiteFormat::FLAG_USE_HOTSPOTS) {
-        visit.panoId = PanoramaIdOf(siteUrl, stereo);
-        std::string name;
-        if (header.mapName) {
-            name = SiteFormat::DecodeText(SiteFormat::CodePage::Windows1252, *header.mapName).utf8;
-            if (SiteFormat::IsSafeMapName(name)) mapName = name;
-        }
-        if (!mapName) {
-            Log(std::string(READ_ERROR_PREFIX) + "the map name \"" + name +
-                "\" is refused; the site has no map");
-        } else if (!visit.mapHotspots) {
-            // The installed map is read with or without a menu: a direct start of a group has hotspots too.
-            RemoveHotspotSprites();
-            if (std::optional<std::string> text =
-                    AppResources::ReadDataText(SiteFormat::MapFileName(*mapName))) {
-                ParseMapFile(*text);
-            }
-        } else {
-            SelectHotspots();
-            UpdateSunFlare();
-        }
+// The group's map. Its name becomes part of a file path and of asset names, so only a safe name is taken.
+void PanoramaViewer::TakeMapName(const SiteFormat::DecodedHeader& header) {
+    visit.panoId = PanoramaIdOf(siteUrl, visit.stereoPanorama);
+    std::string name;
+    if (header.mapName) {
+        name = SiteFormat::DecodeText(SiteFormat::CodePage::Windows1252, *header.mapName).utf8;
+        if (SiteFormat::IsSafeMapName(name)) mapName = name;
     }
-
-    TakeTitles(header);
-
-    // The start view and the stereo shift.
-    bool startViewStored = (flags & SiteFormat::FLAG_START_POS_SAVED) != 0;
-    if (startViewStored && !(std::isfinite(header.fileYaw) && std::isfinite(header.filePitch) &&
-                             std::isfinite(header.fileFov))) {
-        Log(std::string(READ_ERROR_PREFIX) + download.url + ": the stored start view is not finite");
-        startViewStored = false;
+    if (!mapName) {
+        Log(std::string(READ_ERROR_PREFIX) + "the map name \"" + name + "\" is refused; the site has no map");
+    } else if (!visit.mapHotspots) {
+        // The installed map is read with or without a menu: a direct start of a group has hotspots too.
+        RemoveHotspotSprites();
+        if (std::optional<std::string> text = AppResources::ReadDataText(SiteFormat::MapFileName(*mapName))) {
+            ParseMapFile(*text);
+        }
+    } else {
+        SelectHotspots();
+        UpdateSunFlare();
     }
-    if (stereo) ViewerConfig::stereoShift = header.stereoShift / 100.0;
+}
 
-    // The shared JPEG headers. A file that ends before one of them is cut short: its levels keep no header.
+bool PanoramaViewer::HasStoredStartView(const SiteFormat::DecodedHeader& header, const std::string& url) {
+    if ((header.flags & SiteFormat::FLAG_START_POS_SAVED) == 0) return false;
+    if (std::isfinite(header.fileYaw) && std::isfinite(header.filePitch) && std::isfinite(header.fileFov)) {
+        return true;
+    }
+    Log(std::string(READ_ERROR_PREFIX) + url + ": the stored start view is not finite");
+    return false;
+}
+
+// A file that ends before one of the shared JPEG headers is cut short: its levels keep no header. The first
+// level without one, or -1.
+int PanoramaViewer::TakeLevelJpegHeaders(ContentDownload& download, SiteFormat::DecodedHeader& header) {
     const auto missing = std::find(header.levelHeaders.begin(), header.levelHeaders.end(), std::nullopt);
     const int firstMissing =
         missing == header.levelHeaders.end() ? -1 : static_cast<int>(missing - header.levelHeaders.begin());
     levelJpegHeaders = std::move(header.levelHeaders);
     CountStreamBytes(download, header.size);
     download.bytesConsumed = header.size;
+    return firstMissing;
+}
 
-    // Level rules.
+void PanoramaViewer::TakeLevelRules(const SiteFormat::DecodedHeader& header) {
     levelCount = header.levelCount;
     fileStartLevel = header.startLevel;
     visit.firstFullLevel =
@@ -257,8 +281,10 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     levelBuilt.assign(static_cast<size_t>(levelCount), false);
     levelSkipped.assign(static_cast<size_t>(levelCount), false);
     levelStats.assign(static_cast<size_t>(levelCount), LevelLoadStats{});
+}
 
-    // The start view, or the arrival view of a hotspot jump.
+// The stored start view, or the arrival view of a hotspot jump.
+void PanoramaViewer::ApplyStartView(const SiteFormat::DecodedHeader& header, bool startViewStored) {
     double yaw = 0;
     double pitch = 0;
     double fov = FOV_DEFAULT;
@@ -276,28 +302,15 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
     yawTarget = yawSmoothed = shell.viewYaw = savedYaw = yaw;
     pitchTarget = pitchSmoothed = shell.viewPitch = savedPitch = pitch;
     fovTarget = fovSmoothed = shell.viewFov = savedFov = fov;
+}
 
-    ResetLevels(visit.firstFullLevel);
-
-    // Widths and the levels fetched whole. The guards bound them: 48 x 4096 x 2^9 fits an int.
+// The widths and the levels fetched whole. The header's guards bound them: 48 x 4096 x 2^9 fits an int.
+void PanoramaViewer::TakeLevelWidths(const SiteFormat::DecodedHeader& header) {
     level0Width = header.numSegments * header.tilePixels;
     startWidth = level0Width << fileStartLevel;
     maxWidth = level0Width << (levelCount - 1);
     visit.wholeLevelCount = SiteFormat::WholeLevelCount(level0Width, fileStartLevel);
-    GpuRenderer::state.segmentCount = header.numSegments;
-
-    BuildTileGrid();
-    EnterLevel(level0Width);
-    SetUpRenderer();
-
-    StartSiteItems(flags, assetsAvailable);
-    if (firstMissing >= 0) {
-        EndLevelFileWithReadError(download, download.url +
-                                                ": the file ends before the shared header of level " +
-                                                std::to_string(firstMissing));
-        return HeaderOutcome::Refused;
-    }
-    return HeaderOutcome::Applied;
+    GpuRenderer::segmentCount = header.numSegments;
 }
 
 // The titles joined with ";" in their language order; a title that cannot be read keeps its place empty.
@@ -333,7 +346,7 @@ void PanoramaViewer::TakeTitles(const SiteFormat::DecodedHeader& header) {
 // Start logo, stereo badge, sound and view mask: from the asset package when it carries them, else from the
 // site folder.
 void PanoramaViewer::StartSiteItems(int32_t flags, bool assetsAvailable) {
-    if ((flags & SiteFormat::FLAG_LOGO_SAVED) && !GpuRenderer::state.vrMode) {
+    if ((flags & SiteFormat::FLAG_LOGO_SAVED) && !GpuRenderer::vrMode) {
         if (!HasStartLogo()) {
             std::optional<std::string> block;
             if (assetsAvailable && mapName) block = Assets::GetByteArray(SiteFormat::LogoBlockName(*mapName));
@@ -482,7 +495,7 @@ void PanoramaViewer::EndLevelFileWithReadError(ContentDownload& download, const 
 
 void PanoramaViewer::EnterLevel(double width) {
     levelWidth = width;
-    const int segments = GpuRenderer::state.segmentCount;
+    const int segments = GpuRenderer::segmentCount;
     tilePixels = segments > 0 ? static_cast<int>(width / segments) : 0;
     if (currentLevelTiles) {
         for (const std::shared_ptr<PanoramaTile>& tile : *currentLevelTiles) {

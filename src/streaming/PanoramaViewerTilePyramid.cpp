@@ -169,6 +169,26 @@ bool PanoramaViewer::UpdateTileVisibility(const TileList& tiles, size_t index) {
     return tile.visible;
 }
 
+// The level's counts of shown and failed tiles, for the load indicator.
+void PanoramaViewer::CountLevelTiles(const TileList& tiles, int level) {
+    int shownCount = 0;
+    int failedCount = 0;
+    int shownBytes = 0;
+    for (const auto& tile : tiles) {
+        if (tile->shown) {
+            ++shownCount;
+            shownBytes += tile->localBytes;
+        }
+        if (tile->requestFailed) ++failedCount;
+    }
+    if (level >= 0 && level < static_cast<int>(levelStats.size())) {
+        LevelLoadStats& stats = levelStats[static_cast<size_t>(level)];
+        stats.tilesDone = std::max(stats.tilesDone, shownCount);
+        stats.tilesFailed = failedCount;
+        stats.bytesLocal = shownBytes;
+    }
+}
+
 bool PanoramaViewer::ScheduleTiles(const std::shared_ptr<TileList>& tiles) {
     const int s = shownLevel;
     const int c = currentLevel;
@@ -184,26 +204,9 @@ bool PanoramaViewer::ScheduleTiles(const std::shared_ptr<TileList>& tiles) {
                                shell.viewPitch, shell.viewFov + fovBreath, segmentAngle, shell.roll);
         ++visibilityMemo.setups;
     }
-
-    // The level's counts.
     tilesWanted = 0;
     missingVisibleTiles = 0;
-    int shownCount = 0;
-    int failedCount = 0;
-    int shownBytes = 0;
-    for (const auto& tile : *tiles) {
-        if (tile->shown) {
-            ++shownCount;
-            shownBytes += tile->localBytes;
-        }
-        if (tile->requestFailed) ++failedCount;
-    }
-    if (c >= 0 && c < static_cast<int>(levelStats.size())) {
-        LevelLoadStats& stats = levelStats[static_cast<size_t>(c)];
-        stats.tilesDone = std::max(stats.tilesDone, shownCount);
-        stats.tilesFailed = failedCount;
-        stats.bytesLocal = shownBytes;
-    }
+    CountLevelTiles(*tiles, c);
 
     const bool cull = !decodeImmediately || (GpuRenderer::vrMode && shell.vrZoom == 1);
     const bool byDistance = GpuRenderer::tilesByDistance.size() == tiles->size();

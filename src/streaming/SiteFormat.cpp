@@ -395,60 +395,65 @@ std::string SiteFormat::EncodeSiteHeader(const SiteHeader& header) {
     return out;
 }
 
-SiteFormat::DecodedHeader SiteFormat::DecodeSiteHeader(std::string_view bytes, bool complete) {
-    DecodedHeader header;
-    LittleEndianReader reader(bytes);
-    const auto incomplete = [&header, complete, &reader](const char* part) {
-        if (complete) {
-            header.status = HeaderStatus::Refused;
-            header.error = std::string("the file ends in the site header's ") + part + " at byte " +
-                           std::to_string(reader.Size());
-        }
-        return header;
-    };
-    // A length byte and that many bytes; a negative length reads nothing. False when the bytes are not there.
-    const auto lengthText = [&reader](std::optional<std::string>& text) {
-        const std::optional<int8_t> length = reader.ReadInt8();
-        if (!length) return false;
-        if (*length < 0) {
-            text.reset();
-            return true;
-        }
-        const std::optional<std::string_view> read = reader.ReadBytes(*length);
-        if (!read) return false;
-        text = std::string(*read);
-        return true;
-    };
+namespace {
 
-    if (!reader.Skip(1)) return incomplete("flags");
-    const std::optional<int32_t> flags = reader.ReadInt32();
-    if (!flags) return incomplete("flags");
-    header.flags = *flags;
-    if (header.flags & FLAG_SKIPPED_FIELD) {
-        std::optional<std::string> skipped;
-        if (!lengthText(skipped)) return incomplete("skipped field");
+// A length byte and that many bytes; a negative length reads nothing. False when the bytes are not there.
+bool ReadLengthText(LittleEndianReader& reader, std::optional<std::string>& text) {
+    const std::optional<int8_t> length = reader.ReadInt8();
+    if (!length) return false;
+    if (*length < 0) {
+        text.reset();
+        return true;
     }
-    if (header.flags & FLAG_USE_HOTSPOTS) {
-        if (!lengthText(header.mapName)) return incomplete("map name");
-        if (header.mapName) ScrambleMapName(*header.mapName);
+    const std::optional<std::string_view> read = reader.ReadBytes(*length);
+    if (!read) return false;
+    text = std::string(*read);
+    return true;
+}
+
+// The flags, the map name and the titles; the part in which the bytes ran out, or none.
+const char* ReadNamesAndTitles(LittleEndianReader& reader, SiteFormat::DecodedHeader& header) {
+    if (!reader.Skip(1)) return "flags";
+    const std::optional<int32_t> flags = reader.ReadInt32();
+    if (!flags) return "flags";
+    header.flags = *flags;
+    if (header.flags & SiteFormat::FLAG_SKIPPED_FIELD) {
+        std::optional<std::string> skipped;
+        if (!ReadLengthText(reader, skipped)) return "skipped field";
+    }
+    if (header.flags & SiteFormat::FLAG_USE_HOTSPOTS) {
+        if (!ReadLengthText(reader, header.mapName)) return "map name";
+        if (header.mapName) SiteFormat::ScrambleMapName(*header.mapName);
     }
     const std::optional<uint8_t> titleCount = reader.ReadUint8();
-    if (!titleCount) return incomplete("titles");
+    if (!titleCount) return "titles";
     header.titles.reserve(*titleCount);
     for (int i = 0; i < *titleCount; ++i) {
         std::optional<std::string> title;
-        if (!lengthText(title)) return incomplete("titles");
-        if (title) ScrambleTitle(*title);
+        if (!ReadLengthText(reader, title)) return "titles";
+        if (title) SiteFormat::ScrambleTitle(*title);
         header.titles.push_back(std::move(title));
     }
+    return nullptr;
+}
 
-    // The start view and the geometry are read as one block.
+struct HeaderGeometry {
+    int32_t levelCount = 0;
+    int32_t startLevel = 0;
+    int32_t numSegments = 0;
+    int32_t tilePixels = 0;
+};
+
+// The start view, the geometry and the stereo shift, read as one block: the reader moves past them only when
+// the whole block is there. The part in which the bytes ran out, or none.
+const char* ReadViewAndGeometry(LittleEndianReader& reader, SiteFormat::DecodedHeader& header,
+                                HeaderGeometry& geometry) {
     LittleEndianReader block = reader;
-    if (header.flags & FLAG_START_POS_SAVED) {
+    if (header.flags & SiteFormat::FLAG_START_POS_SAVED) {
         const std::optional<double> yaw = block.ReadFloat64();
         const std::optional<double> pitch = block.ReadFloat64();
         const std::optional<double> fov = block.ReadFloat64();
-        if (!yaw || !pitch || !fov) return incomplete("start view");
+        if (!yaw || !pitch || !fov) return "start view";
         header.fileYaw = *yaw;
         header.filePitch = *pitch;
         header.fileFov = *fov;
@@ -457,50 +462,78 @@ SiteFormat::DecodedHeader SiteFormat::DecodeSiteHeader(std::string_view bytes, b
     const std::optional<int32_t> startLevel = block.ReadInt32();
     const std::optional<int32_t> numSegments = block.ReadInt32();
     const std::optional<int32_t> tilePixels = block.ReadInt32();
-    if (!levelCount || !startLevel || !numSegments || !tilePixels) return incomplete("geometry");
-    if (header.flags & FLAG_STEREO_PAIR) {
+    if (!levelCount || !startLevel || !numSegments || !tilePixels) return "geometry";
+    if (header.flags & SiteFormat::FLAG_STEREO_PAIR) {
         const std::optional<int32_t> shift = block.ReadInt32();
-        if (!shift) return incomplete("stereo shift");
+        if (!shift) return "stereo shift";
         header.stereoShift = *shift;
     }
     reader = block;
-    if (std::optional<std::string> bad = CheckGeometry(*levelCount, *startLevel, *numSegments, *tilePixels)) {
-        header.status = HeaderStatus::Refused;
-        header.error = *bad;
-        return header;
-    }
-    header.levelCount = *levelCount;
-    header.startLevel = *startLevel;
-    header.numSegments = *numSegments;
-    header.tilePixels = *tilePixels;
+    geometry = {*levelCount, *startLevel, *numSegments, *tilePixels};
+    return nullptr;
+}
 
+// The shared JPEG header of each level. False while a file still arriving lacks some of them; a complete file
+// that ends early leaves the rest of its levels without one. A negative size refuses the header.
+bool ReadLevelHeaders(LittleEndianReader& reader, SiteFormat::DecodedHeader& header, bool complete) {
     header.levelHeaders.resize(static_cast<size_t>(header.levelCount));
     for (int level = 0; level < header.levelCount; ++level) {
         // The size is read only when more than its two bytes have arrived.
         if (reader.Remaining() <= 2) {
-            if (!complete) return header;
-            continue;  // a complete file that ends here leaves this level without a shared header
+            if (!complete) return false;
+            continue;
         }
         LittleEndianReader sized = reader;
         const int16_t size = *sized.ReadInt16();
         if (size < 0) {
-            header.status = HeaderStatus::Refused;
+            header.status = SiteFormat::HeaderStatus::Refused;
             header.error = "the shared header of level " + std::to_string(level) + " has the negative size " +
                            std::to_string(size);
-            return header;
+            return false;
         }
         const std::optional<std::string_view> shared = sized.ReadBytes(size);
         if (!shared) {
-            if (!complete) return header;
+            if (!complete) return false;
             // Cut off inside this level's header: it and the levels after it have none.
             (void)reader.Skip(static_cast<int64_t>(reader.Remaining()));
             break;
         }
         std::string copy(*shared);
-        ScrambleLevelHeader(copy);
+        SiteFormat::ScrambleLevelHeader(copy);
         header.levelHeaders[static_cast<size_t>(level)] = std::move(copy);
         reader = sized;
     }
+    return true;
+}
+
+}  // namespace
+
+SiteFormat::DecodedHeader SiteFormat::DecodeSiteHeader(std::string_view bytes, bool complete) {
+    DecodedHeader header;
+    LittleEndianReader reader(bytes);
+    // A file still arriving is read again later; a complete one that ends inside the header is refused.
+    const auto incomplete = [&header, complete, &reader](const char* part) {
+        if (complete) {
+            header.status = HeaderStatus::Refused;
+            header.error = std::string("the file ends in the site header's ") + part + " at byte " +
+                           std::to_string(reader.Size());
+        }
+        return header;
+    };
+    if (const char* part = ReadNamesAndTitles(reader, header)) return incomplete(part);
+    HeaderGeometry geometry;
+    if (const char* part = ReadViewAndGeometry(reader, header, geometry)) return incomplete(part);
+    if (std::optional<std::string> bad = CheckGeometry(geometry.levelCount, geometry.startLevel,
+                                                       geometry.numSegments, geometry.tilePixels)) {
+        header.status = HeaderStatus::Refused;
+        header.error = *bad;
+        return header;
+    }
+    header.levelCount = geometry.levelCount;
+    header.startLevel = geometry.startLevel;
+    header.numSegments = geometry.numSegments;
+    header.tilePixels = geometry.tilePixels;
+    if (!ReadLevelHeaders(reader, header, complete)) return header;
     header.size = reader.Position();
     header.status = HeaderStatus::Complete;
     return header;

@@ -144,78 +144,64 @@ DrawTextResult TextRenderer::DrawText(const DrawTextArgs& args) {
     return layoutPath ? DrawWithLayout(args) : DrawWithField(args);
 }
 
-DrawTextResult TextRenderer::DrawWithLayout(const DrawTextArgs& args) {
-    const bool rightToLeft = Localizer::state.language == Localizer::LANGUAGE_ARABIC || args.rightToLeft;
-    const bool italic = args.italic && !rightToLeft;
-    // Fitting needs a box and a text; without them the loops could not end.
-    const bool canFit = args.width > 0 && args.height > 0 && !args.text.empty();
+namespace {
 
-    platform::TextBlock& block = state.block ? *state.block : state.block.emplace();
-    platform::ElementFormat& format = state.elementFormat;
-    format = platform::ElementFormat{};
-    format.fontName = "arial";
-    format.bold = args.bold;
-    format.italic = italic;
-    format.kerning = false;
-    format.color = args.color;
-    double size = args.size;
-    const auto layOut = [&](const std::string& text, double at) {
-        format.size = at;
-        block.SetContent(text, format);
-    };
-    layOut(args.text, size);
-    block.SetBidiLevel(rightToLeft ? 1 : 0);
+using LayOutText = std::function<void(const std::string& text, double at)>;
 
+// A laid-out text of several lines, broken at the box width and fitted to its height where asked.
+DrawTextResult DrawLayoutLines(const DrawTextArgs& args, platform::TextBlock& block, const LayOutText& layOut,
+                               double size, const platform::DropShadow* filter, bool canFit) {
     DrawTextResult result;
-    const platform::DropShadow* filter = ChooseFilter(args);
-
-    if (args.multiline) {
-        if (args.width <= 0) return result;
-        const double boxWidth = args.width;
-        if (args.maxHeightRatio > 0 && canFit) {
-            FitBySize(
-                size, args.maxHeightRatio,
-                [&] { return MeasureTextLines(block, boxWidth, size).height / args.height; }, layOut,
-                args.text, args.altText);
-        }
-        const TextLinesSize measured = MeasureTextLines(block, boxWidth, size);
-        result.width = measured.width;
-        result.height = measured.height;
-        if (args.measureOnly) return result;
-
-        double y = args.offsetY;
-        if (args.valign == "center") y += (args.height - measured.height) / 2;
-        double offsetX = args.offsetX;
-        if (args.centerShift != 0) {
-            const double free = (boxWidth - measured.width) / 2;
-            offsetX += args.align == "right" ? -free : free;
-            offsetX += -0.5 * args.centerShift * (1 - measured.width / boxWidth);
-        }
-        Bitmap* target = args.target;
-        if (target == nullptr) target = &result.bitmap.emplace(args.width, args.height);
-
-        struct Placed {
-            int index;
-            double x, baseline;
-        };
-        std::vector<Placed> placed;
-        Region region;
-        const int count = block.BreakLines(boxWidth);
-        if (count > 0) y -= 0.1 * block.Line(0).height;
-        for (int i = 0; i < count; ++i) {
-            const platform::TextLineMetrics line = block.Line(i);
-            const double h = std::min(line.height, 1.2 * size);
-            y += h;
-            placed.push_back({i, AlignedX(args.align, offsetX, boxWidth, line.width), y});
-            region.Add(placed.back().x, y - line.ascent, line.width, line.height);
-            if (i + 1 < count) y += 0.2 * h;
-        }
-        Paint(*target, args.target == nullptr, filter, region, size, [&](Canvas& canvas) {
-            for (const Placed& line : placed) block.DrawLine(canvas, line.index, line.x, line.baseline);
-        });
-        return result;
+    if (args.width <= 0) return result;
+    const double boxWidth = args.width;
+    if (args.maxHeightRatio > 0 && canFit) {
+        FitBySize(
+            size, args.maxHeightRatio,
+            [&] { return TextRenderer::MeasureTextLines(block, boxWidth, size).height / args.height; },
+            layOut, args.text, args.altText);
     }
+    const TextLinesSize measured = TextRenderer::MeasureTextLines(block, boxWidth, size);
+    result.width = measured.width;
+    result.height = measured.height;
+    if (args.measureOnly) return result;
 
+    double y = args.offsetY;
+    if (args.valign == "center") y += (args.height - measured.height) / 2;
+    double offsetX = args.offsetX;
+    if (args.centerShift != 0) {
+        const double free = (boxWidth - measured.width) / 2;
+        offsetX += args.align == "right" ? -free : free;
+        offsetX += -0.5 * args.centerShift * (1 - measured.width / boxWidth);
+    }
+    Bitmap* target = args.target;
+    if (target == nullptr) target = &result.bitmap.emplace(args.width, args.height);
+
+    struct Placed {
+        int index;
+        double x, baseline;
+    };
+    std::vector<Placed> placed;
+    Region region;
+    const int count = block.BreakLines(boxWidth);
+    if (count > 0) y -= 0.1 * block.Line(0).height;
+    for (int i = 0; i < count; ++i) {
+        const platform::TextLineMetrics line = block.Line(i);
+        const double h = std::min(line.height, 1.2 * size);
+        y += h;
+        placed.push_back({i, AlignedX(args.align, offsetX, boxWidth, line.width), y});
+        region.Add(placed.back().x, y - line.ascent, line.width, line.height);
+        if (i + 1 < count) y += 0.2 * h;
+    }
+    Paint(*target, args.target == nullptr, filter, region, size, [&](Canvas& canvas) {
+        for (const Placed& line : placed) block.DrawLine(canvas, line.index, line.x, line.baseline);
+    });
+    return result;
+}
+
+// A laid-out text on one line, fitted to the box width where it has a box.
+DrawTextResult DrawLayoutLine(const DrawTextArgs& args, platform::TextBlock& block, const LayOutText& layOut,
+                              double size, const platform::DropShadow* filter, bool canFit, bool italic) {
+    DrawTextResult result;
     block.BreakLines(0);
     platform::TextLineMetrics line = block.Line(0);
     // Room for the slant of an italic line in a bitmap made to its size.
@@ -247,6 +233,34 @@ DrawTextResult TextRenderer::DrawWithLayout(const DrawTextArgs& args) {
     result.width = line.width;
     result.height = line.height;
     return result;
+}
+
+}  // namespace
+
+DrawTextResult TextRenderer::DrawWithLayout(const DrawTextArgs& args) {
+    const bool rightToLeft = Localizer::state.language == Localizer::LANGUAGE_ARABIC || args.rightToLeft;
+    const bool italic = args.italic && !rightToLeft;
+    // Fitting needs a box and a text; without them the loops could not end.
+    const bool canFit = args.width > 0 && args.height > 0 && !args.text.empty();
+
+    platform::TextBlock& block = state.block ? *state.block : state.block.emplace();
+    platform::ElementFormat& format = state.elementFormat;
+    format = platform::ElementFormat{};
+    format.fontName = "arial";
+    format.bold = args.bold;
+    format.italic = italic;
+    format.kerning = false;
+    format.color = args.color;
+    const LayOutText layOut = [&](const std::string& text, double at) {
+        format.size = at;
+        block.SetContent(text, format);
+    };
+    layOut(args.text, args.size);
+    block.SetBidiLevel(rightToLeft ? 1 : 0);
+
+    const platform::DropShadow* filter = ChooseFilter(args);
+    if (args.multiline) return DrawLayoutLines(args, block, layOut, args.size, filter, canFit);
+    return DrawLayoutLine(args, block, layOut, args.size, filter, canFit, italic);
 }
 
 DrawTextResult TextRenderer::DrawWithField(const DrawTextArgs& args) {

@@ -251,6 +251,7 @@ public:
     static inline std::vector<ViewerProfileEntry>& scannedViewers = state.scannedViewers;
     static inline std::vector<ViewerProfileEntry>& savedViewers = state.savedViewers;
     static inline ProfileHosts& profileHosts = state.profileHosts;
+    static inline ProfileResolve& resolve = state.resolve;
     static inline ProfileCodecCalls& codecCalls = state.codecCalls;
 
     static void Reset() { state = CardboardParamsState{}; }

@@ -67,7 +67,7 @@ bool IsWebAddress(std::string_view url) {
 }
 
 void EndResolve() {
-    ProfileResolve& r = CP::state.resolve;
+    ProfileResolve& r = CP::resolve;
     if (r.stream) r.stream->Close();
     r.running = false;
 }
@@ -76,7 +76,7 @@ enum class ResolveEvent { Progress, Complete, IoError, SecurityError, Poll };
 
 // Any answer with a status ends the request: where it ended is parsed, and its body is never read.
 void OnAnswer() {
-    ProfileResolve& r = CP::state.resolve;
+    ProfileResolve& r = CP::resolve;
     const std::string finalUrl = r.stream->FinalUrl();
     EndResolve();
     DisposeSlot();
@@ -84,7 +84,7 @@ void OnAnswer() {
 }
 
 void OnResolveEvent(ResolveEvent event, const std::string& text) {
-    ProfileResolve& r = CP::state.resolve;
+    ProfileResolve& r = CP::resolve;
     if (!r.running) return;
     // The user cancelled the scan, or something else took the slot: nobody waits for this answer any more.
     if (SettingsScreen::state.activeDialog.get() != r.slotDialog) {
@@ -114,7 +114,7 @@ void OnResolveEvent(ResolveEvent event, const std::string& text) {
 }
 
 platform::UrlStream& ResolveStream() {
-    ProfileResolve& r = CP::state.resolve;
+    ProfileResolve& r = CP::resolve;
     if (!r.stream) {
         r.stream = std::make_shared<platform::UrlStream>();
         platform::UrlStream::Handlers handlers;
@@ -184,7 +184,7 @@ bool CardboardParams::ParseProfileUrl(const std::string& url) {
 
 void CardboardParams::ResolveShortUrl(const std::string& url) {
     CancelResolve();
-    ProfileResolve& r = state.resolve;
+    ProfileResolve& r = resolve;
     r.url = url;
     r.slotDialog = SettingsScreen::state.activeDialog.get();
     r.startTime = FrameClock::state.now;

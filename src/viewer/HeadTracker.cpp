@@ -116,11 +116,22 @@ bool SensorHeadTracker::HasOrientation() const {
 }
 
 void SensorHeadTracker::Update() {
+    const bool sleepMode = PanoramaViewer::shell.sleepMode;
+    StepOrientationExtension(sleepMode);
+    // The accelerometer is tried at every update while there is neither it nor the extension.
+    if (!state.hasOrientationExtension && !state.accelerometerActive) StartAccelerometer();
+    UpdateAngles();
+    if (updateCount > 0) UpdateDeltas();
+    ++updateCount;
+    lastHeading = state.heading;
+    state.lastPitch = state.pitch;
+    state.lastRoll = state.roll;
+}
+
+// The sensor extension: started once, told of a new sleep mode or compass choice, given the bias.
+void SensorHeadTracker::StepOrientationExtension(bool sleepMode) {
     auto& s = state;
     auto& sensors = sensorState;
-    const bool sleepMode = PanoramaViewer::shell.sleepMode;
-
-    // 1. The sensor extension: started once, told of a new sleep mode or compass choice, given the bias.
     if (!s.hasOrientationExtension && !extensionInitTried) {
         extensionInitTried = true;
         s.hasOrientationExtension = Gyroscope::isOrientationSupported();
@@ -150,21 +161,20 @@ void SensorHeadTracker::Update() {
         Gyroscope::UpdateSpeedOrientation(true, sleepMode, s.useCompass);
         sensors.gyroBiasLoaded = false;
     }
+}
 
-    // 2. The accelerometer, tried at every update while there is neither it nor the extension.
-    if (!s.hasOrientationExtension && !s.accelerometerActive) {
-        s.accelerometerActive = platform::Accelerometer::isSupported();
-        if (s.accelerometerActive) {
-            accelerometer = std::make_unique<platform::Accelerometer>();
-            accelerometer->SetRequestedUpdateInterval(ACCELEROMETER_INTERVAL_MS);
-            accelerometer->Listen(
-                [this](const platform::AccelerometerSample& sample) { OnAccelerometer(sample); });
-            newAccSample = false;
-            accSampleCount = 0;
-        }
-    }
+void SensorHeadTracker::StartAccelerometer() {
+    state.accelerometerActive = platform::Accelerometer::isSupported();
+    if (!state.accelerometerActive) return;
+    accelerometer = std::make_unique<platform::Accelerometer>();
+    accelerometer->SetRequestedUpdateInterval(ACCELEROMETER_INTERVAL_MS);
+    accelerometer->Listen([this](const platform::AccelerometerSample& sample) { OnAccelerometer(sample); });
+    newAccSample = false;
+    accSampleCount = 0;
+}
 
-    // 3-5. The angles.
+void SensorHeadTracker::UpdateAngles() {
+    auto& s = state;
     if (newAccSample) UpdateTilt();
     if (s.hasOrientationExtension) {
         if (const auto euler = Gyroscope::GetEuler()) TakeEuler(*euler);
@@ -174,31 +184,25 @@ void SensorHeadTracker::Update() {
         s.roll = tiltRoll;
     }
     newAccSample = false;
+}
 
-    // 6. The changes since the last update.
-    if (updateCount > 0) {
-        s.headingDelta = WrappedDelta(s.heading - lastHeading);
-        s.pitchDelta = s.pitch - s.lastPitch;
-        s.rollDelta = WrappedDelta(s.roll - s.lastRoll);
-        if (!s.hasGyroscope && !s.useCompass) {
-            // Without a gyroscope the roll settles the more the head looks up or down.
-            s.headingDelta = 0;
-            const double damping = 1 - std::fabs(s.pitch) / BEND_PITCH_LIMIT;
-            s.rollDelta = s.pitch > -BEND_PITCH_LIMIT && s.pitch < BEND_PITCH_LIMIT
-                              ? s.rollDelta * damping * damping
-                              : 0;
-            s.roll = s.lastRoll + s.rollDelta;
-            while (s.roll > 180) s.roll -= 360;
-            while (s.roll < -180) s.roll += 360;
-        }
-        TurnByHeadBend();
+// The changes since the last update.
+void SensorHeadTracker::UpdateDeltas() {
+    auto& s = state;
+    s.headingDelta = WrappedDelta(s.heading - lastHeading);
+    s.pitchDelta = s.pitch - s.lastPitch;
+    s.rollDelta = WrappedDelta(s.roll - s.lastRoll);
+    if (!s.hasGyroscope && !s.useCompass) {
+        // Without a gyroscope the roll settles the more the head looks up or down.
+        s.headingDelta = 0;
+        const double damping = 1 - std::fabs(s.pitch) / BEND_PITCH_LIMIT;
+        s.rollDelta =
+            s.pitch > -BEND_PITCH_LIMIT && s.pitch < BEND_PITCH_LIMIT ? s.rollDelta * damping * damping : 0;
+        s.roll = s.lastRoll + s.rollDelta;
+        while (s.roll > 180) s.roll -= 360;
+        while (s.roll < -180) s.roll += 360;
     }
-
-    // 7-8.
-    ++updateCount;
-    lastHeading = s.heading;
-    s.lastPitch = s.pitch;
-    s.lastRoll = s.roll;
+    TurnByHeadBend();
 }
 
 void SensorHeadTracker::TakeEuler(const platform::EulerResult& euler) {

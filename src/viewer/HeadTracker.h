@@ -101,6 +101,11 @@ public:
     [[nodiscard]] bool HasOrientation() const override;
 
 private:
+    // The steps of Update.
+    void StepOrientationExtension(bool sleepMode);
+    void StartAccelerometer();
+    void UpdateAngles();
+    void UpdateDeltas();
     void TakeEuler(const platform::EulerResult& euler);
     void TurnByHeadBend();
     void OnAccelerometer(const platform::AccelerometerSample& sample);

@@ -521,6 +521,9 @@ public:
     static inline bool& forceFullColorTextures = state.forceFullColorTextures;
     static inline bool& lensPreCorrection = state.lensPreCorrection;
     static inline double& stereoShift = state.stereoShift;
+    static inline bool& blockViewerLineFound = state.blockViewerLineFound;
+    static inline std::string& blockViewerId = state.blockViewerId;
+    static inline bool& blockRebuildNeeded = state.blockRebuildNeeded;
 
     // Back to the values at load, with empty facts and calls.
     static void Reset();
@@ -569,4 +572,24 @@ public:
 private:
     // The menu's RebuildViewerItems(false), through `calls` when a test watches it.
     static void RebuildViewerItems();
+
+    // The steps of ComputeVrLayout, in its order. EyeExtents: the eye's four sides in pixels, before or after
+    // the lens distortion.
+    struct EyeExtents {
+        double above = 0;
+        double below = 0;
+        double outer = 0;
+        double inner = 0;
+    };
+    static void LayoutLensView(double ppm);
+    static EyeExtents LayoutEyeExtents(double ppm);
+    static void LimitExtentsToFov(double ppm);
+    static EyeExtents FitExtentsToTexture();
+    static void PlaceEyeViewports(double ppm, const EyeExtents& start, const EyeExtents& distorted);
+    static void ComputeViewAngles(double ppm, const EyeExtents& distorted);
+    // The steps of ExportToProfile, in its order.
+    static void NameExportedProfile(const std::string& id, bool forPhone);
+    static void ExportLensFields(const std::string& id, bool withOwnSettings);
+    static void ExportFovAngles();
+    static void ScaleExportForPhone(const std::string& id, std::array<double, 4>& c);
 };

@@ -56,6 +56,22 @@ void ViewerConfig::ComputeVrLayout(int screenW, int screenH) {
     layoutHeightPx = rotated ? screenW : screenH;
     layoutHeightM = layoutHeightPx / ppm;
 
+    LayoutLensView(ppm);
+    const EyeExtents start = LayoutEyeExtents(ppm);
+    PreparePolynomial(1);
+    if (adjustedParameter != VIEWER_VERT_CENTER && adjustedParameter != VIEWER_SCREEN_TO_LENS) {
+        LimitExtentsToFov(ppm);
+    }
+    const EyeExtents distorted = FitExtentsToTexture();
+    PlaceEyeViewports(ppm, start, distorted);
+    ComputeViewAngles(ppm, distorted);
+
+    if (renderTextureSize != 0) {
+        ComputeShaderConstants();
+    }
+}
+
+void ViewerConfig::LayoutLensView(double ppm) {
     // The visible lens view in metres; its width spans both lenses.
     const double lensView = LENS_VIEW_FACTOR * screenToLensDistance;
     double viewH = 0;
@@ -73,6 +89,7 @@ void ViewerConfig::ComputeVrLayout(int screenW, int screenH) {
             LowerTo(viewW, viewWidthMax);
         }
     }
+    // While the radius, the separation or the centre is adjusted, the whole of what it may reach shows.
     if (adjustedParameter == VIEWER_RADIUS || adjustedParameter == VIEWER_LENS_SEPARATION) {
         viewH = lensView;
         viewW = viewH + LENS_SEPARATION_MAX;
@@ -92,7 +109,9 @@ void ViewerConfig::ComputeVrLayout(int screenW, int screenH) {
     quarterMillimetrePx = ppm / 4000;
     lensViewWidthPx = viewW * ppm;
     lensViewHeightPx = viewH * ppm;
+}
 
+ViewerConfig::EyeExtents ViewerConfig::LayoutEyeExtents(double ppm) {
     double below = 0;
     double above = 0;
     if (verticalAlignment == POSITION_CENTER || verticalCenter == 0) {
@@ -105,33 +124,31 @@ void ViewerConfig::ComputeVrLayout(int screenW, int screenH) {
         below = verticalCenter * ppm - edgeOffsetPx;
         above = layoutHeightPx - below;
     }
-    const double below0 = below;
-    const double above0 = above;
     extentBelowPx = below;
     extentAbovePx = above;
     extentOuterPx = layoutWidthPx / 2 - lensSeparationPx / 2;
     extentInnerPx = lensSeparationPx / 2 - splitGapPx / 2;
+    return {above, below, extentOuterPx, extentInnerPx};
+}
 
-    PreparePolynomial(1);
-
-    if (adjustedParameter != VIEWER_VERT_CENTER && adjustedParameter != VIEWER_SCREEN_TO_LENS) {
-        if (std::all_of(fovAngles.begin(), fovAngles.end(), [](double a) { return a > 0; })) {
-            for (std::size_t i = 0; i < fovLimitsPx.size(); ++i) {
-                fovLimitsPx[i] =
-                    UndistortRadius(std::tan(Radians(fovAngles[i])) * screenToLensDistance * ppm);
-            }
-            LowerTo(extentOuterPx, fovLimitsPx[0]);
-            LowerTo(extentInnerPx, fovLimitsPx[1]);
-            LowerTo(extentAbovePx, fovLimitsPx[2]);
-            LowerTo(extentBelowPx, fovLimitsPx[3]);
-        } else {
-            LowerTo(extentBelowPx, lensViewHeightPx / 2);
-            LowerTo(extentAbovePx, lensViewHeightPx / 2);
-            LowerTo(extentOuterPx, (lensViewWidthPx - lensSeparationPx) / 2);
-            LowerTo(extentInnerPx, (lensViewWidthPx - lensSeparationPx) / 2);
+void ViewerConfig::LimitExtentsToFov(double ppm) {
+    if (std::all_of(fovAngles.begin(), fovAngles.end(), [](double a) { return a > 0; })) {
+        for (std::size_t i = 0; i < fovLimitsPx.size(); ++i) {
+            fovLimitsPx[i] = UndistortRadius(std::tan(Radians(fovAngles[i])) * screenToLensDistance * ppm);
         }
+        LowerTo(extentOuterPx, fovLimitsPx[0]);
+        LowerTo(extentInnerPx, fovLimitsPx[1]);
+        LowerTo(extentAbovePx, fovLimitsPx[2]);
+        LowerTo(extentBelowPx, fovLimitsPx[3]);
+    } else {
+        LowerTo(extentBelowPx, lensViewHeightPx / 2);
+        LowerTo(extentAbovePx, lensViewHeightPx / 2);
+        LowerTo(extentOuterPx, (lensViewWidthPx - lensSeparationPx) / 2);
+        LowerTo(extentInnerPx, (lensViewWidthPx - lensSeparationPx) / 2);
     }
+}
 
+ViewerConfig::EyeExtents ViewerConfig::FitExtentsToTexture() {
     double dA = DistortRadius(extentAbovePx);
     double dB = DistortRadius(extentBelowPx);
     double dO = DistortRadius(extentOuterPx);
@@ -163,7 +180,10 @@ void ViewerConfig::ComputeVrLayout(int screenW, int screenH) {
         dI = texture / 2;
         extentInnerPx = UndistortRadius(dI);
     }
+    return {dA, dB, dO, dI};
+}
 
+void ViewerConfig::PlaceEyeViewports(double ppm, const EyeExtents& start, const EyeExtents& distorted) {
     lensRadiusPx = lensRadius * ppm;
     extentInnerPx2 = extentInnerPx;
     extentOuterPx2 = extentOuterPx;
@@ -173,43 +193,43 @@ void ViewerConfig::ComputeVrLayout(int screenW, int screenH) {
     eyeViewportHeightM = eyeViewportHeight / ppm;
 
     eyeCenterX = 0.25 * rendererFacts.viewWidth;
-    const double asymmetry = (dA - dB) / 2;
+    const double asymmetry = (distorted.above - distorted.below) / 2;
     eyeCenterY = eyeViewportHeight / 2 + asymmetry;
     verticalAsymmetry = landscapeFlipped ? -asymmetry : asymmetry;
 
+    // The offsets start from the extents before the lens and texture limits cut them.
     const double halfHeight = eyeViewportHeight / 2;
     const double a = verticalAsymmetry;
-    if (rotated && !landscapeFlipped) {
-        leftViewportOffset = below0 - halfHeight + a;
-        rightViewportOffset = below0 - halfHeight + a;
-    } else if (rotated) {
-        leftViewportOffset = above0 - halfHeight + a;
-        rightViewportOffset = below0 - halfHeight - a;
+    if (rendererFacts.viewRotated && !landscapeFlipped) {
+        leftViewportOffset = start.below - halfHeight + a;
+        rightViewportOffset = start.below - halfHeight + a;
+    } else if (rendererFacts.viewRotated) {
+        leftViewportOffset = start.above - halfHeight + a;
+        rightViewportOffset = start.below - halfHeight - a;
     } else if (!landscapeFlipped) {
-        leftViewportOffset = above0 - halfHeight - a;
-        rightViewportOffset = above0 - halfHeight - a;
+        leftViewportOffset = start.above - halfHeight - a;
+        rightViewportOffset = start.above - halfHeight - a;
     } else {
-        leftViewportOffset = below0 - halfHeight - a;
-        rightViewportOffset = above0 - halfHeight + a;
+        leftViewportOffset = start.below - halfHeight - a;
+        rightViewportOffset = start.above - halfHeight + a;
     }
+}
 
-    viewportSpanPx = std::max(dA + dB, 2 * std::max(dO, dI));
+void ViewerConfig::ComputeViewAngles(double ppm, const EyeExtents& distorted) {
+    viewportSpanPx =
+        std::max(distorted.above + distorted.below, 2 * std::max(distorted.outer, distorted.inner));
     lensRadiusMin = 0;
     lensRadiusMax = UndistortRadius(std::numbers::sqrt2 * viewportSpanPx / 2) / ppm;
 
     angularHeight = Degrees(2 * std::atan(0.5 * eyeViewportHeightM / screenToLensDistance));
     angularWidth = Degrees(2 * std::atan(0.5 * eyeViewportWidthM / screenToLensDistance));
-    fovBelow = Degrees(std::atan(dB / ppm / screenToLensDistance));
+    fovBelow = Degrees(std::atan(distorted.below / ppm / screenToLensDistance));
 
     const double k = 2 * ppm * screenToLensDistance;
     vrMenuTileSize = NumberText::ToInt(std::tan(Radians(VR_MENU_FOV_TILE / 2)) * k);
     vrMenuTileSizeWide = NumberText::ToInt(1.1 * vrMenuTileSize);
     vrMenuSizeLarge = NumberText::ToInt(std::tan(Radians(VR_MENU_FOV_LARGE / 2)) * k);
     vrMenuSizeSmall = NumberText::ToInt(std::tan(Radians(VR_MENU_FOV_SMALL / 2)) * k);
-
-    if (renderTextureSize != 0) {
-        ComputeShaderConstants();
-    }
 }
 
 void ViewerConfig::PreparePolynomial(int unit) {

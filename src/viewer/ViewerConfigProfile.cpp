@@ -169,15 +169,15 @@ std::string ViewerConfig::CustomViewerSettingsText() {
 }
 
 void ViewerConfig::BeginSettingsBlock() {
-    state.blockViewerLineFound = false;
-    state.blockViewerId.clear();
-    state.blockRebuildNeeded = false;
+    blockViewerLineFound = false;
+    blockViewerId.clear();
+    blockRebuildNeeded = false;
 }
 
 bool ViewerConfig::ApplySettingsBlockLine(std::string_view key, std::string_view value) {
     if (key == VIEWER_KEY) {
-        state.blockViewerLineFound = true;
-        state.blockViewerId = std::string(value);
+        blockViewerLineFound = true;
+        blockViewerId = std::string(value);
         return true;
     }
     const BlockLine* line = FindBlockLine(key);
@@ -188,14 +188,14 @@ bool ViewerConfig::ApplySettingsBlockLine(std::string_view key, std::string_view
     if (line->marksDefined) {
         customViewerInSettings = true;
     }
-    state.blockRebuildNeeded = true;
+    blockRebuildNeeded = true;
     return true;
 }
 
 void ViewerConfig::FinishSettingsBlock() {
-    std::string id = state.blockViewerId;
-    noViewerChosen = !state.blockViewerLineFound || id == VIEWER_NONE;
-    if (!state.blockViewerLineFound) {
+    std::string id = blockViewerId;
+    noViewerChosen = !blockViewerLineFound || id == VIEWER_NONE;
+    if (!blockViewerLineFound) {
         id = std::string(VIEWER_CARDBOARD_V2);
     } else if (id == VIEWER_DEFAULT) {
         ParseFirstEntry(CP::scannedViewers);
@@ -203,7 +203,7 @@ void ViewerConfig::FinishSettingsBlock() {
         ParseFirstEntry(CP::savedViewers);
     }
     SelectViewer(id);
-    if (state.blockRebuildNeeded) {
+    if (blockRebuildNeeded) {
         RebuildViewerItems();
     }
 }
@@ -268,6 +268,25 @@ void ViewerConfig::ExportToProfile(bool keepScale, bool withOwnSettings) {
         return;
     }
     const bool forPhone = !keepScale && !withOwnSettings;
+    NameExportedProfile(id, forPhone);
+    ExportLensFields(id, withOwnSettings);
+    std::array<double, 4> c{distortionK1, distortionK2, distortionK3, distortionK4};
+    ExportFovAngles();
+    if (forPhone) {
+        ScaleExportForPhone(id, c);
+    }
+    CP::distortionCoefficients = {c[0], c[1]};
+    if (distortionK3 != 0) {
+        CP::distortionCoefficients.push_back(c[2]);
+        CP::distortionCoefficients.push_back(c[3]);
+    }
+    CP::paramsValid = true;
+    if (forPhone) {
+        (void)CP::SavePhoneProfile();
+    }
+}
+
+void ViewerConfig::NameExportedProfile(const std::string& id, bool forPhone) {
     if (!forPhone && (id == VIEWER_CUSTOM_SAVED || id == VIEWER_CUSTOM)) {
         CP::model = viewerModel;
         CP::vendor = viewerVendor;
@@ -284,6 +303,9 @@ void ViewerConfig::ExportToProfile(bool keepScale, bool withOwnSettings) {
             CP::vendor += " (" + std::string(DEF_OWN_SETTING) + ")";
         }
     }
+}
+
+void ViewerConfig::ExportLensFields(const std::string& id, bool withOwnSettings) {
     CP::foreignParams = id == VIEWER_DEFAULT;
     CP::screenToLensDistance = screenToLensDistance;
     CP::interLensDistance = lensSeparation;
@@ -308,59 +330,50 @@ void ViewerConfig::ExportToProfile(bool keepScale, bool withOwnSettings) {
         verticalAlignment == POSITION_BOTTOM) {
         CP::verticalAlignment = verticalAlignment;
     }
-    std::array<double, 4> c{distortionK1, distortionK2, distortionK3, distortionK4};
+}
 
+void ViewerConfig::ExportFovAngles() {
     CP::leftEyeFovAngles.clear();
     if (CP::foreignParams && profileFovAngles[0] > 0) {
         CP::leftEyeFovAngles.assign(profileFovAngles.begin(), profileFovAngles.end());
+        return;
+    }
+    const double angle =
+        HasLensRadius()
+            ? Degrees(2 * std::atan(lensRadiusDistortedPx / pixelsPerMetre / screenToLensDistance))
+            : 1.15 * Degrees(2 * std::atan(0.5 * viewportSpanPx / pixelsPerMetre / screenToLensDistance));
+    if (std::isfinite(angle)) {
+        CP::leftEyeFovAngles.assign(4, angle / 2);
     } else {
-        const double angle =
-            HasLensRadius()
-                ? Degrees(2 * std::atan(lensRadiusDistortedPx / pixelsPerMetre / screenToLensDistance))
-                : 1.15 * Degrees(2 * std::atan(0.5 * viewportSpanPx / pixelsPerMetre / screenToLensDistance));
-        if (std::isfinite(angle)) {
-            CP::leftEyeFovAngles.assign(4, angle / 2);
-        } else {
-            // Without a layout there is no angle to give; the profile then goes without angles.
-            Log("ViewerConfig: exported profile without field-of-view angles; no layout yet");
-        }
+        // Without a layout there is no angle to give; the profile then goes without angles.
+        Log("ViewerConfig: exported profile without field-of-view angles; no layout yet");
     }
+}
 
-    if (forPhone) {
-        // The phone's profile is written for its own density; a note in the maker name lets a later read undo
-        // it.
-        double m = CP::screenXdpi > 0 ? rendererFacts.screenDpi / CP::screenXdpi : 0;
-        if (!(std::isfinite(m) && m > 0.1 && m < 10)) {
-            m = 0;
-        }
-        if (m > 0) {
-            const double percent = NumberText::RoundHalfUp(m * 10000, 0);
-            if (percent != 10000) {
-                const double m2 = m * m;
-                CP::screenToLensDistance *= m;
-                CP::interLensDistance *= m;
-                CP::trayToLensDistance *= m;
-                c[0] *= m2;
-                c[1] *= m2 * m2;
-                c[2] *= m2 * m2 * m2;
-                c[3] *= m2 * m2 * m2 * m2;
-                if (id == VIEWER_DEFAULT) {
-                    CP::vendor += " (" + std::string(OWN_SCAN) + std::string(OWN_SCAN_SCALE) +
-                                  NumberText::Format(percent * 0.01) + " %)";
-                }
+// The phone's profile is written for its own density; a note in the maker name lets a later read undo it.
+void ViewerConfig::ScaleExportForPhone(const std::string& id, std::array<double, 4>& c) {
+    double m = CP::screenXdpi > 0 ? rendererFacts.screenDpi / CP::screenXdpi : 0;
+    if (!(std::isfinite(m) && m > 0.1 && m < 10)) {
+        m = 0;
+    }
+    if (m > 0) {
+        const double percent = NumberText::RoundHalfUp(m * 10000, 0);
+        if (percent != 10000) {
+            const double m2 = m * m;
+            CP::screenToLensDistance *= m;
+            CP::interLensDistance *= m;
+            CP::trayToLensDistance *= m;
+            c[0] *= m2;
+            c[1] *= m2 * m2;
+            c[2] *= m2 * m2 * m2;
+            c[3] *= m2 * m2 * m2 * m2;
+            if (id == VIEWER_DEFAULT) {
+                CP::vendor += " (" + std::string(OWN_SCAN) + std::string(OWN_SCAN_SCALE) +
+                              NumberText::Format(percent * 0.01) + " %)";
             }
-        } else if (id == VIEWER_DEFAULT) {
-            CP::vendor += " (" + std::string(OWN_SCAN) + ")";
         }
-    }
-    CP::distortionCoefficients = {c[0], c[1]};
-    if (distortionK3 != 0) {
-        CP::distortionCoefficients.push_back(c[2]);
-        CP::distortionCoefficients.push_back(c[3]);
-    }
-    CP::paramsValid = true;
-    if (forPhone) {
-        (void)CP::SavePhoneProfile();
+    } else if (id == VIEWER_DEFAULT) {
+        CP::vendor += " (" + std::string(OWN_SCAN) + ")";
     }
 }
 

@@ -18,6 +18,7 @@ check_bad frames "--frames must be a whole number" --headless --frames 1.5
 check_bad dpi "--dpi must be a positive number" --headless --frames 1 --dpi -1
 check_bad param "--param needs a non-empty NAME" --headless --frames 1 --param =x
 check_bad two "only one invocation URL" --headless --frames 1 tessaric://A tessaric://B
+check_bad stats "--stats-url takes an http:// or https:// address of a folder" --headless --frames 1 --stats-url "http://u:p@127.0.0.1/cgi-bin/"
 
 run help --help
 expect_rc help 0

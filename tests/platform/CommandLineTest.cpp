@@ -85,6 +85,24 @@ TEST_F(CommandLineTest, GoodCommandLines) {
     EXPECT_TRUE(ParseCommandLine({"--help"}).help);
 }
 
+// The statistics folder is a plain http(s) folder address: nothing in it can add a query, a fragment or a
+// login.
+TEST_F(CommandLineTest, StatsUrlIsAFolderAddressOnly) {
+    EXPECT_EQ(ParseCommandLine({"--stats-url", "https://127.0.0.1:8080/cgi-bin"}).options.statsUrl,
+              "https://127.0.0.1:8080/cgi-bin/");
+    EXPECT_EQ(ParseCommandLine({"--stats-url", "HTTP://a/cgi-bin/"}).options.statsUrl, "HTTP://a/cgi-bin/");
+    EXPECT_EQ(ParseCommandLine({}).options.statsUrl, "");
+    for (const std::string bad :
+         {"ftp://a/cgi-bin/", "http://u:p@a/cgi-bin/", "http://a/cgi-bin/?x=1", "http://a/#f",
+          "http:///cgi-bin/", "http://a/b c/", "a/cgi-bin/", "http://a\\b/"}) {
+        EXPECT_EQ(
+            ParseCommandLine({"--stats-url", bad}).error,
+            "--stats-url takes an http:// or https:// address of a folder, without a user name, password, "
+            "query or fragment, not \"" +
+                bad + "\"");
+    }
+}
+
 TEST_F(CommandLineTest, BadCommandLinesGiveTheirReason) {
     struct Case {
         Args args;

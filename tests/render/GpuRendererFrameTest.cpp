@@ -350,7 +350,7 @@ TEST_F(GpuRendererFrameTest, BackBufferFollowsTheStage) {
     EXPECT_TRUE(GpuRenderer::EnsureBackBufferSize());
     EXPECT_EQ(GpuRenderer::screenWidth, 300);
     EXPECT_EQ(GpuRenderer::viewHeight, 100);
-    EXPECT_EQ(GpuRenderer::state.theContext3D->BackBufferWidth(), 300);
+    EXPECT_EQ(GpuRenderer::theContext3D->BackBufferWidth(), 300);
     EXPECT_EQ(GpuTexture::textureBytes, 300 * 100 * 4);
     // Without a context the size is only taken.
     GpuRenderer::DisposeContext();

@@ -20,7 +20,7 @@ protected:
 
     platform::Bitmap Frame(const char* name) {
         GpuRenderer::Render(1, 72, 0, 0, 0);
-        auto frame = GpuRenderer::state.theContext3D ? GpuRenderer::state.theContext3D->ReadBackBuffer()
+        auto frame = GpuRenderer::theContext3D ? GpuRenderer::theContext3D->ReadBackBuffer()
                                                      : std::nullopt;
         if (!frame) return platform::Bitmap();
         frames.emplace_back(name, *frame);

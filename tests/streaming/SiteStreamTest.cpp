@@ -300,7 +300,7 @@ TEST_F(SiteStreamTest, HeaderSetsTheViewTheFlagsAndTheLevelRules) {
         EXPECT_EQ(viewer.level0Width, c.segments * c.tilePixels);
         EXPECT_EQ(viewer.startWidth, c.segments * c.tilePixels << c.startLevel);
         EXPECT_EQ(viewer.maxWidth, c.segments * c.tilePixels << (c.levels - 1));
-        EXPECT_EQ(GpuRenderer::state.segmentCount, c.segments);
+        EXPECT_EQ(GpuRenderer::segmentCount, c.segments);
         ASSERT_EQ(viewer.levelSkipped.size(), static_cast<size_t>(c.levels));
         for (int level = 0; level < c.levels; ++level) {
             const bool skipped = std::find(c.skipped.begin(), c.skipped.end(), level) != c.skipped.end();
@@ -362,7 +362,7 @@ TEST_F(SiteStreamTest, FlagsReachTheViewerConfiguration) {
         platform::Gyroscope::Install(std::make_unique<platform::ScriptableDeviceExtension>("", false));
         ViewerConfig::vrBrightness = c.before;
         ViewerConfig::stereoShift = 0;
-        GpuRenderer::state.vrMode = c.vr;
+        GpuRenderer::vrMode = c.vr;
         SiteFormat::SiteHeader header = Geometry(24, 8, 2, 0);
         header.flags = c.flags;
         header.stereoShift = 250;
@@ -498,7 +498,7 @@ TEST_F(SiteStreamTest, ItemsComeFromTheAssetPackageOrTheSiteFolder) {
     // In VR no start logo is asked for.
     TearDown();
     SetUp();
-    GpuRenderer::state.vrMode = true;
+    GpuRenderer::vrMode = true;
     ReadHeader(HeaderOnly(header));
     EXPECT_EQ(itemRequests,
               (std::vector<int>{PanoramaViewer::STEREO_BADGE_STREAM, PanoramaViewer::VIEW_MASK_STREAM}));

@@ -16,6 +16,7 @@
 #include "app/AppTestFixture.h"
 #include "fixture/DemoContent.h"
 #include "fixture/SitePacker.h"
+#include "platform/sound.h"
 #include "render/PanoramaTile.h"
 #include "streaming/SiteFormat.h"
 #include "support/NetworkPump.h"
@@ -154,6 +155,7 @@ TEST_F(SiteVisitHttpTest, SiteLoadsFromTheHostThatAnswersAndIsReadFromStorageNex
     EXPECT_EQ(answering.RequestCount(), before);
     EXPECT_GT(Viewer().filesLocal, 0);
     EXPECT_EQ(Viewer().filesDownloaded, 0);
+    EXPECT_FALSE(platform::SoundService::DeviceOpen());  // a site without sound opens no audio device
 }
 
 TEST_F(SiteVisitHttpTest, TileFilesComeNearestFirstOnceTheViewIsStill) {
@@ -267,6 +269,39 @@ TEST_F(SiteVisitHttpTest, SiteOpenedWhileAnotherLoadsShowsNothingOfTheFirst) {
         EXPECT_EQ(child->bitmap->Width(), 16) << i;  // the mono site's tiles are 64 pixels wide
     }
     EXPECT_TRUE(v.tileDecoders.empty());
+}
+
+// The group's sound over HTTP: fetched into storage with its bytes counted, and played only from the stored
+// copy, once it is whole.
+TEST_F(SiteVisitHttpTest, SoundPlaysOnlyFromItsStoredCopy) {
+    auto owned = std::make_unique<platform::ScriptableSound>();
+    platform::ScriptableSound& sound = *owned;
+    platform::SoundService::Install(std::move(owned));
+    const auto sites = DemoContent::Sites();
+    const auto member =
+        std::find_if(sites.begin(), sites.end(), [](const auto& s) { return s.id == "DEMO_A"; });
+    ASSERT_NE(member, sites.end());
+    const PackResult packed = SitePacker::Pack(*member);
+    ASSERT_TRUE(packed.site) << packed.error;
+    ASSERT_FALSE(SitePacker::Write(*packed.site, dir / "tree" / "plume-mobile"));
+    const std::string& soundBytes = packed.site->files.at("3999.dat");
+    ScriptedServer& server = AddServer();
+    server.Tree("/plume-mobile/", dir / "tree" / "plume-mobile");
+    const std::string soundPath = "/plume-mobile/360_DEMO_A/3999.dat";
+    StartSite({server.Host()}, "360_DEMO_A");
+
+    ASSERT_TRUE(StepUntil([&] { return !sound.calls.empty(); }, 1200));
+    ASSERT_FALSE(sound.calls.empty());
+    const std::string load = sound.calls.front();
+    // The stored file, never the server's URL.
+    ASSERT_TRUE(load.starts_with("load /")) << load;
+    const stdfs::path stored = load.substr(5);
+    EXPECT_TRUE(stored.generic_string().ends_with("/360_DEMO_A/3999.dat")) << load;
+    EXPECT_EQ(stdfs::file_size(stored), soundBytes.size());
+    EXPECT_EQ(server.CountFor(soundPath), 1);
+    EXPECT_TRUE(sound.calls.size() > 1 && sound.calls[1].starts_with("play " + stored.string()));
+    // The sound's bytes count as downloaded bytes of the visit.
+    EXPECT_GE(PanoramaViewer::visit.bytesDownloaded, static_cast<int>(soundBytes.size()));
 }
 
 }  // namespace

@@ -260,10 +260,10 @@ bool ScriptedServer::Record(const Request& request) {
     return true;
 }
 
-// Plans the answer to one request head.
-void ScriptedServer::Answer(Connection& connection, const std::string& head) {
-    const Clock::time_point now = Clock::now();
-    Request request;
+namespace {
+
+ScriptedServer::Request ParseHead(const std::string& head, Clock::time_point now) {
+    ScriptedServer::Request request;
     request.arrival = now;
     std::istringstream lines(head);
     std::string line;
@@ -281,7 +281,29 @@ void ScriptedServer::Answer(Connection& connection, const std::string& head) {
         if (name == "host") request.host = value;
         if (name == "referer") request.referer = value;
     }
-    const bool overCap = !Record(request);
+    return request;
+}
+
+// A file of a served tree becomes its own Serve behaviour, a missing or unsafe one a 404.
+void ResolveTreeFile(ScriptedServer::Behaviour& b) {
+    using Kind = ScriptedServer::Behaviour::Kind;
+    const std::string relative = b.location.substr(0, b.location.find('?'));
+    std::ifstream file(b.folder / relative, std::ios::binary);
+    if (SafeTreePath(relative) && file && !std::filesystem::is_directory(b.folder / relative)) {
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        b.kind = Kind::Serve;
+        b.body = Shared(bytes.str());
+    } else {
+        b.kind = Kind::Status;
+        b.status = 404;
+    }
+}
+
+// The segments of one answer, each with the time before which it is not sent.
+void PlanSegments(ScriptedServer::Connection& connection, const ScriptedServer::Behaviour& b,
+                  Clock::time_point now) {
+    using Kind = ScriptedServer::Behaviour::Kind;
     auto& out = connection.output;
     const auto send = [&](std::shared_ptr<const std::string> text, size_t offset, size_t length,
                           Clock::time_point when) {
@@ -292,28 +314,9 @@ void ScriptedServer::Answer(Connection& connection, const std::string& head) {
         const size_t length = shared->size();
         send(std::move(shared), 0, length, now);
     };
-    if (overCap) {
-        connection.closeAfter = true;
-        return;
-    }
-
-    Behaviour b = Find(request.path);
-    if (b.kind == Behaviour::Kind::Tree) {
-        const std::string relative = b.location.substr(0, b.location.find('?'));
-        std::ifstream file(b.folder / relative, std::ios::binary);
-        if (SafeTreePath(relative) && file && !std::filesystem::is_directory(b.folder / relative)) {
-            std::ostringstream bytes;
-            bytes << file.rdbuf();
-            b.kind = Behaviour::Kind::Serve;
-            b.body = Shared(bytes.str());
-        } else {
-            b.kind = Behaviour::Kind::Status;
-            b.status = 404;
-        }
-    }
     const std::string length = b.body ? "Content-Length: " + std::to_string(b.body->size()) + "\r\n" : "";
     switch (b.kind) {
-        case Behaviour::Kind::Serve: {
+        case Kind::Serve: {
             sendText(Head(200, length));
             const size_t step = b.dripBytes == 0 ? b.body->size() : b.dripBytes;
             Clock::time_point when = now;
@@ -323,7 +326,7 @@ void ScriptedServer::Answer(Connection& connection, const std::string& head) {
             }
             break;
         }
-        case Behaviour::Kind::Chunked: {
+        case Kind::Chunked: {
             sendText(Head(200, "Transfer-Encoding: chunked\r\n"));
             Clock::time_point when = now;
             for (size_t offset = 0; offset < b.body->size(); offset += b.dripBytes) {
@@ -339,30 +342,86 @@ void ScriptedServer::Answer(Connection& connection, const std::string& head) {
             send(std::move(last), 0, 5, when);
             break;
         }
-        case Behaviour::Kind::Status: {
+        case Kind::Status: {
             std::string page = ErrorPage(b.status);
             sendText(Head(b.status, "Content-Type: text/html\r\nContent-Length: " +
                                         std::to_string(page.size()) + "\r\n") +
                      page);
             break;
         }
-        case Behaviour::Kind::CutOff:
+        case Kind::CutOff:
             sendText(Head(200, length));
             send(b.body, 0, std::min(b.sendBytes, b.body->size()), now);
             break;
-        case Behaviour::Kind::EmptyReply:
+        case Kind::EmptyReply:
             break;
-        case Behaviour::Kind::Stall:
+        case Kind::Stall:
             if (b.headersFirst)
                 sendText(Head(200, "Content-Length: " + std::to_string(b.sendBytes) + "\r\n"));
             connection.closeAfter = false;
             break;
-        case Behaviour::Kind::Redirect:
+        case Kind::Redirect:
             sendText(Head(b.status, "Location: " + b.location + "\r\nContent-Length: 0\r\n"));
             break;
-        case Behaviour::Kind::Tree:
+        case Kind::Tree:
             break;
     }
+}
+
+// Sends what is due; true when the connection is to be closed.
+bool WriteDue(ScriptedServer::Connection& c) {
+    while (!c.output.empty() && c.output.front().notBefore <= Clock::now()) {
+        Segment& s = c.output.front();
+        const ssize_t sent = ::send(c.fd, s.text->data() + s.offset, s.length, MSG_NOSIGNAL);
+        if (sent < 0) return errno != EAGAIN && errno != EINTR;
+        s.offset += static_cast<size_t>(sent);
+        s.length -= static_cast<size_t>(sent);
+        if (s.length > 0) return false;
+        c.output.pop_front();
+    }
+    if (c.output.empty()) {
+        if (c.closeAfter) return true;
+        c.phase = ScriptedServer::Connection::Phase::Holding;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Plans the answer to one request head.
+void ScriptedServer::Answer(Connection& connection, const std::string& head) {
+    const Clock::time_point now = Clock::now();
+    const Request request = ParseHead(head, now);
+    if (!Record(request)) {
+        connection.closeAfter = true;
+        return;
+    }
+    Behaviour b = Find(request.path);
+    if (b.kind == Behaviour::Kind::Tree) ResolveTreeFile(b);
+    PlanSegments(connection, b, now);
+}
+
+// Takes what the client sent; true when the connection is to be closed.
+bool ScriptedServer::ReadFrom(Connection& c) {
+    char buffer[8192];
+    const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
+    if (got <= 0) return got == 0 || (errno != EAGAIN && errno != EINTR);
+    if (c.phase != Connection::Phase::Reading) return false;
+    c.input.append(buffer, static_cast<size_t>(got));
+    // Anything that does not open like a request line (a TLS hello, say) gets a plain 400.
+    if (!std::isupper(static_cast<unsigned char>(c.input.front()))) {
+        Record(Request{"(not HTTP)", "", "", "", Clock::now()});
+        const std::string page = ErrorPage(400);
+        auto text = Shared(Head(400, "Content-Length: " + std::to_string(page.size()) + "\r\n") + page);
+        const size_t size = text->size();
+        c.output.push_back({std::move(text), 0, size, Clock::now()});
+        c.phase = Connection::Phase::Writing;
+    } else if (const size_t end = c.input.find("\r\n\r\n"); end != std::string::npos) {
+        Answer(c, c.input.substr(0, end));
+        c.phase = c.output.empty() ? Connection::Phase::Holding : Connection::Phase::Writing;
+        if (c.output.empty() && c.closeAfter) return true;
+    }
+    return false;
 }
 
 void ScriptedServer::Run() {
@@ -392,51 +451,12 @@ void ScriptedServer::Run() {
             Connection& c = *connections[i];
             const short revents = fds[i + 2].revents;
             if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-                char buffer[8192];
-                const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
-                if (got <= 0) {
-                    closed[i] = got == 0 || (errno != EAGAIN && errno != EINTR);
-                    if (closed[i]) continue;
-                } else if (c.phase == Connection::Phase::Reading) {
-                    c.input.append(buffer, static_cast<size_t>(got));
-                    // Anything that does not open like a request line (a TLS hello, say) gets a plain 400.
-                    if (!std::isupper(static_cast<unsigned char>(c.input.front()))) {
-                        Record(Request{"(not HTTP)", "", "", "", Clock::now()});
-                        const std::string page = ErrorPage(400);
-                        auto text = Shared(
-                            Head(400, "Content-Length: " + std::to_string(page.size()) + "\r\n") + page);
-                        const size_t size = text->size();
-                        c.output.push_back({std::move(text), 0, size, Clock::now()});
-                        c.phase = Connection::Phase::Writing;
-                    } else if (const size_t end = c.input.find("\r\n\r\n"); end != std::string::npos) {
-                        Answer(c, c.input.substr(0, end));
-                        c.phase = c.output.empty() ? Connection::Phase::Holding : Connection::Phase::Writing;
-                        if (c.output.empty() && c.closeAfter) closed[i] = true;
-                    }
-                    continue;
-                }
+                const Connection::Phase before = c.phase;
+                closed[i] = ReadFrom(c);
+                // A read that closed the connection or took request bytes ends this round for it.
+                if (closed[i] || before == Connection::Phase::Reading) continue;
             }
-            if (c.phase == Connection::Phase::Writing && (revents & POLLOUT) != 0) {
-                while (!c.output.empty() && c.output.front().notBefore <= Clock::now()) {
-                    Segment& s = c.output.front();
-                    const ssize_t sent = ::send(c.fd, s.text->data() + s.offset, s.length, MSG_NOSIGNAL);
-                    if (sent < 0) {
-                        closed[i] = errno != EAGAIN && errno != EINTR;
-                        break;
-                    }
-                    s.offset += static_cast<size_t>(sent);
-                    s.length -= static_cast<size_t>(sent);
-                    if (s.length > 0) break;
-                    c.output.pop_front();
-                }
-                if (!closed[i] && c.output.empty()) {
-                    if (c.closeAfter) {
-                        closed[i] = true;
-                    } else {
-                        c.phase = Connection::Phase::Holding;
-                    }
-                }
-            }
+            if (c.phase == Connection::Phase::Writing && (revents & POLLOUT) != 0) closed[i] = WriteDue(c);
         }
         for (size_t i = connections.size(); i-- > 0;) {
             if (!closed[i]) continue;

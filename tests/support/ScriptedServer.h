@@ -83,6 +83,8 @@ public:
 private:
     void Run();
     void Answer(Connection& connection, const std::string& head);
+    // Takes what a client sent; true when its connection is to be closed.
+    bool ReadFrom(Connection& connection);
     // False past the request cap.
     bool Record(const Request& request);
     [[nodiscard]] Behaviour Find(const std::string& path) const;

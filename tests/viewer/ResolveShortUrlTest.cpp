@@ -26,7 +26,7 @@ protected:
 
     // Until the resolve has ended (bounded generously: machines are shared).
     static bool Resolved() {
-        return PumpUntil([] { return !CP::state.resolve.running; }, 20000);
+        return PumpUntil([] { return !CP::resolve.running; }, 20000);
     }
 
     static void ExpectConfirmation() {
@@ -107,7 +107,7 @@ TEST_F(ResolveShortUrlTest, NetworkErrors) {
     for (const std::string text : {"ftp://g.co/x", "file:///etc/hostname", "/etc/hostname", "Hello"}) {
         SettingsScreen::Reset();
         CP::ResolveShortUrl(text);
-        EXPECT_FALSE(CP::state.resolve.running);
+        EXPECT_FALSE(CP::resolve.running);
         ExpectErrorDialog(UrlError(CP::CONFIRM_NO_QR_DECODING, text));
     }
     EXPECT_EQ(platform::Http::Started(), started);
@@ -118,7 +118,7 @@ TEST_F(ResolveShortUrlTest, AStallEndsAtTheTimeOut) {
     CP::ResolveShortUrl(server->Url("/slow"));
     ASSERT_TRUE(PumpUntil([this] { return server->RequestCount() > 0; }, 20000));
     PumpFor(100);
-    EXPECT_TRUE(CP::state.resolve.running);
+    EXPECT_TRUE(CP::resolve.running);
     EXPECT_EQ(Slot(), nullptr);
     FrameClock::state.now += CP::RESOLVE_TIMEOUT_MS + 1;
     ASSERT_TRUE(Resolved());
