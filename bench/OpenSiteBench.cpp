@@ -4,6 +4,9 @@
 // in a texture). Beside them the
 // decode-bound limit: the single-worker decode time of those levels' tiles divided by the worker count, plus
 // the time to read their files. Goal: no more than twice the limit ("vs_limit" at most 2).
+// What stands between the figure and its limit is the frame count, not work left undone: the flat screen
+// uploads one atlas group per frame, so the demo's level-0 groups and then those of the level above take about
+// 32 frames of about 20 ms each on llvmpipe, while the limit counts only decoding and reading.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

@@ -52,8 +52,8 @@ void BM_ParseWholeLevelFile(benchmark::State& state) {
         viewer.siteUrl = SITE;
         viewer.sessionId = SESSION;
         PanoramaViewer::SiteStreamCalls& calls = PanoramaViewer::visit.calls;
-        calls.decodeTile = [](int, int, const std::string& picture) {
-            benchmark::DoNotOptimize(picture.data());
+        calls.decodeTile = [](int, int, const TileBytes& picture) {
+            benchmark::DoNotOptimize(picture->data());
         };
         calls.scheduleTiles = [](const std::shared_ptr<PanoramaViewer::TileList>&) { return false; };
         calls.requestLevelFile = [](int) {};

@@ -85,6 +85,9 @@ const Tiles& DemoTiles() {
 
 // Decodes every tile through TileDecoder and the result queue; the seconds it took.
 double DecodeThroughTilePath(const Tiles& tiles) {
+    std::vector<TileBytes> shared;
+    for (const std::string& picture : tiles.pictures)
+        shared.push_back(std::make_shared<const std::string>(picture));
     const auto start = Clock::now();
     std::vector<std::unique_ptr<TileDecoder>> decoders;
     int done = 0;
@@ -95,7 +98,7 @@ double DecodeThroughTilePath(const Tiles& tiles) {
             ++done;
         };
         decoder->onError = [&done](TileDecoder&, const std::string&) { ++done; };
-        decoder->DecodeBytes(tiles.pictures[i]);
+        decoder->DecodeBytes(shared[i]);
         decoders.push_back(std::move(decoder));
     }
     while (done < static_cast<int>(tiles.pictures.size())) (void)platform::ResultQueue::Poll(true);

@@ -68,7 +68,7 @@ struct Site {
     // The tiles in view are shown; every other top tile holds bytes that wait for a decode.
     void Refill() {
         for (const auto& tile : *viewer->levels[TOP]) {
-            tile->imageBytes = "bytes";
+            tile->imageBytes = std::make_shared<const std::string>("bytes");
             tile->bytesReceived = true;
             tile->decodePending = tile->busy = false;
             tile->shown = tile->visible;

@@ -3,7 +3,7 @@
 // and runs the frame loop. At the end one summary line goes to stdout.
 //
 // Exit status: 0 after the frames ran or when the program or a "quit" ended the run; 2 for a bad command line
-// or script (nothing runs); 1 when start-up fails (no window, no place for a writable root).
+// or script (nothing runs); 1 when start-up fails (no window, no place for a writable root, no page bridge).
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -13,14 +13,17 @@
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
+#include "menu/MenuScreen.h"
 #include "platform/device_extension.h"
 #include "platform/file_read_async.h"
+#include "platform/file_write_async.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
 #include "platform/gpu.h"
 #include "platform/image_decoder.h"
 #include "platform/log.h"
 #include "platform/options.h"
+#include "platform/page_bridge.h"
 #include "platform/page_params.h"
 #include "platform/script.h"
 #include "platform/sensors.h"
@@ -53,8 +56,11 @@ void RegisterScriptCommands() {
     platform::RegisterSensorScriptCommands();
     platform::RegisterDeviceScriptCommands();
     platform::RegisterGpuScriptCommands();
+    platform::RegisterPageBridgeScriptCommands();
     PanoramaViewer::RegisterScriptCommands();
+    PanoramaViewer::RegisterDialogScriptCommands();
     CardboardParams::RegisterScriptCommands();
+    MenuScreen::RegisterScriptCommands();
 }
 
 int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEvent> script) {
@@ -89,6 +95,16 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
         Gyroscope::Install(std::make_unique<DesktopDeviceExtension>(options.invocationUrl));
         Accelerometer::Install(CreateSdlAccelerometer());
     }
+    // The embedding page is there before start-up, which offers it the callbacks.
+    if (!options.pageBridgeSocket.empty()) {
+        if (auto error = ConnectPageSocket(options.pageBridgeSocket)) {
+            PrintError("cannot reach the page bridge: " + *error);
+            Stage::Reset();
+            Gyroscope::Reset();
+            Accelerometer::Reset();
+            return 1;
+        }
+    }
     (void)InstallRunGpu(options.headless, options.noGpu, !options.dumpDir.empty());
     // "init" lines reach the services before start-up, so that start-up sees them.
     for (const ScriptEvent& event : script) {
@@ -111,10 +127,12 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     RemoveGpuStages();
     ImageDecoder::Shutdown();
     fs::FinishAsyncReads();
+    fs::FinishAsyncWrites();
     fs::FinishTreeMoves();
     Stage::Reset();
     Accelerometer::Reset();
     Gyroscope::Reset();
+    PageBridge::Reset();
     return 0;
 }
 

@@ -10,8 +10,10 @@
 // Site options:
 //   --stereo --segments 24|48 --tile-pixels N --levels N --start-level N --quality Q
 //   --titles "tr;en;ar" --start-view YAW,PITCH,FOV --map-name NAME --flag N (16, 32, 512, 1024, 2048, 4096)
+//   (YAW: the direction the site opens facing, degrees right of the source's centre column)
 //   --stereo-shift N --logo --sound --mask-below PITCH
-//   --input FILE [--input-right FILE] (equirectangular JPEG or PNG)  |  --flat (numbered flat-colour tiles)
+//   --input FILE [--input-right FILE] (equirectangular JPEG or PNG, up to 16384x8192)  |  --flat (numbered
+//   flat-colour tiles)
 //   --catalogue FILE [--category C --country C --city C --parent SITE_ID]  (appends catalogue lines)
 //   --map-file FILE [--map-title T --hotspot
 //   TARGET,YAW,PITCH,ZOOM,ARRIVAL_YAW,ARRIVAL_PITCH,ARRIVAL_ZOOM,KEEP]
@@ -73,6 +75,9 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
     return parts;
 }
 
+// Source panoramas up to the size of today's panorama cameras; the levels scale them down.
+constexpr platform::ImageLimits SOURCE_LIMITS{16384, 8192, 16384LL * 8192};
+
 std::optional<platform::Bitmap> LoadPicture(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -80,9 +85,9 @@ std::optional<platform::Bitmap> LoadPicture(const std::string& path, std::string
         return std::nullopt;
     }
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    platform::DecodedImage image = platform::DecodeImage(bytes);
+    platform::DecodedImage image = platform::DecodeImageWithin(bytes, SOURCE_LIMITS);
     if (!image.Ok()) {
-        error = path + ": " + image.error;
+        error = path + ": " + image.error + "; sources are JPEG, PNG or GIF pictures of at most 16384x8192";
         return std::nullopt;
     }
     return std::move(image.bitmap);
@@ -301,9 +306,15 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// A bad command line, its pictures included.
+int Refuse(const std::string& message) {
+    Fail(message);
+    return 2;
+}
+
 int PackOrBreak(Arguments& args, std::optional<BrokenVariant> variant) {
     Command command;
-    if (std::optional<std::string> error = ReadOptions(args, command)) return Fail(*error);
+    if (std::optional<std::string> error = ReadOptions(args, command)) return Refuse(*error);
     PackResult packed = SitePacker::Pack(command.site);
     if (!packed.site) return Fail(packed.error);
     if (variant) {

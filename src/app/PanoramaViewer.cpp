@@ -106,6 +106,7 @@ PanoramaViewer::PanoramaViewer(Launcher* root) : inputCalls(std::make_unique<Inp
 
 PanoramaViewer::~PanoramaViewer() {
     for (const platform::ListenerId id : listeners) platform::Stage::Unlisten(id);
+    WithdrawPageCallbacks();
     if (viewerSprite->Parent() != nullptr) viewerSprite->Parent()->RemoveChild(viewerSprite.get());
     if (shell.rootSprite != nullptr && shell.rootSprite->contextMenu == desktopContextMenu.get()) {
         shell.rootSprite->contextMenu = nullptr;
@@ -138,10 +139,13 @@ std::optional<std::string> PanoramaViewer::SiteUrlFromInvocation(std::string_vie
 }
 
 std::optional<std::string> PanoramaViewer::SiteUrlFromDir(std::string_view dir) {
-    const auto refuse = [dir]() -> std::optional<std::string> {
-        Log("Invalid page parameter dir; " + std::string(dir));
-        return std::nullopt;
-    };
+    auto url = SiteFolderUrl(dir);
+    if (!url) Log("Invalid page parameter dir; " + std::string(dir));
+    return url;
+}
+
+std::optional<std::string> PanoramaViewer::SiteFolderUrl(std::string_view dir) {
+    const auto refuse = []() -> std::optional<std::string> { return std::nullopt; };
     // No query, no fragment, and nothing that a URL cannot hold as it stands.
     const bool badChar = std::any_of(dir.begin(), dir.end(), [](char c) {
         return c == '?' || c == '#' || c == '\\' || static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
@@ -194,9 +198,7 @@ void PanoramaViewer::Init() {
     if (const auto lang = PageParams::Get("lang")) {
         if (const auto language = LanguageOfCode(*lang)) Localizer::state.language = *language;
     }
-    desktopContextMenu = std::make_unique<DesktopContextMenu>();
-    desktopContextMenu->app = this;
-    if (s.rootSprite != nullptr) s.rootSprite->contextMenu = desktopContextMenu.get();
+    InstallContextMenu();
     TakeStartParameters();
     StartSiteOrMenu();
     EnterVrFromStartOption();

@@ -24,6 +24,7 @@
 
 #include "app/DesktopContextMenu.h"
 #include "app/InputCalls.h"
+#include "app/StoredSiteCalls.h"
 #include "app/ShellRecords.h"
 #include "app/ShellState.h"
 #include "app/TouchGestureTracker.h"
@@ -34,7 +35,9 @@
 #include "platform/display_list.h"
 #include "platform/graphics2d.h"
 #include "platform/http.h"
+#include "platform/page_bridge.h"
 #include "platform/stage.h"
+#include "render/TileDecoder.h"
 #include "streaming/SiteFormat.h"
 #include "streaming/VisitState.h"
 #include "ui/MessageDialog.h"
@@ -48,7 +51,6 @@ class Launcher;
 struct DownloadEvent;
 class LensFlare;
 class PanoramaTile;
-class TileDecoder;
 struct GpuTile;
 namespace platform {
 struct DecodedImage;
@@ -57,6 +59,12 @@ class SoundChannel;
 class UnreadGet;
 class UrlStream;
 }  // namespace platform
+
+// The viewer-value editor's text and its width in thirds of the text view's width.
+struct EditorText {
+    std::string text;
+    double widthFactor = 3;
+};
 
 // A processed pointer position: view x, view y, clock ms and the frame clock's frame counter.
 struct PointerSample {
@@ -149,8 +157,11 @@ public:
     void OnBackgroundLoaded(platform::Bitmap picture);
     // The memory-card folder handed to the menu: the card root's file URL with --card, else the phone's.
     [[nodiscard]] static std::string MemoryCardFolder();
-    // The site folder URL that a page parameter "dir" names, or none when it is not a valid one.
+    // The site folder URL that a page parameter "dir" names, or none when it is not a valid one (logged).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromDir(std::string_view dir);
+    // The rule of "dir", unlogged, for every site folder URL from outside (the page's too): a file path or an
+    // http, https or file URL whose last segment is "360_" + a site id, without "..", query or fragment.
+    [[nodiscard]] static std::optional<std::string> SiteFolderUrl(std::string_view text);
     // The site folder URL that an invocation URL names, or none ("" or an invalid text).
     [[nodiscard]] static std::optional<std::string> SiteUrlFromInvocation(std::string_view text);
     // A site or panorama id: letters, digits, "_" and "-".
@@ -179,6 +190,16 @@ public:
     double savedYaw = 0;
     double savedPitch = 0;
     double savedFov = FOV_DEFAULT;
+    // A view the headless script sets at once. Set before the open site's start view is applied, it holds
+    // until then and takes effect right after it, so that a script can open a site at a view of its own.
+    struct ScriptView {
+        std::optional<double> yaw;  // with pitch
+        double pitch = 0;
+        std::optional<double> fov;
+    };
+    ScriptView pendingScriptView;
+    bool startViewApplied = false;  // the open site's
+    void SetScriptView(const ScriptView& view);
 
     void OnEnterFrame();
     void Render();
@@ -203,9 +224,23 @@ public:
     // tap or a key; false when none runs.
     void VrGazeStep();
     bool FireGazeDwell();
+    // The centre of the first eye's view, in the coordinates of MapTouchToView.
+    [[nodiscard]] PointerSample GetVrGazePoint() const;
+    // The gaze direction lies on the VR button; sets the button's and the pointer's alpha by the distance.
+    bool IsGazeOn(GpuSprite& view);
+    // The exit button fired.
+    void GazeExit();
+    std::optional<PointerSample> lastGazePoint;  // the gaze point of the previous menu frame
+    // The editor's text for a parameter key from the viewer's current values.
+    [[nodiscard]] static EditorText EditorTextFor(std::string_view key);
+    // The lines of the debug overlay.
+    [[nodiscard]] std::string DebugOverlayText();
 
-    // ---- Lifecycle, orientation and the phone's VR view
-    // ------------------------------------------------------
+    // ---- Lifecycle, orientation and the phone's VR view ------------------------------------------------------
+    bool appInactive = false;
+    bool pausedOnDeactivate = false;  // the deactivation paused the site sound; activation resumes it
+    // A rotation the tracker suggested while a finger was down in touch control; infinity: none.
+    double deferredRotation = std::numeric_limits<double>::infinity();
     void OnActivate();
     void OnDeactivate();
     void OnExiting();
@@ -216,15 +251,28 @@ public:
     // The content rotation following the device.
     void StepUiRotation();
 
-    // ---- Page bridge, display modes and full screen
-    // --------------------------------------------------------
+    // ---- Page bridge, display modes and full screen --------------------------------------------------------
+    static constexpr std::string_view PAGE_SEND_TO_PLUME = "SendToPlume";
+    static constexpr std::string_view PAGE_SET_SPOT = "SetSpotBackgroundCoord";
     std::unique_ptr<TooltipButton> closeButton;
+    std::shared_ptr<platform::DisplayObject> closeButtonView;  // its picture on the viewer's 2D container
+    // The spot on the page's background picture; a side of 0 means no scaling.
+    int spotX = 0;
+    int spotY = 0;
+    int spotWidth = 0;
+    int spotHeight = 0;
     [[nodiscard]] static bool PageBridgeAvailable();
-    // Hands a script text to the page.
-    void CallPage(const std::string& script);
-    // Calls a page function by name with its arguments.
+    // Calls a page function by name with its arguments; with an answer handler it gets the page's answer.
+    static void CallPage(std::string_view name, const platform::PageArgs& args,
+                         platform::PageBridge::AnswerHandler answer = {});
+    // The same for the site visit's calls, whose arguments are texts and numbers.
     void CallPage(const std::string& function, const std::vector<PageArgument>& args);
     void OfferPageCallbacks();
+    static void WithdrawPageCallbacks();
+    // The open site with bytes already: opening it again changes nothing.
+    [[nodiscard]] bool IsOpenSite(std::string_view url) const;
+    // Leaving the open site for url (statistics, reset, the arrival view forgotten) unless it is url.
+    void LeaveForSite(const std::string& url);
     void OnSendToPlume(const std::string& url, bool onlyRemember);
     void OnSetSpotBackgroundCoord(int x, int y, int width, int height, bool hideButton);
     void EnterFullscreen();
@@ -237,7 +285,12 @@ public:
     void OnSoundButton();
     void MakeCloseButton();
     void HideCloseButton();
+    void ShowCloseButton();
+    // The white X with its black outline, for a stage of that width.
+    [[nodiscard]] static platform::Bitmap CloseButtonPicture(int stageWidth);
     void OnFullScreenEvent(platform::DisplayState state);
+    // A new context menu: set on the launcher and attached to the stage.
+    void InstallContextMenu();
 
     // ---- Opening a site and the renderer choice
     // -------------------------------------------------------------
@@ -417,8 +470,14 @@ public:
     // The operating system's name holds the text ("Windows 10" keeps VR awake).
     [[nodiscard]] static bool OsNameContains(std::string_view text);
 
-    // ---- Stored-site deletion and the batch download
-    // ----------------------------------------------------------
+    // ---- Stored-site deletion and the batch download ----------------------------------------------------------
+    std::vector<std::string> batchSiteUrls;  // the content URLs still to fetch, taken from the end
+    std::unique_ptr<StoredSiteCalls> storedSiteCalls;  // made on first use; tests put their own in
+    StoredSiteCalls& StoredSites();
+    // The site folder name ("360_" + a site id) that ends a folder path or URL, or none.
+    [[nodiscard]] static std::optional<std::string> StoredSiteFolder(std::string_view text);
+    // The batch dialog's progress: sites left, the batch's bytes, the free megabytes.
+    [[nodiscard]] static std::string BatchProgressText(size_t remaining, double groupBytes, int freeMB);
     void DeleteDownloadedFiles();
     void DeleteSiteFolder(const std::string& cacheDir);
     // False once the batch is over.
@@ -433,7 +492,11 @@ public:
     SpritePtr startOverlayView;
     double titleShowTime = 0;
     double logoShowTime = 0;
-    SpritePtr logoView;                                // the start logo with the GPU renderer
+    SpritePtr logoView;                                 // the start logo with the GPU renderer
+    SpritePtr titleBarView;                             // the title bar with the GPU renderer
+    std::shared_ptr<platform::DisplayObject> titleBarBitmap;  // or without it, on the 2D list
+    static constexpr int TITLE_UP_TIME = 250;
+    static constexpr int SHOW_TITLE_TIME_OUT = 4500;
     std::shared_ptr<platform::DisplayObject> mapPage;  // the map page, or none
     void DrawMapPage(bool rebuild);
     void DrawStartOverlay();
@@ -509,7 +572,7 @@ public:
     double soundPosition = 0;  // ms: where playing started last, or where it was paused
     // The sound item's download while it runs.
     std::unique_ptr<ContentDownload> soundDownload;
-    // The speaker button's picture on the stage's 2D list.
+    // The speaker button's picture, a child of its node.
     std::shared_ptr<platform::DisplayObject> soundButtonView;
     std::optional<platform::Bitmap> stereoBadgeColor;
     std::optional<platform::Bitmap> stereoBadgeAlpha;
@@ -535,7 +598,7 @@ public:
     // Asks for an item file of level 0: LOGO_PAIR_STREAM, STEREO_BADGE_STREAM or VIEW_MASK_STREAM.
     void RequestItemFile(int item);
     // Decodes a tile's picture, or an item picture (1999 and 2999 the logo's, 5998 and 5999 the badge's).
-    void DecodeTile(int level, int index, const std::string& picture);
+    void DecodeTile(int level, int index, TileBytes picture);
     // The "progress" handler of every site-visit download: reads its bytes from its mark up to the reported
     // count.
     void OnSiteStreamData(const DownloadEvent& event);
@@ -559,7 +622,8 @@ public:
     bool GoBack(bool keepSelection = false, bool afterBatch = false);
     void RebuildToolbar(int level, bool reselect = false);
     [[nodiscard]] bool IsFullScreen();
-    void SetDisplayState(platform::DisplayState state);
+    // False when the platform refused the state (Stage::DisplayStateRefusal has its message).
+    bool SetDisplayState(platform::DisplayState state);
     void ParseMapFile(const std::string& text);
     void AnimateHotspots(bool prebuildOnly = false);
     void UpdateHotspots(int ringFrame, bool pick, bool onRelease);
@@ -636,7 +700,7 @@ public:
     // The download of file 1000 while it is the last level file asked for; its wait feeds the load indicator.
     ContentDownload* levelZeroStream = nullptr;
     // The decodes in flight, each freed when it reports.
-    std::map<const TileDecoder*, std::unique_ptr<TileDecoder>> tileDecoders;
+    TileDecoders tileDecoders;
     // The two pictures of the logo pair.
     std::optional<platform::Bitmap> logoColor;
     std::optional<platform::Bitmap> logoAlpha;
@@ -670,7 +734,9 @@ public:
     // Sets shownLevel, currentLevel, targetLevel and neededLevelWidth for the target field of view; the drawn
     // one tells whether the view still widens.
     void ChooseLevel(double fovTarget, double drawn);
-    void ShowTileBitmap(int level, int index, platform::Bitmap picture);
+    // The picture as decoded, or (madeInto) the atlas cell its decode made it into.
+    void ShowTileBitmap(int level, int index, platform::Bitmap picture,
+                        std::optional<platform::AtlasCell> madeInto = std::nullopt);
     // 0 removes the tile's placeholder, 1 shows "downloading" (once the tile has been wanted long enough), -1
     // "error".
     void ShowTilePlaceholder(int level, int index, int state);
@@ -680,6 +746,10 @@ public:
     [[nodiscard]] PanoramaTile* TileRecord(int level, int index) const;
     // The headless script's test commands "fov" and "look", which set the view at once.
     static void RegisterScriptCommands();
+    static void RegisterViewScriptCommands();
+    static void RegisterScreenScriptCommands();
+    // The script's `dialog` command (test support for the message dialog).
+    static void RegisterDialogScriptCommands();
 
 private:
     // The site visit's requests, decodes and pyramid.
@@ -695,6 +765,9 @@ private:
     [[nodiscard]] const TileList* LevelList(int level) const;
     [[nodiscard]] bool IsLevelSkipped(int level) const;
     [[nodiscard]] bool IsLevelComplete(int level) const;
+    // Every level-0 tile is shown or failed, some failed, the site is open and its header whole: the climb
+    // need not wait for the renderer's level 0 to be whole.
+    [[nodiscard]] bool LevelZeroDoneWithFailures() const;
     // The first level above the given one (at least 1) that is loaded, within the table.
     [[nodiscard]] int LevelAbove(int level) const;
     [[nodiscard]] bool HeldAbove(int level, int index) const;
@@ -731,6 +804,11 @@ private:
     bool ReadTileRecords(ContentDownload& download);
     void EndLevelFile(ContentDownload& download);
     void EndLevelFileWithReadError(ContentDownload& download, const std::string& reason);
+    // Marks failed the tiles of a level that its whole-level file did not deliver; gives their number.
+    int FailUndeliveredTiles(int level);
+    // The log line of a whole-level file that ended without all its tiles: the file, the bytes read and the
+    // tiles missing, or that the site header is missing.
+    void LogLevelFileShort(const ContentDownload& download, const std::string& reason, int missing);
     void TakeTileRecord(ContentDownload& download, int index, std::string_view body,
                         std::string_view sharedHeader);
     void LowerLevelFileCounters();
@@ -745,7 +823,7 @@ private:
     void BuildLoadIndicator(const LoadIndicatorState& inputs, double kB);
     void UpdateLoadIndicatorBar(double progress, double kB);
     // The calls that SiteStreamCalls can watch.
-    void CallDecodeTile(int level, int index, const std::string& picture);
+    void CallDecodeTile(int level, int index, const TileBytes& picture);
     void CallScheduleTiles(const std::shared_ptr<TileList>& tiles);
     void CallRequestLevelFile(int level);
     void CallRequestItemFile(int item);
@@ -784,6 +862,23 @@ private:
     // Puts the display error screen on the stage's 2D list, drawn again when the stage size changed.
     void PlaceDisplayError();
     void DisposeActiveDialog();
+    // The close button's picture follows the button's fields.
+    void SetCloseButtonVisible(bool shown);
+    [[nodiscard]] std::pair<double, double> CloseButtonPosition() const;
+    [[nodiscard]] double CloseButtonHeight() const;
+    // The parts of the gaze step.
+    void MenuGazeStep();
+    void AdjustmentGazeStep();
+    void SiteGazeStep();
+    void JumpToGazedHotspot(int index);
+    void StepHeadBendHint();
+    void StepGazePointerVisibility();
+    // The dwell rule of every gaze target: true when the target fires now.
+    [[nodiscard]] static bool DwellFires();
+    // The VR buttons' picture and views, made once over a site.
+    void MakeVrButtons(double size);
+    void UpdateEditorText();
+    void UpdateDebugText();
 
     // The steps of the input handlers.
     [[nodiscard]] double ButtonAlpha(InputCalls::Button button) const;

@@ -173,6 +173,8 @@ bool PanoramaViewer::StepMenuScreen(bool vrMode, bool resized) {
     } else if (vrMode && s.menu) {
         s.menu->FadeVrButton();
     }
+    // A menu-state line asked for in a frame without a menu step is printed here.
+    if (s.menu) s.menu->AnswerStateRequests();
     return resized;
 }
 
@@ -199,6 +201,7 @@ void PanoramaViewer::StepPanoramaFrame(bool vrMode, bool resized) {
 
     if (visit.loadIndicator || visit.loadIndicatorRebuild) {
         // A rotation change lays the banner out in the flat view step, once the renderer has the rotation.
+        NoteCall("UpdateLoadIndicator", 0);
         UpdateLoadIndicator(false);
         if (vrMode && visit.loadIndicator && s.vrZoom == 1) visit.loadIndicator->visible = false;
     }
@@ -347,8 +350,7 @@ void PanoramaViewer::StepResizedPanorama() {
     currentPointer.reset();
     if (mapMode) showMapPage = !IsFullScreen();
     if (pageBridgeAllowed && PageBridgeAvailable()) {
-        CallPage(std::string("function(){return SetPlumeMode(") + (IsFullScreen() ? "true" : "false") +
-                 ");}");
+        CallPage("SetPlumeMode", platform::PageArgs{IsFullScreen()});
     }
     if (!wantGpu) SetUpDisplayListRenderer();
     if (!levels.empty()) {
@@ -364,8 +366,8 @@ void PanoramaViewer::StepResizedPanorama() {
     if (!showMapPage) {
         soundButton.reset();  // made again at the new size when next shown
         if (!startedInMenu && closeButton) {
-            closeButton->x = Stage::Width() - closeButton->width;
-            closeButton->y = 0.1 * closeButton->height;
+            closeButton->sprite->x = Stage::Width() - closeButton->Width();
+            closeButton->sprite->y = 0.1 * closeButton->Height();
         }
     } else {
         HideCloseButton();

@@ -43,6 +43,7 @@ void PanoramaViewer::OpenSite(const std::string& url) {
     siteUrl = url;
     reopenSiteUrl = url;
     siteLocalDir.reset();
+    startViewApplied = false;
     const int now = FrameClock::state.now;
     firstStartTime = now;
     lastActivityTime = now;

@@ -3,6 +3,8 @@
 // (field of view, yaw, pitch, roll), the screen rotation, the user's display settings and the VR overlay's
 // views. One record, reached as `PanoramaViewer::shell.x` and reset whole between tests.
 
+#include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "app/ShellRecords.h"
+#include "platform/graphics2d.h"
 
 class GpuSprite;
 class HeadTracker;
@@ -70,5 +73,26 @@ struct ShellState {
     SpritePtr overlayTextView;  // debug overlay or VR viewer-value editor text
     SpritePtr headBendHint;     // the VR head-bend hint view
     double vrZoom = 0;          // 0..1, 1 = full
+    // The settings file watched while the phone's own VR view runs, as it was at the hand-off.
+    int daydreamExitCountdown = -1;  // frames left before the exit; -1 not started
+    std::filesystem::path watchedSettingsFile;
+    bool watchedSettingsExisted = false;
+    int64_t watchedSettingsTime = 0;  // ms
+    // The gaze pointer's picture, kept between frames so that the dwell pie grows on it; its mode and the
+    // clock ms up to which the pie is drawn (0 none).
+    std::optional<platform::Bitmap> gazePointerBitmap;
+    std::string pointerMode;
+    int pieDrawnUntil = 0;
+    double gyroMotionLevel = 0;          // 0..1: how much the phone turned lately (the calibration ring)
+    double vrSiteButtonYawOffset = 25;   // degrees between the exit button and the previous and next ones
+    // The gaze dwell: the pie starts and the target fires these ms after focusStartTime.
+    int dwellPieStart = 0;
+    int dwellTime = 2000;
+    bool gazeOnTarget = false;  // on a button or a hotspot: the pointer is a bullseye
+    int pointerHotspot = -1;    // the hotspot the pointer is parked on
+    // The head-bend hint wanted this frame and shown last, and the tile size it was built for.
+    std::optional<std::string> headBendHintWanted;
+    std::optional<std::string> headBendHintShown;
+    int headBendHintSize = 0;
     void Reset();
 };

@@ -7,8 +7,10 @@
 #include "content/DownloadEvents.h"
 #include "content/FrameClock.h"
 #include "menu/MenuScreen.h"
+#include "platform/file_write_async.h"
 #include "platform/filesystem.h"
 #include "platform/log.h"
+#include "platform/page_bridge.h"
 
 ContentDownload::State ContentDownload::state;
 
@@ -136,7 +138,13 @@ void ContentDownload::Load() {
     bytesReported = bytesConsumed = bytesTotal = 0;
     data.clear();
     errorText.clear();
-    // No page bridge exists in this build, so "PreloadURL" is never asked.
+    // The embedding page may want to know of each download until it answers true once. The answer may come
+    // after this download has ended, so it only touches the class-wide flag.
+    if (!state.preloadHandled && platform::PageBridge::Available()) {
+        platform::PageBridge::Call("PreloadURL", {url}, [](const std::optional<platform::PageValue>& answer) {
+            if (answer && std::holds_alternative<bool>(*answer) && std::get<bool>(*answer)) state.preloadHandled = true;
+        });
+    }
     std::string target = url;
     std::optional<std::string> failure;
     const auto substitute = [&](std::string_view placeholder, const std::vector<std::string>& hosts, int at) {
@@ -178,8 +186,8 @@ void ContentDownload::Close() {
 
 void ContentDownload::OnProgress(uint64_t loaded, uint64_t total) {
     // Bytes from a content server prove the network.
-    if (!MenuScreen::state.networkAvailable && Contains(url, "SERVER>"))
-        MenuScreen::state.networkAvailable = true;
+    if (!MenuScreen::networkAvailable && Contains(url, "SERVER>"))
+        MenuScreen::networkAvailable = true;
     lastActivity = Now();
     if (loaded > bytesReported) {
         bytesReported = static_cast<size_t>(loaded);
@@ -197,51 +205,68 @@ void ContentDownload::OnComplete() {
     stream = nullptr;
     if (errorText.empty()) {
         if (relativePath) {
-            const auto token = alive;
+            // "complete" follows once the copy is in storage.
             CopyToStorage();
-            if (!*token) return;
-        } else if (ContentStorage::IsMarkerFile(url)) {
-            state.presentSiteMarkers.push_back(url);
+            return;
         }
+        if (ContentStorage::IsMarkerFile(url)) state.presentSiteMarkers.push_back(url);
     }
     Dispatch(EVENT_COMPLETE);
 }
 
 void ContentDownload::CopyToStorage() {
-    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-    std::vector<stdfs::path> tries;
+    copyTargets.clear();
     if (const auto target =
-            ContentStorage::ResolveContentFile(*relativePath, static_cast<double>(bytes.size()), true)) {
-        tries.push_back(*target);
+            ContentStorage::ResolveContentFile(*relativePath, static_cast<double>(data.size()), true)) {
+        copyTargets.push_back(*target);
     }
-    if (const auto fallback = fs::Resolve(fs::Root::Storage, *relativePath)) tries.push_back(*fallback);
-    for (const stdfs::path& file : tries) {
+    if (const auto fallback = fs::Resolve(fs::Root::Storage, *relativePath)) copyTargets.push_back(*fallback);
+    CopyToTarget(0);
+}
+
+void ContentDownload::CopyToTarget(size_t at) {
+    for (; at < copyTargets.size(); ++at) {
+        const stdfs::path& file = copyTargets[at];
         if (Exists(file)) {
             if (ContentStorage::IsMarkerFile(url)) {
                 state.presentSiteMarkers.push_back(url);
-                return;
+                break;
             }
             continue;
         }
-        if (static_cast<double>(bytes.size()) > ContentStorage::GetFreeSpace()) {
+        if (static_cast<double>(data.size()) > ContentStorage::GetFreeSpace()) {
             state.noSpaceLeft = true;
-            return;
+            break;
         }
-        const fs::WriteResult written = fs::WriteFile(file, bytes);
-        if (written.Ok()) {
-            storedBytes = static_cast<int64_t>(bytes.size());
-            state.noSpaceLeft = false;
-            isLocal = true;
-            url = FileUrl(file);
-            if (ContentStorage::IsMarkerFile(*relativePath)) state.newSiteMarkers.push_back(url);
-            Dispatch(EVENT_COPIED);
-            return;
-        }
-        const std::string text = std::string(COPY_ERROR_PREFIX) + written.message;
-        Log(text, file.string());
-        if (written.error == fs::IoError::NoSpace) state.noSpaceLeft = true;
-        errorText = text;
+        // The bytes go to the writer thread and come back with its answer.
+        fs::WriteFileAsync(file, std::move(data),
+                           [this, token = alive, at](fs::WriteResult&& written, std::vector<uint8_t>&& bytes) {
+                               if (!*token) return;
+                               data = std::move(bytes);
+                               OnCopyWritten(at, written);
+                           });
+        return;
     }
+    Dispatch(EVENT_COMPLETE);
+}
+
+void ContentDownload::OnCopyWritten(size_t at, const fs::WriteResult& written) {
+    const stdfs::path file = copyTargets[at];
+    if (written.Ok()) {
+        storedBytes = static_cast<int64_t>(data.size());
+        state.noSpaceLeft = false;
+        isLocal = true;
+        url = FileUrl(file);
+        if (ContentStorage::IsMarkerFile(*relativePath)) state.newSiteMarkers.push_back(url);
+        if (!Dispatch(EVENT_COPIED)) return;
+        Dispatch(EVENT_COMPLETE);
+        return;
+    }
+    const std::string text = std::string(COPY_ERROR_PREFIX) + written.message;
+    Log(text, file.string());
+    if (written.error == fs::IoError::NoSpace) state.noSpaceLeft = true;
+    errorText = text;
+    CopyToTarget(at + 1);
 }
 
 void ContentDownload::OnStreamIoError(const std::string& text) {
@@ -276,7 +301,7 @@ void ContentDownload::Fail(const std::string& text) {
 
 bool ContentDownload::TryNextServer() {
     const bool unread = streamObject->BytesAvailable() > 0;
-    const bool online = MenuScreen::state.networkAvailable;
+    const bool online = MenuScreen::networkAvailable;
     if (Contains(url, SERVER_PLACEHOLDER) && !unread) {
         if (!online) return true;
         ++serverAttempts;

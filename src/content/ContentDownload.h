@@ -2,7 +2,8 @@
 // One download of one content file from storage or a content server, with server fail-over; its bytes reach
 // the owner while they arrive, and it reports through its own event source ("progress", "complete", "copied",
 // "error"). Before it fetches anything it asks the content storage for a stored copy and reads that instead,
-// through the same stream. A fetched file is copied into the place the storage chooses once it is whole, and
+// through the same stream. A fetched file is copied into the place the storage chooses once it is whole, by a
+// platform worker, and "complete" follows once the bytes are stored (`data` is empty while they are written);
 // marker files that show a site is stored are reported to the menu through two lists.
 //
 // Server URLs hold a host placeholder: "<SERVER>" (viewing) or "<GSERVER>" (batch download of whole sites),
@@ -17,12 +18,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/filesystem.h"
 #include "platform/http.h"
 #include "platform/timers.h"
 
@@ -117,7 +120,10 @@ private:
     bool OnIoError(const std::string& text);
     // Whether to give up; otherwise a new attempt is under way (or waits for its spacing).
     [[nodiscard]] bool TryNextServer();
+    // Copies the whole file into the first place that takes it; the writes run off the frame thread.
     void CopyToStorage();
+    void CopyToTarget(size_t at);
+    void OnCopyWritten(size_t at, const platform::fs::WriteResult& written);
     void Fail(const std::string& text);
     void RetryLater();
     // Sends an event; false when a listener destroyed this download.
@@ -129,4 +135,5 @@ private:
     bool closed = false;
     double lastActivity = 0;  // frame clock: attempt start, last byte or last wait poll
     platform::TimerId retryTimer = 0;
+    std::vector<std::filesystem::path> copyTargets;  // the places a finished file is copied into, in order
 };

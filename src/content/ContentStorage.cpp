@@ -149,13 +149,19 @@ double ContentStorage::GetFreeSpace() {
     return static_cast<double>(fs::FreeSpace(*target).value_or(0));
 }
 
-std::vector<std::string> ContentStorage::ListDownloadedSites() {
+std::vector<stdfs::path> ContentStorage::StoragePlaces() {
     InitStorageDirs();
-    std::vector<std::string> sites;
+    std::vector<stdfs::path> places;
     for (const auto& place : {state.cardCacheDir, state.cardFilesDir, state.documentsCacheDir,
                               state.documentsFilesDir, ApplicationStorage(), RuntimeCache()}) {
-        if (place) Add360(*place, sites);
+        if (place) places.push_back(*place);
     }
+    return places;
+}
+
+std::vector<std::string> ContentStorage::ListDownloadedSites() {
+    std::vector<std::string> sites;
+    for (const stdfs::path& place : StoragePlaces()) Add360(place, sites);
     return sites;
 }
 

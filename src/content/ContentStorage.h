@@ -93,6 +93,8 @@ public:
     [[nodiscard]] static MoveSlice MoveFiles(std::optional<StorageMoves> moves);
     // Stops the move in flight (its copy is dropped, the source stays).
     static void CancelMoves();
+    // The storage places that exist in this run, in the order of ListDownloadedSites.
+    [[nodiscard]] static std::vector<std::filesystem::path> StoragePlaces();
 
     // Kept mode: a batch download runs, or the cache is off.
     [[nodiscard]] static bool KeptMode();

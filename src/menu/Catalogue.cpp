@@ -135,6 +135,12 @@ void Catalogue::BuildRootItems() {
 // The viewer list comes with the menu's viewer pages; until then the "Viewers" entry has no children.
 void Catalogue::BuildViewerItems() {}
 
+void Catalogue::ReleaseViewerItems() {
+    state.viewerItems.clear();
+}
+
+void Catalogue::ApplyViewerEnablingRules() {}
+
 void Catalogue::BuildViewerSettingsItems(bool refresh) {
     if (refresh || state.testRoomItem != nullptr) return;
     state.testRoomItem = NewItem({.siteId = std::string(TEST_ROOM_SITE_ID),

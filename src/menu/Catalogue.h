@@ -50,6 +50,8 @@ public:
         MenuList viewerItems;    // children of the root entry "Viewers"
         MenuItem* settingsRootItem = nullptr;
         MenuItem* testRoomItem = nullptr;
+        MenuItem* viewerSettingsItem = nullptr;  // the "Viewer Settings" entry; its children are its page
+        MenuItem* scanQrItem = nullptr;          // the scan entry of the viewer list, when listed
         // Folder keys of stored content ("360_" + id (+ "_STEREO")); none until the settings file was read.
         std::optional<std::vector<std::string>> downloadedSites;
         bool settingsDirty = false;  // downloadedSites changed since the last write
@@ -105,6 +107,10 @@ public:
     // entries come with the viewer list.
     void BuildViewerSettingsItems(bool refresh);
     static void BuildViewerItems();
+    // Frees the viewer list's remade entries and empties the list.
+    static void ReleaseViewerItems();
+    // The disabled flags of the viewer and settings entries for the current state (VR, viewer, camera).
+    static void ApplyViewerEnablingRules();
 
     // The stored-site list. The key of a content URL is its last path segment ("360_" + id (+ "_STEREO")).
     static void AddDownloadedSite(std::string_view contentUrl);
@@ -146,5 +152,5 @@ private:
 
     std::vector<std::unique_ptr<MenuItem>> arena;
     std::unique_ptr<platform::UrlStream> loadStream;  // the catalogue request of Load, while it runs
-    int loadLanguage = 0;  // the UI language given to Load
+    int loadLanguage = 0;                             // the UI language given to Load
 };

@@ -92,14 +92,13 @@ const GeneralKey GENERAL_KEYS[] = {
              Localizer::state.language = *language;
          }
      }},
-    {"SHOW_MENU", &MenuScreen::state.showMenu},
-    {"SHOW_TWIN", &MenuScreen::state.showTwin},
-    {"SHOW_TRASH", nullptr,
-     [] { return std::optional<std::string>(BooleanText(MenuScreen::state.showTrash)); },
+    {"SHOW_MENU", &MenuScreen::showMenu},
+    {"SHOW_TWIN", &MenuScreen::showTwin},
+    {"SHOW_TRASH", nullptr, [] { return std::optional<std::string>(BooleanText(MenuScreen::showTrash)); },
      [](std::string_view, std::string_view value, Reading&) {
-         MenuScreen::state.showTrash = MenuScreen::state.trashShown = IsTrue(value);
+         MenuScreen::showTrash = MenuScreen::trashShown = IsTrue(value);
      }},
-    {"SHOW_CAMERA", &MenuScreen::state.showCamera},
+    {"SHOW_CAMERA", &MenuScreen::showCamera},
     {"SHOW_HOTSPOTS", &PanoramaViewer::shell.showHotspots},
     {"SHOW_SUNFLARE", &PanoramaViewer::shell.showSunflare},
     {"LIMIT_TO_LEVEL1", &PanoramaViewer::shell.limitToLevel1},
@@ -426,7 +425,7 @@ std::string Catalogue::SettingsFileText() {
     text += ViewerConfig::CustomViewerSettingsText();
     AppendProfileLines(text, SCANNED_KEY, CardboardParams::scannedViewers);
     AppendProfileLines(text, SAVED_KEY, CardboardParams::savedViewers);
-    if (MenuScreen::state.shownLevel > 0) {
+    if (MenuScreen::shownLevel > 0) {
         text += '\n';
         text += MENU_PATH_KEY;
         text += SEPARATOR;
@@ -456,11 +455,10 @@ void Catalogue::WriteSettingsFile(bool force) {
 }
 
 std::string Catalogue::GetMenuPath() {
-    const MenuScreen::State& menu = MenuScreen::state;
     std::string path;
-    if (!menu.levels) return path;
-    for (int i = 0; i < menu.shownLevel && static_cast<size_t>(i) < menu.levels->size(); ++i) {
-        const MenuLevel* level = (*menu.levels)[static_cast<size_t>(i)].get();
+    if (!MenuScreen::levels) return path;
+    for (int i = 0; i < MenuScreen::shownLevel && static_cast<size_t>(i) < MenuScreen::levels->size(); ++i) {
+        const MenuLevel* level = (*MenuScreen::levels)[static_cast<size_t>(i)].get();
         if (level == nullptr) break;
         // A selection outside the level's list (rebuilt since) ends the path like none.
         if (level->selectedIndex < 0 || level->items == nullptr ||

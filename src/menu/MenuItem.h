@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+class Assets;
 class GpuSprite;
 class MenuItem;
 class MenuScreen;
@@ -70,6 +71,23 @@ public:
     // The point (in the list's coordinates) lies in the inner 80 % of the cell; the right and lower bounds
     // are outside.
     [[nodiscard]] bool ContainsPoint(int x, int y) const;
+
+    // The thumbnail: its load from the asset package, the installed folder, storage or a content server,
+    // its release and its crop. They come with the menu-content work; until then nothing loads.
+    void LoadThumbnail(const Assets* assets, const std::optional<std::string>& localBase,
+                       const std::string& contentBase, MenuScreen* requester);
+    // With all three texts none, the load continues from the source chosen before.
+    void LoadThumbnailFrom(const std::optional<std::string>& prefix,
+                           const std::optional<std::string>& contentBase,
+                           const std::optional<std::string>& path, MenuScreen* requester);
+    void ReleaseThumbnail();
+    void PanCropLeft();
+    void PanCropRight();
+    void PanCropUp();
+    void PanCropDown();
+    void ZoomCropIn();
+    void ZoomCropOut();
+    void ResetCropZoom();
 
     bool needsTileRedraw = true;
     bool loadStepPending = false;

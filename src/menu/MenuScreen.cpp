@@ -1,135 +1,100 @@
 #include "menu/MenuScreen.h"
 
+#include "app/PanoramaViewer.h"
+#include "menu/QrScanner.h"
+#include "render/GpuRenderer.h"
+#include "render/GpuSprite.h"
+#include "viewer/ViewerConfig.h"
+
 MenuScreen::State MenuScreen::state;
 
 MenuScreen::MenuScreen() : settingsScreen(std::make_unique<SettingsScreen>(this)) {
-    state.catalogue = std::make_unique<Catalogue>();
+    catalogue = std::make_unique<Catalogue>();
 }
 
 MenuScreen::~MenuScreen() = default;
 
-// Neutral bodies until the menu is built.
+void MenuScreen::UpdateViewerSettingsItems() {
+    scrollConversionPending = true;
+    Catalogue::ApplyViewerEnablingRules();
+}
 
-void MenuScreen::SetBaseUrls(std::string_view, std::optional<std::string>, std::optional<std::string>) {}
+void MenuScreen::RebuildViewerItems(bool) {
+    ReleaseItemViews(&Catalogue::state.viewerItems, false);
+    Catalogue::ReleaseViewerItems();
+    Catalogue::BuildViewerItems();
+    MenuScreen* menu = PanoramaViewer::shell.menu.get();
+    if (menu != nullptr && items == &Catalogue::state.viewerItems) menu->LayoutItems(items);
+    layoutDirty = true;
+}
 
-bool MenuScreen::OnEnterFrame(bool) { return false; }
+void MenuScreen::RefreshViewerSettingsTexts() {
+    if (catalogue) catalogue->BuildViewerSettingsItems(true);
+}
 
-bool MenuScreen::HitBackButton(double, double) { return false; }
+bool MenuScreen::CloseScreenSizeEditor() {
+    if (!screenSizeEditor || !screenSizeEditor->result) return false;
+    if (*screenSizeEditor->result == "OK") {
+        Catalogue::WriteSettingsFile(true);
+        ViewerConfig::ExportToProfile(false, false);
+    }
+    screenSizeEditor->Dispose();
+    screenSizeEditor.reset();
+    needsRedraw = true;
+    return true;
+}
 
-bool MenuScreen::HitPauseButton(double, double) { return false; }
+bool MenuScreen::CloseSaveViewerDialog() {
+    if (!saveViewerDialog || !saveViewerDialog->result) return false;
+    if (*saveViewerDialog->result == "OK") {
+        Catalogue::WriteSettingsFile(true);
+        ViewerConfig::ExportToProfile(false, false);
+    }
+    saveViewerDialog->Dispose(false);
+    saveViewerDialog.reset();
+    needsRedraw = true;
+    return true;
+}
 
-bool MenuScreen::HitCameraButton(double, double) { return false; }
+void MenuScreen::RefreshSettingsPage() {
+    SettingsScreen::BuildSettingsPage();
+    if (screenSizeEditor) screenSizeEditor->Layout();
+    if (saveViewerDialog) saveViewerDialog->Layout();
+    needsRedraw = true;
+}
 
-bool MenuScreen::HitTrashButton(double, double) { return false; }
+void MenuScreen::RendererStartTransition(std::string_view type) {
+    if (calls.startTransition) {
+        calls.startTransition(type);
+    } else {
+        GpuRenderer::StartTransition(type);
+    }
+}
 
-bool MenuScreen::HitMenuButton(double, double) { return false; }
+void MenuScreen::RendererFinishRotation() {
+    if (calls.finishRotation) {
+        calls.finishRotation();
+    } else {
+        GpuRenderer::FinishRotation();
+    }
+}
 
-bool MenuScreen::HitDownloadButton(double, double) { return false; }
+void MenuScreen::SetBackPressedLook(bool on) {
+    if (calls.setBackPressed) {
+        calls.setBackPressed(on);
+    } else {
+        SetBackPressed(on);
+    }
+}
 
-bool MenuScreen::HitVrButton(double, double, double, double) { return false; }
+bool MenuScreen::BackPressedLook() {
+    return calls.isBackPressed ? calls.isBackPressed() : IsBackPressed();
+}
 
-MenuScreen::Point MenuScreen::ScreenToView(double x, double y) { return {x, y}; }
-
-void MenuScreen::OnPointerDown(double, double, double, double) {}
-
-bool MenuScreen::OnPointerUp(double, double) { return false; }
-
-void MenuScreen::OnPointerDrag(double, double, double, double) {}
-
-void MenuScreen::OnPointerHover(double, double, double, double) {}
-
-void MenuScreen::SetMenuHighlight(bool) {}
-
-void MenuScreen::SetTrashHighlight(bool) {}
-
-void MenuScreen::SetDownloadHighlight(bool) {}
-
-void MenuScreen::SetVrHighlight(bool, bool) {}
-
-bool MenuScreen::HasDownloaded() { return false; }
-
-bool MenuScreen::HasMissing() { return false; }
-
-std::vector<std::string> MenuScreen::ListMissingUrls() { return {}; }
-
-std::vector<std::string> MenuScreen::ListDownloadedFolders() { return {}; }
-
-void MenuScreen::MarkSiteDeleted(std::string_view) {}
-
-void MenuScreen::SyncDownloadMarks() {}
-
-bool MenuScreen::IsViewerListWithTrash() { return false; }
-
-bool MenuScreen::IsInCityList() { return false; }
-
-bool MenuScreen::IsInCountryList() { return false; }
-
-void MenuScreen::OpenSettings() {}
-
-void MenuScreen::OpenViewerList(bool) {}
-
-bool MenuScreen::ActivateItem(bool) { return false; }
-
-std::string MenuScreen::GetOpenSiteUrl() { return {}; }
-
-std::optional<std::string> MenuScreen::PrevSiteUrl(bool) { return std::nullopt; }
-
-std::optional<std::string> MenuScreen::NextSiteUrl(bool) { return std::nullopt; }
-
-bool MenuScreen::GoBack(bool, bool) { return false; }
-
-void MenuScreen::Relayout() {}
-
-void MenuScreen::Hide() {}
-
-void MenuScreen::UpdateMenuArea() {}
-
-void MenuScreen::BuildToolbar(int, int, int, bool) {}
-
-void MenuScreen::StartTransition(bool, bool) {}
-
-void MenuScreen::UpdateNetworkListener() {}
-
-void MenuScreen::FocusUp() {}
-
-void MenuScreen::FocusDown() {}
-
-void MenuScreen::FocusLeft() {}
-
-void MenuScreen::FocusRight() {}
-
-void MenuScreen::FocusPageUp() {}
-
-void MenuScreen::FocusPageDown() {}
-
-void MenuScreen::PanCropUp() {}
-
-void MenuScreen::PanCropDown() {}
-
-void MenuScreen::PanCropLeft() {}
-
-void MenuScreen::PanCropRight() {}
-
-void MenuScreen::ZoomCropIn() {}
-
-void MenuScreen::ZoomCropOut() {}
-
-void MenuScreen::ResetCropZoom() {}
-
-bool MenuScreen::SelectSite(std::string_view, bool) { return false; }
-
-void MenuScreen::SelectViewer(std::string_view) {}
-
-void MenuScreen::OpenItem() {}
-
-void MenuScreen::StartViewerScan() {}
-
-void MenuScreen::RebuildViewerItems(bool) {}
-
-void MenuScreen::ClampVrPan() {}
-
-void MenuScreen::FadeVrButton() {}
-
-void MenuScreen::CloseScreenSizeEditor() {}
-
-bool MenuScreen::CloseSaveViewerDialog() { return false; }
+void MenuScreen::BuildMenuToolbar() {
+    if (calls.buildMenuToolbar) {
+        calls.buildMenuToolbar();
+    } else {
+        BuildToolbar(-1, -1, -1);
+    }
+}

@@ -4,17 +4,27 @@
 
 SettingsScreen::State SettingsScreen::state;
 
-void SettingsScreen::State::Reset() { activeDialog.reset(); }
+void SettingsScreen::State::Reset() {
+    activeDialog.reset();
+    pageHeight = 0;
+    highlightedItem.reset();
+}
 
 SettingsScreen::SettingsScreen(MenuScreen* owner) : menu(owner) {}
 
 // Neutral bodies until the settings screen is built.
 
-bool SettingsScreen::SetVrMode(bool) { return false; }
+bool SettingsScreen::SetVrMode(bool) {
+    return false;
+}
 
-bool SettingsScreen::ShowSensorHint() { return false; }
+bool SettingsScreen::ShowSensorHint() {
+    return false;
+}
 
-bool SettingsScreen::OnDialogClosed() { return false; }
+bool SettingsScreen::OnDialogClosed() {
+    return false;
+}
 
 void SettingsScreen::StartViewerParamAdjust() {}
 
@@ -22,4 +32,30 @@ void SettingsScreen::ActivateItem() {}
 
 void SettingsScreen::BuildSettingsPage() {}
 
-bool SettingsScreen::IsSettingsPageShown() { return false; }
+bool SettingsScreen::IsSettingsPageShown() {
+    return false;
+}
+
+void SettingsScreen::CloseSettingsPage() {}
+
+void SettingsScreen::ScrollSettingsItems() {}
+
+bool SettingsScreen::Update() {
+    return false;
+}
+
+bool SettingsScreen::OnPointerDown(double, double) {
+    return false;
+}
+
+bool SettingsScreen::OnPointerDrag(double, double) {
+    return false;
+}
+
+bool SettingsScreen::OnPointerHover(double, double) {
+    return false;
+}
+
+bool SettingsScreen::OnPointerUp(double, double, bool) {
+    return false;
+}

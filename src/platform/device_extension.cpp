@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/filesystem.h"
+#include "platform/log.h"
 #include "platform/script.h"
 #include "platform/strings.h"
 #include "platform/system_info.h"
@@ -141,7 +142,13 @@ bool ScriptableDeviceExtension::_useCompass() {
 
 std::optional<EulerResult> ScriptableDeviceExtension::GetEuler() {
     Record("GetEuler");
-    return euler.Next();
+    std::optional<EulerResult> answer = euler.Next();
+    if (answer && gyroRates) {
+        answer->e_gyro_x = (*gyroRates)[0];
+        answer->e_gyro_y = (*gyroRates)[1];
+        answer->e_gyro_z = (*gyroRates)[2];
+    }
+    return answer;
 }
 
 void ScriptableDeviceExtension::SetBiasNoise(double first, double second) {
@@ -155,6 +162,8 @@ std::optional<ScreenDimResult> ScriptableDeviceExtension::GetScreenDim() {
 
 void ScriptableDeviceExtension::SetScreenBrightness(int value) {
     Record("SetScreenBrightness", {std::to_string(value)});
+    // A headless run's log shows what the screen would do (VR sleep dims it).
+    Log("Device extension; ", "SetScreenBrightness " + std::to_string(value));
 }
 
 void ScriptableDeviceExtension::StartFullscreenMode() {
@@ -456,6 +465,19 @@ void RegisterDeviceScriptCommands() {
         return {OnScriptable([result](auto& e) {
                     e.orientationSupported = true;
                     e.euler.Set(result);
+                }),
+                {}};
+    });
+    ScriptCommands::Register("gyro", 3, 3, [](const Args& args) -> Parsed {
+        std::array<double, 3> rates{};
+        for (size_t i = 0; i < rates.size(); ++i) {
+            const auto value = ScriptCommands::Number(args[i]);
+            if (!value) return ScriptCommands::Error("gyro needs finite rates X Y Z in radians per second");
+            rates[i] = *value;
+        }
+        return {OnScriptable([rates](auto& e) {
+                    e.gyroSupported = true;
+                    e.gyroRates = rates;
                 }),
                 {}};
     });

@@ -9,6 +9,7 @@
 // for polled calls, and null for any call) and records every call with its arguments in order. With nothing
 // installed, every call answers null or does nothing, as without the extension.
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -143,6 +144,8 @@ public:
     bool gyroSupported = false;
     bool compassSupported = false;
     QueuedAnswer<EulerResult> euler;
+    // The gyroscope rates (rad/s) reported with every Euler answer, when set.
+    std::optional<std::array<double, 3>> gyroRates;
     QueuedAnswer<ScreenDimResult> screenDim;
     QueuedAnswer<SystemInfoResult> systemInfo;
     QueuedAnswer<int> cameraPermission;
@@ -215,7 +218,7 @@ public:
     [[nodiscard]] static std::optional<std::string> TessaricDaydream();
 };
 
-// Registers the script commands "euler" and "ext" (answers of the scriptable extension).
+// Registers the script commands "euler", "gyro" and "ext" (answers of the scriptable extension).
 void RegisterDeviceScriptCommands();
 
 }  // namespace platform

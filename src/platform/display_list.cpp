@@ -131,6 +131,37 @@ Transform3D DisplayObject::LocalTransform() const {
     return t;
 }
 
+std::optional<Rectangle> DisplayObject::Bounds() const {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    const auto take = [&](double x0, double y0, double x1, double y1) {
+        left = any ? std::min(left, x0) : x0;
+        top = any ? std::min(top, y0) : y0;
+        right = any ? std::max(right, x1) : x1;
+        bottom = any ? std::max(bottom, y1) : y1;
+        any = true;
+    };
+    if (bitmap && !bitmap->Empty()) take(0, 0, bitmap->Width(), bitmap->Height());
+    for (const auto& child : children) {
+        if (!child->visible) continue;
+        const std::optional<Rectangle> inner = child->Bounds();
+        if (!inner) continue;
+        const Transform3D placement = child->LocalTransform();
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (int corner = 0; corner < 4; ++corner) {
+            const Vec p = placement.Apply({inner->x + (corner % 2 != 0 ? inner->width : 0),
+                                           inner->y + (corner / 2 != 0 ? inner->height : 0), 0});
+            x0 = corner == 0 ? p[0] : std::min(x0, p[0]);
+            y0 = corner == 0 ? p[1] : std::min(y0, p[1]);
+            x1 = corner == 0 ? p[0] : std::max(x1, p[0]);
+            y1 = corner == 0 ? p[1] : std::max(y1, p[1]);
+        }
+        take(x0, y0, x1, y1);
+    }
+    if (!any) return std::nullopt;
+    return Rectangle{left, top, right - left, bottom - top};
+}
+
 std::shared_ptr<DisplayObject> DisplayObject::ChildAt(int index) const {
     if (index < 0 || index >= NumChildren()) return nullptr;
     return children[static_cast<size_t>(index)];
@@ -213,11 +244,15 @@ void DisplayList::Reset() {
     StageRoot() = std::make_shared<DisplayObject>();
 }
 
+PerspectiveProjection DisplayList::StageProjection(int width, int height) {
+    return PerspectiveProjection::Centred(width, height, DEFAULT_FIELD_OF_VIEW, width);
+}
+
 Bitmap DisplayList::DrawFrame(int width, int height) {
     Bitmap frame(width, height);
     if (frame.Empty()) return frame;
     frame.Fill(0xFF000000);
-    Draw(*Root(), frame, PerspectiveProjection::Centred(width, height, DEFAULT_FIELD_OF_VIEW, width));
+    Draw(*Root(), frame, StageProjection(width, height));
     return frame;
 }
 
@@ -228,9 +263,7 @@ void DisplayList::Draw(const DisplayObject& root, Bitmap& frame, const Perspecti
 
 bool DisplayList::HandCursorAt(double x, double y, int width, int height) {
     if (width <= 0 || height <= 0) return false;
-    return HandAt(*Root(), Transform3D{},
-                  PerspectiveProjection::Centred(width, height, DEFAULT_FIELD_OF_VIEW, width), 1, false,
-                  Point{x, y});
+    return HandAt(*Root(), Transform3D{}, StageProjection(width, height), 1, false, Point{x, y});
 }
 
 Homography DisplayList::PlaneToFrame(const Transform3D& placement, const PerspectiveProjection& projection) {

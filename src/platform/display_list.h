@@ -44,6 +44,14 @@ struct Transform3D {
     [[nodiscard]] Transform3D Under(const Transform3D& parent) const;
 };
 
+// A box in a plane: its top-left corner and size.
+struct Rectangle {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
 class DisplayObject {
 public:
     DisplayObject() = default;
@@ -68,6 +76,10 @@ public:
 
     // The object's own placement: scales, turns about x, y and z, then the position.
     [[nodiscard]] Transform3D LocalTransform() const;
+    // The box in the object's own plane around its bitmap and its visible children's boxes, each child's
+    // corners placed by its own placement with the depth dropped (as a 2D layer measures a container's size);
+    // none when it holds nothing to draw. The object's own visibility does not matter.
+    [[nodiscard]] std::optional<Rectangle> Bounds() const;
 
     // Children, drawn in this order. Adding a child takes it from its former parent first.
     [[nodiscard]] const std::vector<std::shared_ptr<DisplayObject>>& Children() const { return children; }
@@ -105,6 +117,8 @@ public:
     // Empties the stage's list (tests).
     static void Reset();
 
+    // The projection the stage's list is drawn with on a stage of that size, unless an object brings its own.
+    [[nodiscard]] static PerspectiveProjection StageProjection(int width, int height);
     // A new opaque frame of the given size, black where nothing is drawn, holding the stage's list.
     [[nodiscard]] static Bitmap DrawFrame(int width, int height);
     // Draws root and everything below it into frame, with projection where no object brings its own.

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <mutex>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -387,6 +387,12 @@ ListResult ListFolder(const stdfs::path& folder) {
     std::sort(result.entries.begin(), result.entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return result;
+}
+
+std::optional<int64_t> ModificationTime(const stdfs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
 
 std::optional<uint64_t> FreeSpace(const stdfs::path& path) {

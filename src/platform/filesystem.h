@@ -89,6 +89,9 @@ struct ListResult {
 
 [[nodiscard]] ListResult ListFolder(const std::filesystem::path& folder);
 
+// The modification time of a file in ms since the epoch; none when it does not exist (or cannot be read).
+[[nodiscard]] std::optional<int64_t> ModificationTime(const std::filesystem::path& path);
+
 // Bytes free for the app on the volume that holds path (or would hold it: the nearest existing folder above
 // it). None when the file system cannot tell.
 [[nodiscard]] std::optional<uint64_t> FreeSpace(const std::filesystem::path& path);

@@ -30,6 +30,9 @@ namespace platform {
 namespace {
 
 class GlContext;
+// The largest buffer a texture's clear or packed upload passes at once; larger ones go a strip of rows at a
+// time.
+constexpr size_t STRIP_BYTES = 256 * 1024;
 // The context made current last; GL calls go to it.
 GlContext* currentContext = nullptr;
 
@@ -281,25 +284,33 @@ public:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const std::vector<uint8_t> zeros(static_cast<size_t>(width) * height * 4, 0);
+        GLenum dataFormat = GL_RGBA, dataType = GL_UNSIGNED_BYTE;
         switch (format) {
             case GpuTextureFormat::Bgra:
                 if (!renderTarget) {
                     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
                     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
                 }
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             zeros.data());
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
                 break;
             case GpuTextureFormat::Rgb565:
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, width, height, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
-                             zeros.data());
+                             nullptr);
+                dataFormat = GL_RGB;
+                dataType = GL_UNSIGNED_SHORT_5_6_5;
                 break;
             case GpuTextureFormat::Rgba4444:
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4,
-                             zeros.data());
+                             nullptr);
+                dataType = GL_UNSIGNED_SHORT_4_4_4_4;
                 break;
         }
+        // A new texture reads as zeros, cleared a strip of rows at a time from one small buffer.
+        const int strip = std::max(1, std::min(height, static_cast<int>(STRIP_BYTES / (4 * width))));
+        const std::vector<uint8_t> zeros(static_cast<size_t>(width) * strip * 4, 0);
+        for (int y = 0; y < height; y += strip)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, std::min(strip, height - y), dataFormat, dataType,
+                            zeros.data());
         if (glGetError() != GL_NO_ERROR) {
             glDeleteTextures(1, &texture.name);
             return {
@@ -326,22 +337,28 @@ public:
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bitmap.Data());
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         } else {
-            std::vector<uint16_t> packed(static_cast<size_t>(w) * h);
+            // Packed a strip of rows at a time into one small buffer, so that an atlas' upload allocates
+            // nothing large.
+            const int strip = std::max(1, std::min(h, static_cast<int>(STRIP_BYTES / (2 * w))));
+            std::vector<uint16_t> packed(static_cast<size_t>(w) * strip);
             const bool rgb565 = texture.format == GpuTextureFormat::Rgb565;
             const uint8_t* data = bitmap.Data();
-            for (int y = 0; y < h; ++y) {
-                const auto* row =
-                    reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * bitmap.Stride());
-                uint16_t* out = packed.data() + static_cast<size_t>(y) * w;
-                if (rgb565) {
-                    for (int x = 0; x < w; ++x) out[x] = ToRgb565(row[x]);
-                } else {
-                    for (int x = 0; x < w; ++x) out[x] = ToRgba4444(row[x]);
-                }
-            }
             glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, rgb565 ? GL_RGB : GL_RGBA,
-                            rgb565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_SHORT_4_4_4_4, packed.data());
+            for (int top = 0; top < h; top += strip) {
+                const int rows = std::min(strip, h - top);
+                for (int y = 0; y < rows; ++y) {
+                    const auto* row = reinterpret_cast<const uint32_t*>(
+                        data + static_cast<size_t>(top + y) * bitmap.Stride());
+                    uint16_t* out = packed.data() + static_cast<size_t>(y) * w;
+                    if (rgb565) {
+                        for (int x = 0; x < w; ++x) out[x] = ToRgb565(row[x]);
+                    } else {
+                        for (int x = 0; x < w; ++x) out[x] = ToRgba4444(row[x]);
+                    }
+                }
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, w, rows, rgb565 ? GL_RGB : GL_RGBA,
+                                rgb565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_SHORT_4_4_4_4, packed.data());
+            }
         }
         RebindTexture();
         return {};

@@ -4,6 +4,39 @@
 #include <cstring>
 
 namespace platform {
+namespace {
+
+// FNV-1a over the uploaded texels as the texture stores them, row by row.
+uint64_t HashTexels(const GpuTextureRecord& texture, const Bitmap& bitmap) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    const auto mix = [&hash](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            hash ^= (value >> (8 * i)) & 0xFF;
+            hash *= 0x100000001B3ull;
+        }
+    };
+    const uint8_t* data = bitmap.Data();
+    for (int y = 0; y < texture.uploadedHeight; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * bitmap.Stride());
+        for (int x = 0; x < texture.uploadedWidth; ++x) {
+            const uint32_t texel = row[x];
+            switch (texture.format) {
+                case GpuTextureFormat::Bgra:
+                    mix(texel, 4);
+                    break;
+                case GpuTextureFormat::Rgb565:
+                    mix(ToRgb565(texel), 2);
+                    break;
+                case GpuTextureFormat::Rgba4444:
+                    mix(ToRgba4444(texel), 2);
+                    break;
+            }
+        }
+    }
+    return hash;
+}
+
+}  // namespace
 
 const std::vector<float>* RecordingGpuContext::VertexData(uint32_t id) const {
     auto found = vertices.find(id);
@@ -126,6 +159,7 @@ GpuStatus RecordingGpuContext::UploadTexture(const TextureHandle& texture, const
     found->second.uploadedWidth = std::min(bitmap.Width(), found->second.width);
     found->second.uploadedHeight = std::min(bitmap.Height(), found->second.height);
     found->second.firstTexel = bitmap.GetPixel(0, 0);
+    if (keepRecords) found->second.texelHash = HashTexels(found->second, bitmap);
     return {};
 }
 

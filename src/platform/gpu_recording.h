@@ -57,6 +57,8 @@ struct GpuTextureRecord {
     int uploadedWidth = 0;
     int uploadedHeight = 0;
     uint32_t firstTexel = 0;  // top-left texel of the last upload, premultiplied 0xAARRGGBB
+    // A hash of the texels of the last upload in the texture's own format (what the GPU holds), with records.
+    uint64_t texelHash = 0;
 };
 
 class RecordingGpuContext final : public GpuContext {

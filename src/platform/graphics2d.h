@@ -102,6 +102,8 @@ struct Gradient {
                                          std::vector<GradientStop> stops);
 };
 
+struct VectorShape;
+
 // Draws into one bitmap, which must outlive the canvas. A canvas over an empty bitmap draws nothing.
 // The state (transform, clip, smoothing, fill rule) is saved and restored with Save and Restore.
 class Canvas {
@@ -162,6 +164,9 @@ public:
     void DrawBitmapPart(const Bitmap& source, double sx, double sy, double sw, double sh, double x, double y,
                         double alpha = 1);
 
+    // Draws a vector shape through the transform and clip; the current path is cleared.
+    void DrawShape(const VectorShape& shape);
+
     // The Cairo context, for the platform layer only (the text layer draws through it); nullptr when the
     // target is empty. Call Bitmap::MarkDirty after writing the target's pixels directly.
     [[nodiscard]] _cairo* Context() const { return cr; }
@@ -175,6 +180,67 @@ private:
 // (scaleX, scaleY), smoothed (a filtered, area-averaged scaling) or nearest-pixel.
 [[nodiscard]] Bitmap ScaleBitmap(const Bitmap& source, int width, int height, double scaleX, double scaleY,
                                  bool smoothing);
+
+// ---- Vector shapes ----
+
+// A retained vector drawing, as icons are made: an ordered list of groups, each a set of subpaths with one
+// fill and one outline. Coordinates are in the shape's own units (pixels when it is drawn untransformed).
+
+// One subpath.
+struct ShapePath {
+    enum class Kind { POLYGON, RECT, ROUND_RECT, CIRCLE, ELLIPSE, POLYLINE };
+    Kind kind = Kind::POLYGON;
+    // POLYGON (closed back to its first point) and POLYLINE (open): the points in order.
+    std::vector<Point> points;
+    // RECT, ROUND_RECT and ELLIPSE: the box (x, y, width, height). CIRCLE: the centre (x, y) and radius.
+    double x = 0, y = 0, width = 0, height = 0;
+    double radius = 0;
+    // ROUND_RECT: the width and height of the corner ellipse, as Canvas::RoundRect takes it.
+    double cornerEllipse = 0;
+
+    [[nodiscard]] static ShapePath Polygon(std::vector<Point> points);
+    [[nodiscard]] static ShapePath Polyline(std::vector<Point> points);
+    [[nodiscard]] static ShapePath Rect(double x, double y, double width, double height);
+    [[nodiscard]] static ShapePath RoundRect(double x, double y, double width, double height,
+                                             double cornerEllipse);
+    [[nodiscard]] static ShapePath Circle(double cx, double cy, double radius);
+    [[nodiscard]] static ShapePath Ellipse(double x, double y, double width, double height);
+};
+
+struct ShapeFill {
+    uint32_t color = 0x000000;
+    double alpha = 1;
+};
+
+// Strokes have round caps and joins.
+struct ShapeOutline {
+    double width = 1;       // in the shape's units, scaled with it; ignored by a hairline
+    bool hairline = false;  // one device pixel wide whatever the transform
+    uint32_t color = 0x000000;
+    double alpha = 1;
+
+    [[nodiscard]] static ShapeOutline Line(double width, uint32_t color, double alpha = 1);
+    [[nodiscard]] static ShapeOutline Hairline(uint32_t color, double alpha = 1);
+};
+
+// Subpaths that share one fill and one outline. Where an even number of them overlap the fill leaves a hole
+// (the even-odd rule), so concentric circles make rings. The fill is drawn first, then the outline of every
+// subpath over it.
+struct ShapeGroup {
+    std::vector<ShapePath> paths;
+    std::optional<ShapeFill> fill;        // none: not filled
+    std::optional<ShapeOutline> outline;  // none: not outlined
+};
+
+// Groups are drawn in order, later ones over earlier ones.
+struct VectorShape {
+    std::vector<ShapeGroup> groups;
+
+    [[nodiscard]] bool Empty() const { return groups.empty(); }
+};
+
+// Draws the shape into a bitmap through an affine transform from the shape's units to the bitmap's pixels.
+void DrawShape(Bitmap& target, const VectorShape& shape, const Matrix& transform = {});
 
 // ---- Own pixel loops ----
 
@@ -210,6 +276,8 @@ struct PixelDraw {
     uint8_t channels = CHANNEL_ALL;
 };
 void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how = {});
+// The source's pixels in place of the target's, its top-left corner at (x, y), clipped to the target.
+void CopyPixels(Bitmap& target, const Bitmap& source, int x, int y);
 
 // A box blur of blurX by blurY pixels (the box widths), repeated quality times; three passes approximate a
 // Gaussian. Pixels outside the bitmap count as transparent.

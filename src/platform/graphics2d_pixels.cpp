@@ -272,6 +272,22 @@ void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
     target.MarkDirty();
 }
 
+void CopyPixels(Bitmap& target, const Bitmap& source, int x, int y) {
+    if (target.Empty() || source.Empty()) return;
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = std::min(target.Width(), x + source.Width());
+    const int y1 = std::min(target.Height(), y + source.Height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const uint8_t* from = source.Data();
+    uint8_t* to = target.Data();
+    for (int row = y0; row < y1; ++row) {
+        std::memcpy(to + static_cast<size_t>(row) * target.Stride() + static_cast<size_t>(x0) * 4,
+                    from + static_cast<size_t>(row - y) * source.Stride() + static_cast<size_t>(x0 - x) * 4,
+                    static_cast<size_t>(x1 - x0) * 4);
+    }
+    target.MarkDirty();
+}
+
 void BoxBlur(Bitmap& bitmap, double blurX, double blurY, int quality) {
     if (bitmap.Empty()) return;
     const int passes = std::clamp(quality, 0, MAX_PASSES);

@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,9 +27,9 @@ std::string SizeText(int64_t w, int64_t h) {
 }
 
 // Every header passes here before any pixel memory is allocated.
-std::string CheckSize(int64_t w, int64_t h) {
+std::string CheckSize(int64_t w, int64_t h, const ImageLimits& limits) {
     if (w <= 0 || h <= 0) return "empty picture (" + SizeText(w, h) + ")";
-    if (w > IMAGE_MAX_SIDE || h > IMAGE_MAX_SIDE || w * h > IMAGE_MAX_PIXELS) {
+    if (w > limits.maxWidth || h > limits.maxHeight || w * h > limits.maxPixels) {
         return "picture too large (" + SizeText(w, h) + ")";
     }
     return {};
@@ -58,7 +60,7 @@ private:
     tjhandle handle = nullptr;
 };
 
-DecodedImage DecodeJpeg(std::span<const uint8_t> bytes) {
+DecodedImage DecodeJpeg(std::span<const uint8_t> bytes, const ImageLimits& limits) {
     thread_local TurboDecompressor turbo;
     tjhandle handle = turbo.Get();
     if (handle == nullptr) return Failure(std::string("JPEG: ") + tjGetErrorStr2(nullptr));
@@ -72,7 +74,7 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> bytes) {
         return fail("JPEG header: ");
     }
     // A short prefix of a JPEG can pass the header call with a 0 x 0 size.
-    if (auto reason = CheckSize(w, h); !reason.empty()) {
+    if (auto reason = CheckSize(w, h, limits); !reason.empty()) {
         turbo.Drop();
         return Failure("JPEG: " + reason);
     }
@@ -87,7 +89,7 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> bytes) {
     return {std::move(bitmap), {}};
 }
 
-DecodedImage DecodePng(std::span<const uint8_t> bytes) {
+DecodedImage DecodePng(std::span<const uint8_t> bytes, const ImageLimits& limits) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -96,7 +98,7 @@ DecodedImage DecodePng(std::span<const uint8_t> bytes) {
         return Failure("PNG: " + reason);
     };
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return fail(image.message);
-    if (auto reason = CheckSize(image.width, image.height); !reason.empty()) return fail(reason);
+    if (auto reason = CheckSize(image.width, image.height, limits); !reason.empty()) return fail(reason);
     image.format = PNG_FORMAT_BGRA;
     Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
     if (bitmap.Empty()) return fail("out of memory for " + SizeText(image.width, image.height));
@@ -133,7 +135,7 @@ struct GifCloser {
 };
 
 // The first frame, placed on the logical screen; what it does not cover is transparent.
-DecodedImage DecodeGif(std::span<const uint8_t> bytes) {
+DecodedImage DecodeGif(std::span<const uint8_t> bytes, const ImageLimits& limits) {
     GifSource source{bytes};
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, ReadGif, &error));
@@ -165,11 +167,12 @@ DecodedImage DecodeGif(std::span<const uint8_t> bytes) {
         if (type != IMAGE_DESC_RECORD_TYPE) continue;
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail("bad image descriptor");
         const GifImageDesc& frame = gif->Image;
-        if (auto reason = CheckSize(frame.Width, frame.Height); !reason.empty())
+        if (auto reason = CheckSize(frame.Width, frame.Height, limits); !reason.empty())
             return Failure("GIF: " + reason);
         const int64_t screenW = gif->SWidth > 0 ? gif->SWidth : int64_t{frame.Left} + frame.Width;
         const int64_t screenH = gif->SHeight > 0 ? gif->SHeight : int64_t{frame.Top} + frame.Height;
-        if (auto reason = CheckSize(screenW, screenH); !reason.empty()) return Failure("GIF: " + reason);
+        if (auto reason = CheckSize(screenW, screenH, limits); !reason.empty())
+            return Failure("GIF: " + reason);
         const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
         if (colours == nullptr || colours->Colors == nullptr) return Failure("GIF: no colour table");
 
@@ -208,10 +211,14 @@ DecodedImage DecodeGif(std::span<const uint8_t> bytes) {
 struct OrderSlot {
     bool ready = false;
     std::function<void()> deliver;
+    int64_t weight = 0;
 };
 
 struct Job {
-    std::vector<uint8_t> bytes;
+    // The bytes, kept alive by their owner.
+    std::span<const uint8_t> bytes;
+    std::shared_ptr<const void> owner;
+    std::optional<AtlasCell> cell;
     ImageDecoder::Done done;
     bool expected = false;
     std::shared_ptr<OrderSlot> slot;
@@ -262,19 +269,22 @@ int EffectiveWorkers(const DecoderState& state) {
 
 // Under the state's lock: the result goes to the queue, in submission order in the deterministic mode.
 void Deliver(DecoderState& state, Job& job, DecodedImage&& result) {
+    // What the frame thread does with the picture grows with its pixels.
+    const int64_t weight = static_cast<int64_t>(result.bitmap.Width()) * result.bitmap.Height();
     std::function<void()> deliver = [done = std::move(job.done), image = std::move(result)]() mutable {
         if (!image.Ok() && !image.skipped) Log("ImageDecoder: " + image.error);
         if (done) done(std::move(image));
     };
     if (!job.slot) {
-        ResultQueue::Post(std::move(deliver));
+        ResultQueue::PostPaced(std::move(deliver), weight);
         --state.pending;
         return;
     }
     job.slot->deliver = std::move(deliver);
+    job.slot->weight = weight;
     job.slot->ready = true;
     while (!state.order.empty() && state.order.front()->ready) {
-        ResultQueue::Post(std::move(state.order.front()->deliver));
+        ResultQueue::PostPaced(std::move(state.order.front()->deliver), state.order.front()->weight);
         state.order.pop_front();
         --state.pending;
     }
@@ -285,9 +295,27 @@ bool Outdated(const DecoderState& state, const Job& job) {
     return job.generation != ImageDecoder::NO_GENERATION && job.generation < state.generation;
 }
 
+// The noise pictures of the cells a thread has made, by seed and size: made once, read by every cell.
+const Bitmap& NoiseFor(const AtlasCell& cell) {
+    thread_local std::map<std::tuple<uint32_t, int, int>, Bitmap> made;
+    Bitmap& noise = made[{cell.noiseSeed, cell.noiseWidth, cell.noiseHeight}];
+    if (noise.Empty()) {
+        noise = Bitmap(cell.noiseWidth, cell.noiseHeight);
+        FillNoise(noise, cell.noiseSeed);
+    }
+    return noise;
+}
+
 DecodedImage DecodeJob(const Job& job, bool outdated) {
     if (outdated) return {Bitmap(), "skipped: generation " + std::to_string(job.generation) + " ended", true};
-    return DecodeImageQuietly(job.bytes);
+    DecodedImage image = DecodeImageQuietly(job.bytes);
+    if (!image.Ok() || !job.cell) return image;
+    image.pictureWidth = image.bitmap.Width();
+    image.pictureHeight = image.bitmap.Height();
+    const Bitmap* noise = job.cell->dither ? &NoiseFor(*job.cell) : nullptr;
+    image.bitmap = DrawAtlasCell(image.bitmap, *job.cell, noise);
+    image.inCell = true;
+    return image;
 }
 
 void WorkerLoop(DecoderState& state) {
@@ -340,6 +368,16 @@ void Prepare(DecoderState& state, Job& job) {
     }
 }
 
+void QueueJob(Job job) {
+    auto& state = State();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    Prepare(state, job);
+    state.jobs.push_back(std::move(job));
+    ++state.pending;
+    StartWorkers(state);
+    state.wake.notify_one();
+}
+
 }  // namespace
 
 ImageFormat SniffImageFormat(std::span<const uint8_t> bytes) {
@@ -357,14 +395,18 @@ ImageFormat SniffImageFormat(std::span<const uint8_t> bytes) {
 }
 
 DecodedImage DecodeImageQuietly(std::span<const uint8_t> bytes) {
+    return DecodeImageWithin(bytes, ImageLimits{});
+}
+
+DecodedImage DecodeImageWithin(std::span<const uint8_t> bytes, const ImageLimits& limits) {
     if (bytes.empty()) return Failure("no data");
     switch (SniffImageFormat(bytes)) {
         case ImageFormat::JPEG:
-            return DecodeJpeg(bytes);
+            return DecodeJpeg(bytes, limits);
         case ImageFormat::PNG:
-            return DecodePng(bytes);
+            return DecodePng(bytes, limits);
         case ImageFormat::GIF:
-            return DecodeGif(bytes);
+            return DecodeGif(bytes, limits);
         case ImageFormat::UNKNOWN:
             break;
     }
@@ -378,14 +420,23 @@ DecodedImage DecodeImage(std::span<const uint8_t> bytes) {
 }
 
 void ImageDecoder::Submit(std::vector<uint8_t> bytes, Done done, int generation) {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.mutex);
-    Job job{std::move(bytes), std::move(done), false, nullptr, generation};
-    Prepare(state, job);
-    state.jobs.push_back(std::move(job));
-    ++state.pending;
-    StartWorkers(state);
-    state.wake.notify_one();
+    auto owned = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    Job job;
+    job.bytes = std::span<const uint8_t>(*owned);
+    job.owner = std::move(owned);
+    job.done = std::move(done);
+    job.generation = generation;
+    QueueJob(std::move(job));
+}
+
+void ImageDecoder::Submit(ImageBytes bytes, Done done, int generation, std::optional<AtlasCell> cell) {
+    Job job;
+    if (bytes) job.bytes = std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    job.owner = std::move(bytes);
+    job.cell = cell;
+    job.done = std::move(done);
+    job.generation = generation;
+    QueueJob(std::move(job));
 }
 
 void ImageDecoder::SetGeneration(int generation) {

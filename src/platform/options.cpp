@@ -63,6 +63,26 @@ bool IsMailAddress(std::string_view address) {
     return at != std::string_view::npos && at > 0 && at + 1 < address.size() &&
            address.find('@', at + 1) == std::string_view::npos &&
            address.find_first_of("?&%#/\\:;,<>\"") == std::string_view::npos && HasNoBlankOrControl(address);
+// The port of HOST[:PORT] ("[ADDRESS]:PORT" for IPv6), when one is given.
+std::optional<std::string_view> PortOf(std::string_view host) {
+    const size_t bracket = host.rfind(']');
+    const size_t colon = host.rfind(':');
+    if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket)) {
+        return std::nullopt;
+    }
+    // A bare IPv6 address has colons of its own and no port.
+    if (bracket == std::string_view::npos && host.find(':') != colon) return std::nullopt;
+    return host.substr(colon + 1);
+}
+
+// Empty when the host's port, if any, is a whole number from 1 to 65535; else the option's message.
+std::string PortError(std::string_view option, std::string_view host) {
+    const std::optional<std::string_view> port = PortOf(host);
+    if (!port) return {};
+    const auto number = ParseWholeNumber(*port);
+    if (number && *number >= 1 && *number <= 65535) return {};
+    return std::string(option) + " needs a port from 1 to 65535, not \"" + std::string(*port) + "\" in \"" +
+           std::string(host) + "\"";
 }
 
 // One to three HOST[:PORT] names joined by ",".
@@ -76,6 +96,7 @@ std::string TakeContentHosts(LaunchOptions& o, const std::string& v) {
         if (!IsHostName(host)) {
             return "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"" + v + "\"";
         }
+        if (std::string bad = PortError("--content-hosts", host); !bad.empty()) return bad;
         hosts.push_back(host);
         start = comma + 1;
     }
@@ -157,6 +178,7 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
         {"--profile-host",
          [](LaunchOptions& o, const std::string& v) -> std::string {
              if (!IsHostName(v)) return "--profile-host takes one HOST[:PORT] name, not \"" + v + "\"";
+             if (std::string bad = PortError("--profile-host", v); !bad.empty()) return bad;
              o.profileHost = v;
              return {};
          }},
@@ -178,6 +200,17 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
                  return "--contact takes a plain mail address NAME@DOMAIN, not \"" + v + "\"";
              }
              o.contact = v;
+             return {};
+         }},
+        {"--page-bridge",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             constexpr std::string_view scheme = "unix:";
+             // The socket address holds at most 107 bytes of path.
+             const bool fits = v.size() > scheme.size() && v.size() - scheme.size() <= 107;
+             if (!v.starts_with(scheme) || !fits) {
+                 return "--page-bridge takes unix:PATH with a socket path of 1 to 107 bytes, not \"" + v + "\"";
+             }
+             o.pageBridgeSocket = v.substr(scheme.size());
              return {};
          }},
     };
@@ -274,6 +307,7 @@ Runs in a window unless --headless is given.
   --referer URL           the page address sent as "Referer" to content servers (default: none)
   --stats-url URL         the folder of the usage statistics script "_fm.pl" (default: none, nothing is sent)
   --profile-host HOST[:PORT]  the viewer-configuration service of profile URLs (default: google.com)
+  --page-bridge unix:PATH the embedding page's bridge: a Unix socket its host listens on
   --no-gpu                draw without the GPU
   --vr                    start in VR
   --viewer ID             the viewer to start VR with

@@ -31,6 +31,7 @@ struct LaunchOptions {
     std::string profileHost;                // the viewer-configuration service; empty: the built-in one
     std::string website;                    // the product web site the settings page links to; empty: none
     std::string contact;                    // the contact mail address of the settings page; empty: none
+    std::string pageBridgeSocket;           // the embedding host's socket; empty: no page bridge
     bool noGpu = false;
     bool vr = false;
     std::string viewer;

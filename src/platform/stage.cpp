@@ -3,9 +3,11 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/context_menu.h"
 #include "platform/display_list.h"
 #include "platform/graphics2d.h"
 #include "platform/http.h"
+#include "platform/page_bridge.h"
 #include "platform/result_queue.h"
 #include "platform/script.h"
 #include "platform/sensors.h"
@@ -17,6 +19,10 @@ namespace platform {
 namespace {
 
 constexpr int HEADLESS_HTTP_WAIT_MS = 50;
+// A turn's share of decoded pictures, each of which the frame thread copies into an atlas: a fixed number of
+// pixels headless (a 2048 x 2048 atlas' worth), so that runs repeat frame for frame, and a time in a window.
+constexpr PacedShare HEADLESS_PICTURES_PER_TURN{2048 * 2048, 0};
+constexpr PacedShare WINDOW_PICTURES_PER_TURN{0, 4};
 
 template <typename Handler>
 struct ListenerList {
@@ -49,6 +55,10 @@ struct StageState {
     int height = 0;
     double frameRate = Stage::NOMINAL_FRAME_RATE;
     DisplayState displayState = DisplayState::Normal;
+    std::string displayStateRefusal;
+    bool autoOrients = true;
+    std::optional<StageOrientation> requestedOrientation;
+    IdleMode idleMode = IdleMode::Normal;
     bool drawRequested = false;
     bool exitRequested = false;
     bool ended = false;
@@ -130,7 +140,49 @@ std::optional<uint32_t> SingleCodePoint(std::string_view text) {
     return code;
 }
 
-// A key of the script: a name of the key table, or one character.
+std::optional<PointerPhase> Phase(std::string_view word) {
+    if (word == "down") return PointerPhase::Down;
+    if (word == "move") return PointerPhase::Move;
+    if (word == "up") return PointerPhase::Up;
+    return std::nullopt;
+}
+
+using Args = std::vector<std::string>;
+using Parsed = ScriptCommands::Parsed;
+
+std::optional<PointerButton> ButtonByName(std::string_view name) {
+    if (name == "left") return PointerButton::Left;
+    if (name == "middle") return PointerButton::Middle;
+    if (name == "right") return PointerButton::Right;
+    return std::nullopt;
+}
+
+std::optional<DeviceOrientation> DeviceOrientationByName(std::string_view name) {
+    if (name == "unknown") return DeviceOrientation::Unknown;
+    if (name == "upright") return DeviceOrientation::Upright;
+    if (name == "rotatedLeft") return DeviceOrientation::RotatedLeft;
+    if (name == "rotatedRight") return DeviceOrientation::RotatedRight;
+    if (name == "upsideDown") return DeviceOrientation::UpsideDown;
+    return std::nullopt;
+}
+
+std::optional<StageOrientation> StageOrientationByName(std::string_view name) {
+    if (name == "default") return StageOrientation::Default;
+    if (name == "rotatedLeft") return StageOrientation::RotatedLeft;
+    if (name == "rotatedRight") return StageOrientation::RotatedRight;
+    if (name == "upsideDown") return StageOrientation::UpsideDown;
+    if (name == "unknown") return StageOrientation::Unknown;
+    return std::nullopt;
+}
+
+std::optional<int> StageSide(std::string_view text) {
+    const auto value = ScriptCommands::Whole(text);
+    if (!value || *value < 1 || *value > 16384) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+}  // namespace
+
 std::optional<KeyEvent> ScriptKey(std::string_view text) {
     if (text.size() > 1) {
         if (auto entry = KeyByName(text)) return KeyEvent{entry->code, entry->charCode};
@@ -145,24 +197,6 @@ std::optional<KeyEvent> ScriptKey(std::string_view text) {
     if (*code == ' ') keyCode = KEY_SPACE;
     return KeyEvent{keyCode, *code};
 }
-
-std::optional<PointerPhase> Phase(std::string_view word) {
-    if (word == "down") return PointerPhase::Down;
-    if (word == "move") return PointerPhase::Move;
-    if (word == "up") return PointerPhase::Up;
-    return std::nullopt;
-}
-
-using Args = std::vector<std::string>;
-using Parsed = ScriptCommands::Parsed;
-
-std::optional<int> StageSide(std::string_view text) {
-    const auto value = ScriptCommands::Whole(text);
-    if (!value || *value < 1 || *value > 16384) return std::nullopt;
-    return static_cast<int>(*value);
-}
-
-}  // namespace
 
 std::optional<KeyEntry> KeyByName(std::string_view name) {
     for (const KeyEntry& entry : KEY_TABLE) {
@@ -226,7 +260,51 @@ bool Stage::SetDisplayState(DisplayState displayState) {
     auto& state = State();
     if (!state.impl) return false;
     if (displayState == state.displayState) return true;
-    return state.impl->RequestDisplayState(displayState);
+    if (state.impl->RequestDisplayState(displayState)) return true;
+    state.displayStateRefusal = state.impl->DisplayStateRefusal();
+    return false;
+}
+
+std::string Stage::DisplayStateRefusal() {
+    return State().displayStateRefusal;
+}
+
+DeviceOrientation Stage::GetDeviceOrientation() {
+    const auto& impl = State().impl;
+    return impl ? impl->GetDeviceOrientation() : DeviceOrientation::Unknown;
+}
+
+StageOrientation Stage::GetOrientation() {
+    const auto& impl = State().impl;
+    return impl ? impl->GetOrientation() : StageOrientation::Unknown;
+}
+
+void Stage::SetAutoOrients(bool on) {
+    State().autoOrients = on;
+}
+
+bool Stage::AutoOrients() {
+    return State().autoOrients;
+}
+
+void Stage::SetOrientation(StageOrientation orientation) {
+    auto& state = State();
+    state.requestedOrientation = orientation;
+    if (state.impl) state.impl->TurnTo(orientation);
+}
+
+std::optional<StageOrientation> Stage::RequestedOrientation() {
+    return State().requestedOrientation;
+}
+
+void Stage::SetIdleMode(IdleMode mode) {
+    auto& state = State();
+    state.idleMode = mode;
+    if (state.impl) state.impl->ApplyIdleMode(mode);
+}
+
+IdleMode Stage::GetIdleMode() {
+    return State().idleMode;
 }
 
 void Stage::RequestDraw() {
@@ -293,7 +371,9 @@ void Stage::DispatchPointer(const PointerEvent& event) {
             state.mousePosition = {event.x, event.y};
         }
     }
-    state.pointer.Raise(event);
+    // The right and middle buttons belong to the context menu, and an open popup takes the mouse.
+    const bool taken = ContextMenus::TakePointer(event) || event.button != PointerButton::Left;
+    if (!taken) state.pointer.Raise(event);
     if (!event.touch) ApplyCursor();
 }
 
@@ -332,6 +412,7 @@ void Stage::DispatchWheel(const WheelEvent& event) {
 }
 
 void Stage::DispatchKey(bool down, const KeyEvent& event) {
+    if (ContextMenus::TakeKey(down, event)) return;
     if (down) {
         State().keyDown.Raise(event);
     } else {
@@ -406,12 +487,14 @@ bool Stage::Step() {
     const int tickTime = Milliseconds();
     state.impl->DeliverEvents(frame);
     if (state.ended) return false;
+    PageBridge::Deliver();
     Accelerometer::DeliverSamples();
     Timers::FireDue(tickTime);
     // Headless runs wait for the expected worker results, so that a run repeats exactly, and give the answers
     // of content servers a moment to arrive in the turn they were asked for.
-    ResultQueue::Poll(state.impl->Headless());
-    Http::Poll(state.impl->Headless() ? HEADLESS_HTTP_WAIT_MS : 0);
+    const bool headless = state.impl->Headless();
+    ResultQueue::Poll(headless, headless ? HEADLESS_PICTURES_PER_TURN : WINDOW_PICTURES_PER_TURN);
+    Http::Poll(headless ? HEADLESS_HTTP_WAIT_MS : 0);
     SoundService::Poll();
     state.drawRequested = false;
     Listeners(StageEvent::EnterFrame).Raise();
@@ -507,7 +590,7 @@ namespace {
 
 // The pointer, the wheel and the keys.
 void RegisterInputCommands() {
-    ScriptCommands::Register("mouse", 1, 3, [](const Args& args) -> Parsed {
+    ScriptCommands::Register("mouse", 1, 4, [](const Args& args) -> Parsed {
         if (args[0] == "leave") {
             if (args.size() != 1) return ScriptCommands::Error("mouse leave takes no position");
             return {[] { Stage::DispatchPointer(PointerEvent{PointerPhase::Leave, 0, 0, false, 0}); }, {}};
@@ -515,11 +598,17 @@ void RegisterInputCommands() {
         const auto phase = Phase(args[0]);
         if (!phase)
             return ScriptCommands::Error("mouse takes down, move, up or leave, not \"" + args[0] + "\"");
-        if (args.size() != 3) return ScriptCommands::Error("mouse " + args[0] + " needs X Y");
+        if (args.size() < 3) return ScriptCommands::Error("mouse " + args[0] + " needs X Y");
         const auto x = ScriptCommands::Number(args[1]);
         const auto y = ScriptCommands::Number(args[2]);
         if (!x || !y) return ScriptCommands::Error("mouse needs two finite numbers X Y");
-        const PointerEvent event{*phase, *x, *y, false, 0};
+        PointerEvent event{*phase, *x, *y, false, 0};
+        if (args.size() == 4) {
+            const auto button = ButtonByName(args[3]);
+            if (!button || *phase == PointerPhase::Move)
+                return ScriptCommands::Error("mouse down and up take a button left, middle or right");
+            event.button = *button;
+        }
         return {[event] { Stage::DispatchPointer(event); }, {}};
     });
     ScriptCommands::Register("touch", 4, 4, [](const Args& args) -> Parsed {
@@ -572,15 +661,46 @@ void RegisterWindowCommands() {
         if (args[0] == "out") return {[] { Stage::DispatchDeactivate(); }, {}};
         return ScriptCommands::Error("focus takes in or out, not \"" + args[0] + "\"");
     });
-    ScriptCommands::Register("fullscreen", 1, 1, [](const Args& args) -> Parsed {
+    ScriptCommands::Register("fullscreen", 1, -1, [](const Args& args) -> Parsed {
         if (args[0] != "allow" && args[0] != "refuse") {
             return ScriptCommands::Error("fullscreen takes allow or refuse, not \"" + args[0] + "\"");
         }
         const bool allow = args[0] == "allow";
-        return {[allow] {
-                    if (auto* stage = HeadlessStage::Current()) stage->AllowFullScreen(allow);
+        if (allow && args.size() > 1) return ScriptCommands::Error("fullscreen allow takes no message");
+        std::string message(HeadlessStage::DEFAULT_REFUSAL);
+        if (args.size() > 1) {
+            message.clear();
+            for (size_t i = 1; i < args.size(); ++i) message += (i > 1 ? " " : "") + args[i];
+        }
+        return {[allow, message] {
+                    if (auto* stage = HeadlessStage::Current()) stage->AllowFullScreen(allow, message);
                 },
                 {}};
+    });
+    ScriptCommands::Register("orientation", 2, 2, [](const Args& args) -> Parsed {
+        if (args[0] == "device") {
+            const auto value = DeviceOrientationByName(args[1]);
+            if (!value) {
+                return ScriptCommands::Error(
+                    "orientation device takes unknown, upright, rotatedLeft, rotatedRight or upsideDown");
+            }
+            return {[orientation = *value] {
+                        if (auto* stage = HeadlessStage::Current()) stage->SetDeviceOrientation(orientation);
+                    },
+                    {}};
+        }
+        if (args[0] == "stage") {
+            const auto value = StageOrientationByName(args[1]);
+            if (!value) {
+                return ScriptCommands::Error(
+                    "orientation stage takes default, rotatedLeft, rotatedRight, upsideDown or unknown");
+            }
+            return {[orientation = *value] {
+                        if (auto* stage = HeadlessStage::Current()) stage->SetStageOrientation(orientation);
+                    },
+                    {}};
+        }
+        return ScriptCommands::Error("orientation takes device or stage, not \"" + args[0] + "\"");
     });
     ScriptCommands::Register("quit", 0, 0, [](const Args&) -> Parsed {
         return {[] { Stage::DispatchExiting(); }, {}};

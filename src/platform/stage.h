@@ -8,8 +8,19 @@
 // One loop turn, in this order: read the tick time; deliver the due events (the window's queue, or the
 // script's lines for this frame in file order) and sensor samples; fire due timers; hand over results queued
 // by platform workers, HTTP progress and sound completions; raise the per-frame event; raise the draw event
-// when a per-frame step asked for it; present the 2D list when it is the display.
-// Exiting (the window closed, or the script's `quit`) is raised in the event phase and ends the loop there.
+// when a per-frame step asked for it; present the 2D list when it is the display. The page bridge's calls in
+// are delivered at the end of the event phase, after the window's or the script's events. Exiting (the
+// window closed, or the script's `quit`) is raised in the event phase and ends the loop there; an exit
+// request (RequestExit) ends it after the turn without an exiting event.
+//
+// Pointer input goes to the context menu first (platform/context_menu.h): the right and middle buttons never
+// reach the pointer listeners, and an open popup takes the mouse and Escape.
+//
+// Orientation: the device's physical orientation and the stage's own are read from the implementation; a
+// window knows neither (the device unknown, the stage default), the headless stage has them from its
+// script. Whether the stage turns itself with the device, and the turns the system asks for, are recorded by
+// the facade; on a window they change nothing. The system idle mode (the screen kept awake, or normal) is
+// recorded and handed to the implementation: a window switches the screen saver off while kept awake.
 
 #include <cstdint>
 #include <functional>
@@ -25,10 +36,17 @@ class Bitmap;
 
 enum class DisplayState { Normal, FullScreen, FullScreenInteractive };
 
+// The device's physical orientation, and the stage's orientation against the device's natural one.
+enum class DeviceOrientation { Unknown, Upright, RotatedLeft, RotatedRight, UpsideDown };
+enum class StageOrientation { Default, RotatedLeft, RotatedRight, UpsideDown, Unknown };
+
+enum class IdleMode { Normal, KeepAwake };
+
 // The key codes of the keys the system names, one table for the window and the headless script. Letters and
 // digits of the main keyboard use their upper-case ASCII code.
 constexpr int KEY_NONE = 0;
 constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_TAB = 9;
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_SHIFT = 16;
 constexpr int KEY_CONTROL = 17;
@@ -56,6 +74,7 @@ inline constexpr KeyEntry KEY_TABLE[] = {
     {KEY_ESCAPE, "Escape", 27},
     {KEY_BACK, "Back", 0},
     {KEY_BACKSPACE, "Backspace", 8},
+    {KEY_TAB, "Tab", 9},
     {KEY_ENTER, "Enter", 13},
     {KEY_SPACE, "Space", 32},
     {KEY_SHIFT, "Shift", 0},
@@ -87,13 +106,16 @@ inline constexpr KeyEntry KEY_TABLE[] = {
 // Leave: the mouse left the stage (no position).
 enum class PointerPhase { Down, Move, Up, Leave };
 
-// A mouse press, move, release or leave, or a touch point's (with its id).
+enum class PointerButton { Left, Middle, Right };
+
+// A mouse press, move, release or leave, or a touch point's (with its id). Moves and touches carry Left.
 struct PointerEvent {
     PointerPhase phase = PointerPhase::Down;
     double x = 0;  // stage pixels
     double y = 0;
     bool touch = false;
     int64_t touchId = 0;  // 0 for the mouse
+    PointerButton button = PointerButton::Left;
 };
 
 struct WheelEvent {
@@ -106,6 +128,9 @@ struct KeyEvent {
     int keyCode = KEY_NONE;
     uint32_t charCode = 0;  // the code point typed, 0 for none
 };
+
+// A key as the script names it: a name of the key table, or one character; none for anything else.
+[[nodiscard]] std::optional<KeyEvent> ScriptKey(std::string_view text);
 
 // The shapes of the system's pointer cursor: hand and button are the system's pointing hand, automatic its
 // default arrow, or the hand while the mouse lies over a visible item of the stage's 2D list that asks for it
@@ -127,6 +152,13 @@ public:
     // Asks for a display state; false when it is refused. A granted change is reported in the next event
     // phase.
     [[nodiscard]] virtual bool RequestDisplayState(DisplayState state) = 0;
+    // The platform's message of the last refused request.
+    [[nodiscard]] virtual std::string DisplayStateRefusal() const { return {}; }
+    [[nodiscard]] virtual DeviceOrientation GetDeviceOrientation() const { return DeviceOrientation::Unknown; }
+    [[nodiscard]] virtual StageOrientation GetOrientation() const { return StageOrientation::Default; }
+    // The system asks for the stage to be turned (after it stopped turning itself).
+    virtual void TurnTo(StageOrientation /*orientation*/) {}
+    virtual void ApplyIdleMode(IdleMode /*mode*/) {}
     // The display's size in pixels when the stage starts.
     [[nodiscard]] virtual int InitialWidth() const = 0;
     [[nodiscard]] virtual int InitialHeight() const = 0;
@@ -174,6 +206,20 @@ public:
     [[nodiscard]] static DisplayState GetDisplayState();
     // Asks for a display state; false when it is refused (the state stays). The change event follows.
     [[nodiscard]] static bool SetDisplayState(DisplayState state);
+    // The platform's message of the last refusal (empty when none came).
+    [[nodiscard]] static std::string DisplayStateRefusal();
+
+    [[nodiscard]] static DeviceOrientation GetDeviceOrientation();
+    [[nodiscard]] static StageOrientation GetOrientation();
+    // Whether the stage turns itself with the device (on at start).
+    static void SetAutoOrients(bool on);
+    [[nodiscard]] static bool AutoOrients();
+    // Turns the stage; the last turn asked for is kept.
+    static void SetOrientation(StageOrientation orientation);
+    [[nodiscard]] static std::optional<StageOrientation> RequestedOrientation();
+
+    static void SetIdleMode(IdleMode mode);
+    [[nodiscard]] static IdleMode GetIdleMode();
     // Raises the draw event once after the current per-frame step.
     static void RequestDraw();
     // Ends the run after the current loop turn.
@@ -252,8 +298,16 @@ public:
 
     // The events for frames 0 and later; they must come in frame order.
     void SetEvents(std::vector<Event> events);
-    // Whether full-screen requests are granted (the default) or refused.
-    void AllowFullScreen(bool allow) { fullScreenAllowed = allow; }
+    static constexpr std::string_view DEFAULT_REFUSAL = "Full screen is not allowed here";
+
+    // Whether full-screen requests are granted (the default) or refused, and the message of a refusal.
+    void AllowFullScreen(bool allow, std::string message = std::string(DEFAULT_REFUSAL)) {
+        fullScreenAllowed = allow;
+        refusalMessage = std::move(message);
+    }
+    // The scripted orientations; a turn of the stage takes effect at once.
+    void SetDeviceOrientation(DeviceOrientation orientation) { deviceOrientation = orientation; }
+    void SetStageOrientation(StageOrientation orientation) { stageOrientation = orientation; }
     // Whether the system shows a pointer cursor (off by default) and whether touch points exist (on).
     void SetPointerCursor(bool present) { pointerCursor = present; }
     void SetTouchInput(bool present) { touchInput = present; }
@@ -267,6 +321,10 @@ public:
     [[nodiscard]] double ExactMs() const;
     void DeliverEvents(int frameIndex) override;
     [[nodiscard]] bool RequestDisplayState(DisplayState state) override;
+    [[nodiscard]] std::string DisplayStateRefusal() const override { return refusalMessage; }
+    [[nodiscard]] DeviceOrientation GetDeviceOrientation() const override { return deviceOrientation; }
+    [[nodiscard]] StageOrientation GetOrientation() const override { return stageOrientation; }
+    void TurnTo(StageOrientation orientation) override { stageOrientation = orientation; }
     [[nodiscard]] int InitialWidth() const override { return width; }
     [[nodiscard]] int InitialHeight() const override { return height; }
     [[nodiscard]] bool HasPointerCursor() const override { return pointerCursor; }
@@ -281,6 +339,9 @@ private:
     int width;
     int height;
     bool fullScreenAllowed = true;
+    std::string refusalMessage{DEFAULT_REFUSAL};
+    DeviceOrientation deviceOrientation = DeviceOrientation::Unknown;
+    StageOrientation stageOrientation = StageOrientation::Default;
     bool pointerCursor = false;
     bool touchInput = true;
     std::vector<Event> events;
@@ -300,7 +361,7 @@ struct WindowStageResult {
 [[nodiscard]] WindowStageResult CreateWindowStage(int width, int height);
 
 // Registers the stage's script commands (mouse, touch, wheel, key, resize, focus, fullscreen, quit, cursor,
-// touchscreen).
+// touchscreen, orientation).
 void RegisterStageScriptCommands();
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 // The window stage over SDL2: a resizable high-density window whose focus becomes activate and deactivate and
 // whose close becomes exiting. Mouse events that SDL makes from touches are dropped, and no touch is made
 // from the mouse, so each counts once; the mouse leaving the window is a pointer leave. The wheel gives 3 per
-// notch. The system cursor is the window's: the pointing hand or the default arrow, shown or hidden.
+// notch; the right and middle buttons are passed on with their button (the stage keeps them from the app's
+// pointer listeners). The system cursor is the window's: the pointing hand or the default arrow, shown or
+// hidden. A window knows no device orientation; turning it changes nothing. Kept awake, it holds the screen
+// saver off. A refused full screen keeps SDL's message.
 // Between ticks the loop waits on SDL's queue until the next tick of the current rate, so a low rate never
 // delays a quit. Frames drawn without the GPU are copied onto the window's own surface.
 #include <SDL.h>
@@ -36,6 +39,8 @@ int KeyCodeOf(const SDL_Keysym& key) {
             return KEY_BACK;
         case SDLK_BACKSPACE:
             return KEY_BACKSPACE;
+        case SDLK_TAB:
+            return KEY_TAB;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             return KEY_ENTER;
@@ -164,9 +169,23 @@ public:
 
     bool RequestDisplayState(DisplayState displayState) override {
         const Uint32 flags = displayState == DisplayState::Normal ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (SDL_SetWindowFullscreen(window, flags) != 0) return false;
+        if (SDL_SetWindowFullscreen(window, flags) != 0) {
+            const char* error = SDL_GetError();
+            refusal = error != nullptr ? error : "";
+            return false;
+        }
         grantedState = displayState;
         return true;
+    }
+
+    std::string DisplayStateRefusal() const override { return refusal; }
+
+    void ApplyIdleMode(IdleMode mode) override {
+        if (mode == IdleMode::KeepAwake) {
+            SDL_DisableScreenSaver();
+        } else {
+            SDL_EnableScreenSaver();
+        }
     }
 
     void Present2D(const Bitmap& frame) override {
@@ -247,12 +266,20 @@ private:
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                Stage::DispatchPointer(
-                    PointerEvent{e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up,
-                                 e.button.x * Scale(), e.button.y * Scale(), false, 0});
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                const PointerButton button = e.button.button == SDL_BUTTON_LEFT    ? PointerButton::Left
+                                             : e.button.button == SDL_BUTTON_RIGHT ? PointerButton::Right
+                                                                                   : PointerButton::Middle;
+                if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT &&
+                    e.button.button != SDL_BUTTON_MIDDLE) {
+                    break;
+                }
+                Stage::DispatchPointer(PointerEvent{
+                    e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up, e.button.x * Scale(),
+                    e.button.y * Scale(), false, 0, button});
                 break;
+            }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 Stage::DispatchPointer(
@@ -299,6 +326,7 @@ private:
     std::vector<SDL_Event> pending;
     std::optional<DisplayState> grantedState;
     bool presentFailureLogged = false;
+    std::string refusal;
     SDL_Cursor* handCursor = nullptr;
     SDL_Cursor* arrowCursor = nullptr;
 };

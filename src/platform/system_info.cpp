@@ -1,7 +1,10 @@
 #include "platform/system_info.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
+#include <unistd.h>
 #include <sys/utsname.h>
 
 #include "platform/stage.h"
@@ -53,6 +56,20 @@ int SystemInfo::ScreenResolutionY() {
 
 std::string SystemInfo::AppVersion() {
     return TESSARIC_VERSION;
+}
+
+ProcessMemory SystemInfo::Memory() {
+    ProcessMemory memory;
+    if (std::FILE* file = std::fopen("/proc/self/statm", "r")) {
+        long long pages = 0, resident = 0;
+        const long pageSize = ::sysconf(_SC_PAGESIZE);
+        if (std::fscanf(file, "%lld %lld", &pages, &resident) == 2 && resident > 0 && pageSize > 0)
+            memory.totalBytes = resident * pageSize;
+        std::fclose(file);
+    }
+    const struct mallinfo2 info = ::mallinfo2();
+    memory.freeBytes = static_cast<long long>(info.fordblks);
+    return memory;
 }
 
 void SystemInfo::Override(std::optional<std::string> language, std::optional<std::string> osName,

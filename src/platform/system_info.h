@@ -2,13 +2,21 @@
 // System information: the UI language code, the operating system's name, the screen density and resolution,
 // and the app version. The language comes from the locale variables, the OS name from uname, the display
 // facts from the window stage (a headless run answers 96 dpi and the stage size). `--system-lang`,
-// `--os-name` and `--dpi` override them for tests.
+// `--os-name` and `--dpi` override them for tests. The process memory comes from /proc/self/statm (the
+// resident size) and the allocator's statistics (the bytes it holds free).
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// Bytes of the process: its resident size and the part of it that the allocator holds free; 0 when
+// unreadable.
+struct ProcessMemory {
+    long long totalBytes = 0;
+    long long freeBytes = 0;
+};
 
 class SystemInfo {
 public:
@@ -40,6 +48,7 @@ public:
     [[nodiscard]] static int ScreenResolutionX();
     [[nodiscard]] static int ScreenResolutionY();
     [[nodiscard]] static std::string AppVersion();
+    [[nodiscard]] static ProcessMemory Memory();
 
     // The overrides of the command line; values are trimmed, and a density that is not finite and positive is
     // ignored.

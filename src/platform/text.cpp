@@ -45,6 +45,8 @@ std::string Families(const std::string& font) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
     if (lower == "arial") return "Liberation Sans, DejaVu Sans";
+    // The serif titles; DejaVu Sans carries their Arabic.
+    if (lower == "times" || lower == "times new roman") return "Liberation Serif, DejaVu Sans";
     return font.empty() ? "Liberation Sans, DejaVu Sans" : font;
 }
 

@@ -2,6 +2,7 @@
 #include "render/GpuRenderer.h"
 
 #include "platform/log.h"
+#include "platform/page_bridge.h"
 #include "platform/stage.h"
 #include "platform/timers.h"
 #include "render/GpuShaders.h"
@@ -197,6 +198,7 @@ void GpuRenderer::SetupContext(const std::shared_ptr<platform::GpuContext>& cont
 }
 
 void GpuRenderer::PageAlert(const std::string& text) {
-    // There is no page on the desktop, so the alert only reaches the log.
     Log("PageAlert; " + text);
+    // The text is the call's argument as it stands; the page shows it, nothing runs it.
+    if (platform::PageBridge::Available()) platform::PageBridge::Call("alert", {text});
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/device_extension.h"
+#include "platform/display_overlay.h"
 #include "platform/gpu.h"
 #include "platform/graphics2d.h"
 #include "render/GpuTile.h"
@@ -81,6 +82,8 @@ struct GpuRendererState {
     // Frame drawing and view lists.
     std::vector<GpuSpritePtr> sceneViews;
     std::vector<GpuSpritePtr> uiViews;
+    // The stage's 2D list over each frame; its texture is the platform's own, not a GpuTexture.
+    platform::DisplayOverlay displayOverlay;
     std::vector<GpuTexturePtr> allTextures;
     bool needsRedraw = false;
     int frameCounter = 0;
@@ -146,18 +149,23 @@ struct GpuRendererState {
     std::vector<PlaceholderTexture> loadingTextures;
     std::vector<PlaceholderTexture> errorTextures;
     std::vector<std::optional<platform::Bitmap>> ditherNoise;
+    // Atlas bitmaps of groups that were freed, kept for the next groups of their size: a new bitmap of an
+    // atlas' size costs the frame thread its page faults.
+    std::vector<platform::Bitmap> spareAtlases;
     bool composingTile = false;
     int lastPartialUploadFrame = -1;
     bool atlasPending = false;
     bool anaglyphMode = false;
     // The renderer's own decodes in flight, each dropped when it reports.
-    std::map<const TileDecoder*, std::unique_ptr<TileDecoder>> tileDecoders;
+    TileDecoders tileDecoders;
 
     // VR eyes and the VR terms of the camera.
     double previousOverlayYaw = 0;
     bool testSiteMode = false;
     std::string lensMeshMode{"MATRIX"};
     std::string defaultLensMeshMode{"MATRIX"};
+    // The picture of the parameter under adjustment; kept between rebuilds only for VIEWER_RADIUS.
+    std::optional<platform::Bitmap> calibrationBitmapData;
 };
 
 class GpuRenderer {
@@ -215,6 +223,7 @@ public:
 
     static inline std::vector<GpuSpritePtr>& sceneViews = state.sceneViews;
     static inline std::vector<GpuSpritePtr>& uiViews = state.uiViews;
+    static inline platform::DisplayOverlay& displayOverlay = state.displayOverlay;
     static inline std::vector<GpuTexturePtr>& allTextures = state.allTextures;
     static inline bool& needsRedraw = state.needsRedraw;
     static inline int& frameCounter = state.frameCounter;
@@ -271,17 +280,18 @@ public:
     static inline std::vector<PlaceholderTexture>& loadingTextures = state.loadingTextures;
     static inline std::vector<PlaceholderTexture>& errorTextures = state.errorTextures;
     static inline std::vector<std::optional<platform::Bitmap>>& ditherNoise = state.ditherNoise;
+    static inline std::vector<platform::Bitmap>& spareAtlases = state.spareAtlases;
     static inline bool& composingTile = state.composingTile;
     static inline int& lastPartialUploadFrame = state.lastPartialUploadFrame;
     static inline bool& atlasPending = state.atlasPending;
     static inline bool& anaglyphMode = state.anaglyphMode;
-    static inline std::map<const TileDecoder*, std::unique_ptr<TileDecoder>>& tileDecoders =
-        state.tileDecoders;
+    static inline TileDecoders& tileDecoders = state.tileDecoders;
 
     static inline double& previousOverlayYaw = state.previousOverlayYaw;
     static inline bool& testSiteMode = state.testSiteMode;
     static inline std::string& lensMeshMode = state.lensMeshMode;
     static inline std::string& defaultLensMeshMode = state.defaultLensMeshMode;
+    static inline std::optional<platform::Bitmap>& calibrationBitmapData = state.calibrationBitmapData;
 
     // Context and shader programs.
     static void AttachStage();
@@ -315,6 +325,9 @@ public:
         double y = 0;
     };
     [[nodiscard]] static Point ScreenToView(double x, double y);
+    // A screen point turned into UI coordinates by the quadrant of a UI rotation (the renderer's own, or the
+    // shell's for the menu).
+    [[nodiscard]] static Point TurnByQuadrant(double x, double y, double rotation);
     [[nodiscard]] static Point MapTouchToView(double x, double y, bool keepEye);
     static void ReadScreenInfo();
     [[nodiscard]] static double DetectScreenDpi();
@@ -345,6 +358,8 @@ public:
     static void PrepareForDraw(const GpuSpritePtr& view);
     // The whole scene into the back buffer, or into a render target of the screen's size.
     static void DrawScene(const GpuTexture* target = nullptr);
+    // The stage's 2D list over the finished frame, before it is presented.
+    static void DrawDisplayOverlay();
     static bool DrawView(GpuSprite& view, bool second, bool toBackBuffer);
     static void SelectProgram(const platform::ProgramHandle& program);
     // Where a 2D view is placed: the centre (cx, cy) of its area in view pixels and the pixel-to-clip scales.
@@ -376,6 +391,10 @@ public:
     [[nodiscard]] static bool HasTileTable();
     static void DrawPanoramaPass(int eyePass);
     static void StreamTiles();
+    // StreamTiles' steps: one group's turn (its tiles decoded and composed, the upload, the lower levels
+    // standing in).
+    static void StreamGroup(int firstSlot, int& uploadsLeft);
+    static void FillGroup(int level, int firstSlot, int size, bool drawable);
     static void UpdateCamera(double fov, double yaw, double pitch, double roll);
     static void DropEyeViews();
     static void DrawVrPasses();
@@ -438,15 +457,29 @@ public:
     [[nodiscard]] static int EyeCopy(int eyePass);
     [[nodiscard]] static bool HasTileBytes(int level, int slot);
     [[nodiscard]] static bool IsTileComposed(int level, int slot);
-    static void SetTileBytes(int level, int slot, const std::string& bytes);
-    static void SetTileBitmap(int level, int slot, platform::Bitmap picture, bool composeNow = false);
+    static void SetTileBytes(int level, int slot, TileBytes bytes);
+    static void SetTileBytes(int level, int slot, std::string bytes);
+    // A decoded picture for the tile, or (madeInto) its atlas cell made on the decoding worker.
+    static void SetTileBitmap(int level, int slot, platform::Bitmap picture, bool composeNow = false,
+                              std::optional<platform::AtlasCell> madeInto = std::nullopt);
     static void SetTileState(int level, int slot, int downloadState);
     static void SetTileVisible(int slot, bool visible);
     static void DecodeLevel(int level);
+    // The one start of a tile decode, for the renderer's own decodes and the site visit's. The renderer's
+    // tile at (level, slot) of the visit's table is marked decoding until the decode reports, and its picture
+    // comes back made into its atlas cell; without such a tile (an item picture, the display without a GPU)
+    // the picture comes as decoded. `owner` keeps the decoder until it reports; the callbacks run on the
+    // frame thread.
+    static void StartTileDecode(TileDecoders& owner, int level, int slot, int index, int sessionId,
+                                TileBytes bytes, TileDecoder::Complete done, TileDecoder::Error failed);
+    // The cell a level's pictures are made into under the current mode; the level's noise picture is made
+    // on first use with the size of the picture.
+    [[nodiscard]] static platform::AtlasCell AtlasCellOf(int level, int pictureWidth, int pictureHeight);
     static void OnAtlasTileDecoded(TileDecoder& decoder, platform::Bitmap& picture);
     static void OnAtlasTileFailed(TileDecoder& decoder, const std::string& reason);
     // Draws the picture into its group's atlas; without a picture the cell keeps the atlas fill.
-    static void ComposeTile(int level, int slot, std::optional<platform::Bitmap> picture);
+    static void ComposeTile(int level, int slot, std::optional<platform::Bitmap> picture,
+                            std::optional<platform::AtlasCell> madeInto = std::nullopt);
     static void UploadAtlas(int level, int firstSlot, bool disposeIfNotLevel0);
     // Drops the panorama's GPU work (keep: the bytes and level 0's atlases stay). Not the test reset above.
     static void Reset(bool keep);
@@ -476,4 +509,6 @@ public:
     static void BuildCalibrationView();
     static void SetEyeHalves();
     static void StepCalibration(double headPitch);
+    // The test picture of a parameter: field-of-view rings or a target pattern.
+    [[nodiscard]] static platform::Bitmap CalibrationPicture(std::string_view key);
 };

@@ -1,9 +1,11 @@
-// Tile atlases and streaming: decoding tile bytes, drawing the pictures into their group's atlas bitmap
-// (dithered for 16-bit textures, pairs side by side or as an anaglyph), uploading groups a few per frame,
-// freeing lower levels once a higher one covers a group, and giving it all back on a reset.
+// Tile atlases and streaming: decoding tile bytes (the one place a tile decode starts), drawing the pictures
+// into their group's atlas bitmap (dithered for 16-bit textures, pairs side by side or as an anaglyph: made
+// into their cells on the decoding workers, copied here), uploading groups a few per frame, freeing the
+// levels between level 0 and a higher one that covers a group, and giving it all back on a reset.
 #include <algorithm>
 #include <cmath>
 
+#include "platform/image_decoder.h"
 #include "platform/log.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuTexture.h"
@@ -11,8 +13,8 @@
 
 namespace {
 
+using platform::AtlasCell;
 using platform::Bitmap;
-using platform::PixelDraw;
 
 std::vector<GpuTile>& Level(int level) {
     return GpuRenderer::gpuTiles[static_cast<size_t>(level)];
@@ -20,23 +22,6 @@ std::vector<GpuTile>& Level(int level) {
 
 GpuTile& Tile(int level, int slot) {
     return Level(level)[static_cast<size_t>(slot)];
-}
-
-void StartDecode(int level, int slot) {
-    GpuTile& tile = Tile(level, slot);
-    const TileBytes bytes = tile.imageBytes;
-    if (!bytes) return;
-    auto decoder = std::make_unique<TileDecoder>(level, slot, GpuRenderer::sessionId);
-    decoder->onComplete = [](TileDecoder& d, Bitmap& picture) {
-        GpuRenderer::OnAtlasTileDecoded(d, picture);
-    };
-    decoder->onError = [](TileDecoder& d, const std::string& reason) {
-        GpuRenderer::OnAtlasTileFailed(d, reason);
-    };
-    tile.decoding = true;
-    TileDecoder* started = decoder.get();
-    GpuRenderer::tileDecoders[started] = std::move(decoder);
-    started->DecodeBytes(*bytes);
 }
 
 // Every group of the level holds all its tiles on the GPU.
@@ -48,54 +33,47 @@ bool LevelUploaded(int level) {
     return true;
 }
 
-// The part of a source, in source pixels, that covers `cell` target pixels at the scale.
-int SourceSpan(int cell, double scale, int available) {
-    return std::clamp(static_cast<int>(std::floor(cell / scale + 1e-6)), 0, std::max(0, available));
+// The level the bytes of a tile came from, which tells the size of their picture: bytes are borrowed
+// downwards and shared, so the highest level at the slot that holds the same bytes.
+int BytesLevel(int level, int slot, const TileBytes& bytes) {
+    for (int k = GpuRenderer::tileLevelCount - 1; k > level; --k) {
+        if (Tile(k, slot).imageBytes == bytes) return k;
+    }
+    return level;
 }
 
-// Draws the picture into its cell of the atlas as the compose mode asks.
-void DrawCell(Bitmap& atlas, const Bitmap& picture, int left, int top, int w) {
-    const double scale = picture.Height() != w ? static_cast<double>(w) / picture.Height() : 1.0;
-    PixelDraw how;
-    how.x = left;
-    how.y = top;
-    how.scaleX = how.scaleY = scale;
-    how.sourceHeight = SourceSpan(w, scale, picture.Height());
-    const int mode = GpuRenderer::composeMode;
-    if (mode == 1 || !ViewerConfig::stereoPanorama) {
-        how.sourceWidth = SourceSpan(mode == 1 ? 2 * w : w, scale, picture.Width());
-        platform::DrawPixels(atlas, picture, how);
-        return;
-    }
-    // A pair on a screen that shows one picture: the right half, or red from the left and the rest from it.
-    const int half = static_cast<int>(std::lround(w / scale));
-    PixelDraw right = how;
-    right.sourceX = half;
-    right.sourceWidth = SourceSpan(w, scale, picture.Width() - half);
-    if (mode == 2) {
-        PixelDraw leftHalf = how;
-        leftHalf.sourceWidth = SourceSpan(w, scale, std::min(half, picture.Width()));
-        leftHalf.multipliers = {1, 0, 0, 1};
-        platform::DrawPixels(atlas, picture, leftHalf);
-        right.multipliers = {0, 1, 1, 1};
-        right.blend = platform::BlendMode::ADD;
-    }
-    platform::DrawPixels(atlas, picture, right);
-}
-
-void Dither(int level, Bitmap& picture) {
+// The level's noise picture, made on first use with the size of the first picture it is for.
+const Bitmap& LevelNoise(int level, int width, int height) {
     auto& noise = GpuRenderer::ditherNoise;
     if (static_cast<int>(noise.size()) <= level) noise.resize(static_cast<size_t>(level) + 1);
     auto& levelNoise = noise[static_cast<size_t>(level)];
     if (!levelNoise) {
-        levelNoise.emplace(picture.Width(), picture.Height());
+        levelNoise.emplace(width, height);
         platform::FillNoise(*levelNoise, GpuRenderer::DITHER_SEED);
     }
-    // Less than one step of each channel's 5 or 6 bits, so truncation to 5-6-5 does not band.
-    PixelDraw how;
-    how.blend = platform::BlendMode::SUBTRACT;
-    how.multipliers = {1.0 / 32, 1.0 / 64, 1.0 / 32, 1};
-    platform::DrawPixels(picture, *levelNoise, how);
+    return *levelNoise;
+}
+
+// The most freed atlas bitmaps kept for reuse.
+constexpr size_t SPARE_ATLASES = 2;
+
+// Frees an atlas bitmap, keeping it for a later group of its size while there is room.
+void SpareAtlas(std::optional<Bitmap>& atlas) {
+    if (atlas && GpuRenderer::spareAtlases.size() < SPARE_ATLASES)
+        GpuRenderer::spareAtlases.push_back(std::move(*atlas));
+    atlas.reset();
+}
+
+// An atlas bitmap of the size, a spare one when there is one.
+Bitmap NewAtlas(int width, int height) {
+    auto& spares = GpuRenderer::spareAtlases;
+    const auto spare = std::find_if(spares.begin(), spares.end(), [&](const Bitmap& b) {
+        return b.Width() == width && b.Height() == height;
+    });
+    if (spare == spares.end()) return Bitmap(width, height);
+    Bitmap taken = std::move(*spare);
+    spares.erase(spare);
+    return taken;
 }
 
 // Frees a group on a level: its texture, its atlas and the composed state of its tiles.
@@ -108,8 +86,9 @@ void FreeGroup(int level, int g) {
         GpuTile& tile = Tile(level, j);
         tile.composed = tile.onGpu = false;
         tile.decodedBitmap.reset();
+        tile.decodedCell.reset();
     }
-    first.atlasBitmap.reset();
+    SpareAtlas(first.atlasBitmap);
 }
 
 // Composes a picture waiting on the tile, if any.
@@ -117,8 +96,34 @@ void ComposeWaiting(int level, int slot) {
     GpuTile& tile = Tile(level, slot);
     if (!tile.decodedBitmap) return;
     std::optional<Bitmap> picture = std::move(tile.decodedBitmap);
+    const std::optional<AtlasCell> cell = tile.decodedCell;
     tile.decodedBitmap.reset();
-    GpuRenderer::ComposeTile(level, slot, std::move(picture));
+    tile.decodedCell.reset();
+    GpuRenderer::ComposeTile(level, slot, std::move(picture), cell);
+}
+
+// Tiles of the group that are not composed because their download failed.
+int FailedTiles(int level, int g, int z) {
+    int failed = 0;
+    for (int j = g; j < g + z; ++j) {
+        const GpuTile& tile = Tile(level, j);
+        if (!tile.composed && tile.downloadState < 0) ++failed;
+    }
+    return failed;
+}
+
+void StartDecode(int level, int slot) {
+    const TileBytes bytes = Tile(level, slot).imageBytes;
+    if (!bytes) return;
+    GpuRenderer::StartTileDecode(GpuRenderer::tileDecoders, level, slot, slot, GpuRenderer::sessionId, bytes,
+                                 GpuRenderer::OnAtlasTileDecoded, GpuRenderer::OnAtlasTileFailed);
+}
+
+// The decode of a renderer's tile has ended: the tile is no longer decoding (on the table it was started
+// for).
+void EndTileDecode(const TileDecoder& decoder) {
+    if (decoder.slot < 0 || decoder.sessionId != GpuRenderer::sessionId) return;
+    if (GpuTile* tile = GpuRenderer::TileAt(decoder.level, decoder.slot)) tile->decoding = false;
 }
 
 }  // namespace
@@ -144,6 +149,56 @@ void GpuRenderer::CountTextureBytes(int64_t delta) {
     peakTextureBytes = std::max(peakTextureBytes, textureBytes + GpuTexture::textureBytes);
 }
 
+platform::AtlasCell GpuRenderer::AtlasCellOf(int level, int pictureWidth, int pictureHeight) {
+    AtlasCell cell;
+    const int w = Level(level).front().width;
+    cell.side = w;
+    cell.width = composeMode == 1 ? 2 * w : w;
+    if (composeMode == 1 || !ViewerConfig::stereoPanorama) {
+        cell.form = AtlasCell::Form::Whole;
+    } else {
+        // A pair on a screen that shows one picture: the right half, or red from the left and the rest from
+        // it.
+        cell.form = composeMode == 2 ? AtlasCell::Form::Anaglyph : AtlasCell::Form::RightHalf;
+    }
+    cell.fill = ATLAS_FILL;
+    // Less than one step of each channel's 5 or 6 bits, so truncation to 5-6-5 does not band.
+    cell.dither = !ViewerConfig::forceFullColorTextures;
+    if (cell.dither) {
+        const Bitmap& noise = LevelNoise(level, pictureWidth, pictureHeight);
+        cell.noiseSeed = DITHER_SEED;
+        cell.noiseWidth = noise.Width();
+        cell.noiseHeight = noise.Height();
+    }
+    return cell;
+}
+
+void GpuRenderer::StartTileDecode(TileDecoders& owner, int level, int slot, int index, int session,
+                                  TileBytes bytes, TileDecoder::Complete done, TileDecoder::Error failed) {
+    auto decoder = std::make_unique<TileDecoder>(level, index, session);
+    TileDecoder& started = *decoder;
+    std::optional<AtlasCell> cell;
+    if (GpuTile* tile = session == sessionId ? TileAt(level, slot) : nullptr) {
+        started.slot = slot;
+        tile->decoding = true;
+        // The picture comes back as its cell, its size told by the level its bytes belong to.
+        if (atlasLayoutReady && AtlasFits(level)) {
+            const int side = Level(BytesLevel(level, slot, bytes)).front().width;
+            cell = AtlasCellOf(level, ViewerConfig::stereoPanorama ? 2 * side : side, side);
+        }
+    }
+    started.onComplete = [done = std::move(done)](TileDecoder& d, Bitmap& picture) {
+        EndTileDecode(d);
+        if (done) done(d, picture);
+    };
+    started.onError = [failed = std::move(failed)](TileDecoder& d, const std::string& reason) {
+        EndTileDecode(d);
+        if (failed) failed(d, reason);
+    };
+    owner.emplace(&started, std::move(decoder));
+    started.DecodeBytes(std::move(bytes), cell);
+}
+
 void GpuRenderer::DecodeLevel(int level) {
     if (!AtlasFits(level)) return;
     for (int slot = 0; slot < static_cast<int>(Level(level).size()); ++slot) {
@@ -155,12 +210,11 @@ void GpuRenderer::DecodeLevel(int level) {
 void GpuRenderer::OnAtlasTileDecoded(TileDecoder& decoder, platform::Bitmap& picture) {
     const int level = decoder.level, slot = decoder.index;
     const bool current = decoder.sessionId == sessionId;
+    const std::optional<AtlasCell> cell = decoder.cell;
     Bitmap taken = std::move(picture);
     tileDecoders.erase(&decoder);
-    GpuTile* tile = TileAt(level, slot);
-    if (!current || tile == nullptr) return;
-    SetTileBitmap(level, slot, std::move(taken));
-    tile->decoding = false;
+    if (!current || TileAt(level, slot) == nullptr) return;
+    SetTileBitmap(level, slot, std::move(taken), false, cell);
 }
 
 void GpuRenderer::OnAtlasTileFailed(TileDecoder& decoder, const std::string& reason) {
@@ -173,46 +227,66 @@ void GpuRenderer::OnAtlasTileFailed(TileDecoder& decoder, const std::string& rea
     // placeholder shows over it. It is tried again only after a release or with a new table.
     Log("Unable to decode tile; ",
         "level " + std::to_string(level) + ", slot " + std::to_string(slot) + ": " + reason);
-    tile->decoding = false;
     tile->downloadState = -1;
     tile->decodeFailed = true;
     tile->decodedBitmap.reset();
+    tile->decodedCell.reset();
     ComposeTile(level, slot, std::nullopt);
 }
 
-void GpuRenderer::SetTileBitmap(int level, int slot, platform::Bitmap picture, bool composeNow) {
+void GpuRenderer::SetTileBitmap(int level, int slot, platform::Bitmap picture, bool composeNow,
+                                std::optional<platform::AtlasCell> madeInto) {
     GpuTile* tile = TileAt(level, slot);
     if (tile == nullptr) return;
     tile->decodedBitmap.reset();
+    tile->decodedCell.reset();
     if (composeNow && !composingTile && atlasLayoutReady) {
-        ComposeTile(level, slot, std::move(picture));
+        ComposeTile(level, slot, std::move(picture), madeInto);
         return;
     }
     tile->decodedBitmap = std::move(picture);
+    tile->decodedCell = madeInto;
 }
 
-void GpuRenderer::ComposeTile(int level, int slot, std::optional<platform::Bitmap> picture) {
+void GpuRenderer::ComposeTile(int level, int slot, std::optional<platform::Bitmap> picture,
+                              std::optional<platform::AtlasCell> madeInto) {
     GpuTile* tile = TileAt(level, slot);
     if (tile == nullptr || !atlasLayoutReady || !AtlasFits(level)) return;
     composingTile = true;
     if (!tile->composed) {
-        tile->composed = true;
-        const int w = Level(level).front().width;
-        const int g = GroupStart(slot);
-        const int cellWidth = composeMode == 1 ? 2 * w : w;
-        GpuTile& first = Tile(level, g);
-        if (!first.atlasBitmap) {
-            first.atlasBitmap.emplace(cellWidth * atlasColumns, w * GroupRows(g));
-            first.atlasBitmap->Fill(ATLAS_FILL);
-            first.uploadedTiles = first.composedTiles = 0;
-        }
+        std::optional<Bitmap> cell;
+        bool usable = true;
         if (picture && !picture->Empty()) {
-            if (!ViewerConfig::forceFullColorTextures) Dither(level, *picture);
-            const int m = slot - g;
-            DrawCell(*first.atlasBitmap, *picture, (m % atlasColumns) * cellWidth, (m / atlasColumns) * w, w);
+            if (madeInto) {
+                // A cell made for another form (the mode changed while it decoded) cannot serve; the tile
+                // decodes again.
+                usable = AtlasCellOf(level, madeInto->noiseWidth, madeInto->noiseHeight) == *madeInto;
+                if (usable) cell = std::move(*picture);
+            } else {
+                const AtlasCell form = AtlasCellOf(level, picture->Width(), picture->Height());
+                const Bitmap* noise =
+                    form.dither ? &LevelNoise(level, picture->Width(), picture->Height()) : nullptr;
+                cell = platform::DrawAtlasCell(*picture, form, noise);
+            }
         }
-        ++first.composedTiles;
-        first.atlasChanged = true;
+        if (usable) {
+            tile->composed = true;
+            const int w = Level(level).front().width;
+            const int g = GroupStart(slot);
+            const int cellWidth = composeMode == 1 ? 2 * w : w;
+            GpuTile& first = Tile(level, g);
+            if (!first.atlasBitmap) {
+                first.atlasBitmap = NewAtlas(cellWidth * atlasColumns, w * GroupRows(g));
+                first.atlasBitmap->Fill(ATLAS_FILL);
+                first.uploadedTiles = first.composedTiles = 0;
+            }
+            const int m = slot - g;
+            if (cell)
+                platform::CopyPixels(*first.atlasBitmap, *cell, (m % atlasColumns) * cellWidth,
+                                     (m / atlasColumns) * w);
+            ++first.composedTiles;
+            first.atlasChanged = true;
+        }
     }
     composingTile = false;
 }
@@ -247,9 +321,10 @@ void GpuRenderer::UploadAtlas(int level, int g, bool disposeIfNotLevel0) {
     needsRedraw = true;
     if (c != z) return;
     // The texture holds the picture now; level 0 keeps its bitmaps to come back quickly after a reset.
-    if (level != 0 && disposeIfNotLevel0) first->atlasBitmap.reset();
-    // A group lives on one level at a time.
-    for (int lower = level - 1; lower >= 0; --lower) FreeGroup(lower, g);
+    if (level != 0 && disposeIfNotLevel0) SpareAtlas(first->atlasBitmap);
+    // A group lives on one level at a time above level 0. Level 0 stays whole: the flat screen falls back
+    // to it whenever it is not, and a zoom out shows it at once.
+    for (int lower = level - 1; lower >= 1; --lower) FreeGroup(lower, g);
 }
 
 void GpuRenderer::StreamTiles() {
@@ -267,66 +342,73 @@ void GpuRenderer::StreamTiles() {
         }
     }
     if (missingTiles <= 0 && !atlasPending) return;
+    for (int g = 0; g < n; g += tilesPerAtlas) StreamGroup(g, uploadsLeft);
+}
 
+void GpuRenderer::StreamGroup(int g, int& uploadsLeft) {
     const int d = drawLevel;
     const bool drawable = AtlasFits(d);
-    const auto upload = [&uploadsLeft](int level, int g) {
-        UploadAtlas(level, g, true);
+    const int z = GroupSize(g);
+    GpuTile& first = Tile(d, g);
+    // Counted as the group's turn begins: a group completed by composes of this turn uploads in a later one.
+    const int c = first.composedTiles;
+    const int failed = FailedTiles(d, g, z);
+    if (c < z) FillGroup(d, g, z, drawable);
+    const auto upload = [&uploadsLeft](int level, int firstSlot) {
+        UploadAtlas(level, firstSlot, true);
         --uploadsLeft;
         lastPartialUploadFrame = frameCounter;
     };
-    for (int g = 0; g < n; g += tilesPerAtlas) {
-        const int z = GroupSize(g);
-        GpuTile& first = Tile(d, g);
-        const int c = first.composedTiles;
-        if (c < z) {
-            for (int j = g; j < g + z; ++j) {
-                GpuTile& tile = Tile(d, j);
-                if (tile.composed) continue;
-                if (drawable) {
-                    if (!tile.imageBytes && !(d == 0 && vrMode)) {
-                        for (int higher = d + 1; higher < tileLevelCount; ++higher) {
-                            if (const TileBytes& bytes = Tile(higher, j).imageBytes) {
-                                tile.imageBytes = bytes;
-                                break;
-                            }
-                        }
-                    }
-                    if (tile.imageBytes) {
-                        if (tile.decodedBitmap) {
-                            ComposeWaiting(d, j);
-                        } else if (!tile.decoding) {
-                            StartDecode(d, j);
-                        }
-                        continue;
-                    }
-                }
-                // No bytes at this level (or a level too large to draw): a substitute from below.
-                for (int lower = d - 1; lower >= 0; --lower) {
-                    GpuTile& below = Tile(lower, j);
-                    if (below.composed) break;
-                    if (below.imageBytes) {
-                        if (!below.decoding) StartDecode(lower, j);
+    if (drawable) {
+        const bool stale = !first.gpuTexture || first.uploadedTiles == 0 || first.atlasChanged;
+        // A group whose tiles are all composed or failed is as complete as it will get.
+        const bool ready =
+            (c > 0 && c + failed == z) ||
+            (tileLevelCount >= 4 && lastPartialUploadFrame < frameCounter - PARTIAL_UPLOAD_FRAMES);
+        if (stale && first.atlasBitmap && ready && uploadsLeft > 0) upload(d, g);
+    }
+    if (first.uploadedTiles >= z) return;
+    // The group is not whole on the GPU: the highest lower level with an atlas stands in for it.
+    for (int lower = d - 1; lower >= 0; --lower) {
+        for (int j = g; j < g + z; ++j) ComposeWaiting(lower, j);
+        GpuTile& below = Tile(lower, g);
+        if (!below.atlasBitmap) continue;
+        if ((!below.gpuTexture || below.atlasChanged) && below.composedTiles == z && uploadsLeft > 0)
+            upload(lower, g);
+        break;
+    }
+}
+
+void GpuRenderer::FillGroup(int d, int g, int z, bool drawable) {
+    for (int j = g; j < g + z; ++j) {
+        GpuTile& tile = Tile(d, j);
+        if (tile.composed) continue;
+        if (drawable) {
+            if (!tile.imageBytes && !(d == 0 && vrMode)) {
+                for (int higher = d + 1; higher < tileLevelCount; ++higher) {
+                    if (const TileBytes& bytes = Tile(higher, j).imageBytes) {
+                        tile.imageBytes = bytes;
                         break;
                     }
                 }
             }
+            if (tile.imageBytes) {
+                if (tile.decodedBitmap) {
+                    ComposeWaiting(d, j);
+                } else if (!tile.decoding) {
+                    StartDecode(d, j);
+                }
+                continue;
+            }
         }
-        if (drawable) {
-            const bool stale = !first.gpuTexture || first.uploadedTiles == 0 || first.atlasChanged;
-            const bool ready = c == z || (tileLevelCount >= 4 &&
-                                          lastPartialUploadFrame < frameCounter - PARTIAL_UPLOAD_FRAMES);
-            if (stale && first.atlasBitmap && ready && uploadsLeft > 0) upload(d, g);
-        }
-        if (first.uploadedTiles >= z) continue;
-        // The group is not whole on the GPU: the highest lower level with an atlas stands in for it.
+        // No bytes at this level (or a level too large to draw): a substitute from below.
         for (int lower = d - 1; lower >= 0; --lower) {
-            for (int j = g; j < g + z; ++j) ComposeWaiting(lower, j);
-            GpuTile& below = Tile(lower, g);
-            if (!below.atlasBitmap) continue;
-            if ((!below.gpuTexture || below.atlasChanged) && below.composedTiles == z && uploadsLeft > 0)
-                upload(lower, g);
-            break;
+            GpuTile& below = Tile(lower, j);
+            if (below.composed) break;
+            if (below.imageBytes) {
+                if (!below.decoding) StartDecode(lower, j);
+                break;
+            }
         }
     }
 }
@@ -359,6 +441,7 @@ void GpuRenderer::ReleaseGpuTextures(bool keep2D, bool skipLevel0) {
             for (int j = g; j < g + GroupSize(g); ++j) {
                 Tile(level, j).composed = false;
                 Tile(level, j).decodedBitmap.reset();
+                Tile(level, j).decodedCell.reset();
             }
         }
     }
@@ -372,6 +455,7 @@ void GpuRenderer::ReleaseGpuTextures(bool keep2D, bool skipLevel0) {
         }
     }
     for (auto& noise : ditherNoise) noise.reset();
+    spareAtlases.clear();
 }
 
 void GpuRenderer::Reset(bool keep) {
@@ -385,6 +469,7 @@ void GpuRenderer::Reset(bool keep) {
                 tile.composedTiles = 0;
                 tile.composed = false;
                 tile.decodedBitmap.reset();
+                tile.decodedCell.reset();
             }
             tile.onGpu = false;
             tile.uploadedTiles = 0;

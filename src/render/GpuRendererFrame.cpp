@@ -37,7 +37,7 @@ void Unregister(const GpuTexturePtr& texture) {
 }
 
 bool MenuBelowMainLevel() {
-    return PanoramaViewer::shell.menu && MenuScreen::state.shownLevel > 0;
+    return PanoramaViewer::shell.menu && MenuScreen::shownLevel > 0;
 }
 
 void LogDrawFailure(const platform::GpuStatus& status) {
@@ -53,6 +53,15 @@ void GpuRenderer::Render(int level, double fov, double yaw, double pitch, double
     if (vrMode && level > 2) level = 2;
     // The pass, the missing count and the placeholders never look past the table.
     if (HasTileTable()) level = std::clamp(level, 0, tileLevelCount - 1);
+    // A level whose atlas cannot be made would never complete: draw the highest one at or below it that fits.
+    if (HasTileTable() && !AtlasFits(level)) {
+        for (int lower = level - 1; lower >= 0; --lower) {
+            if (AtlasFits(lower)) {
+                level = lower;
+                break;
+            }
+        }
+    }
     drawLevel = level;
     DrawAndPresent();
 }
@@ -67,6 +76,7 @@ void GpuRenderer::DrawAndPresent() {
     if (!theContext3D || !contextReady) return;
     DrawScene();
     if (screenWidth > 0) {
+        DrawDisplayOverlay();
         const platform::GpuStatus presented = theContext3D->Present();
         if (!presented.Ok()) Log("theContext3D.present() - ", presented.error);
         FrameClock::state.presentTime = platform::Milliseconds();
@@ -80,6 +90,12 @@ void GpuRenderer::DrawAndPresent() {
     }
     if (!hidePanorama) StreamTiles();
     needsRedraw = false;
+}
+
+void GpuRenderer::DrawDisplayOverlay() {
+    // The overlay binds its own program; the next view selects one again.
+    if (displayOverlay.DrawOver(*theContext3D, *platform::DisplayList::Root(), screenWidth, screenHeight))
+        state.currentProgram = 0;
 }
 
 void GpuRenderer::ClearScreen() {

@@ -1,6 +1,6 @@
 // The panorama pass of one eye: the uploaded groups of the drawn level, tiles of other levels where the drawn
-// level lacks them, and the downloading and error placeholders over slow and failed tiles; before it, the
-// count of tiles still missing at the drawn level.
+// level lacks them (a run of them from one level in one call), and the downloading and error placeholders
+// over slow and failed tiles; before it, the count of tiles still missing at the drawn level.
 #include <algorithm>
 
 #include "app/UserTexts.h"
@@ -59,6 +59,32 @@ void DrawRuns(platform::GpuContext& context, TextureBinder& binder, int copy, in
         const platform::TextureHandle* bound = texture();
         if (bound == nullptr || !*bound) return;
         binder.Bind(*bound);
+        DrawTiles(context, copy, level, j, end - j);
+        j = end;
+    }
+}
+
+// The highest level other than the drawn one whose group texture holds the tile; -1 for none.
+int SubstituteLevel(int drawn, int g, int slot) {
+    for (int level = GpuRenderer::tileLevelCount - 1; level >= 0; --level) {
+        if (level != drawn && Tile(level, g).gpuTexture && Tile(level, slot).onGpu) return level;
+    }
+    return -1;
+}
+
+// Tiles the drawn level lacks, from the highest other level that holds them: each run of consecutive tiles
+// taken from the same level in one call, as the group's texture there holds them all.
+void DrawSubstitutes(platform::GpuContext& context, TextureBinder& binder, int copy, int drawn, int g,
+                     int z) {
+    for (int j = g; j < g + z;) {
+        const int level = Tile(drawn, j).onGpu ? -1 : SubstituteLevel(drawn, g, j);
+        if (level < 0) {
+            ++j;
+            continue;
+        }
+        int end = j + 1;
+        while (end < g + z && !Tile(drawn, end).onGpu && SubstituteLevel(drawn, g, end) == level) ++end;
+        binder.Bind(Tile(level, g).gpuTexture);
         DrawTiles(context, copy, level, j, end - j);
         j = end;
     }
@@ -132,19 +158,7 @@ void GpuRenderer::DrawPanoramaPass(int eyePass) {
         const int z = GroupSize(g);
         const GpuTile& first = Tile(d, g);
         const int uploaded = first.uploadedTiles;
-        if (uploaded < z || !first.gpuTexture) {
-            // Tiles this level lacks, from the highest other level that holds them.
-            for (int j = g; j < g + z; ++j) {
-                if (Tile(d, j).onGpu) continue;
-                for (int level = tileLevelCount - 1; level >= 0; --level) {
-                    const GpuTile& other = Tile(level, g);
-                    if (level == d || !other.gpuTexture || !Tile(level, j).onGpu) continue;
-                    binder.Bind(other.gpuTexture);
-                    DrawTiles(context, copy, level, j, 1);
-                    break;
-                }
-            }
-        }
+        if (uploaded < z || !first.gpuTexture) DrawSubstitutes(context, binder, copy, d, g, z);
         if (first.gpuTexture) {
             if (uploaded == z) {
                 binder.Bind(first.gpuTexture);

@@ -136,10 +136,12 @@ int GpuRenderer::GetViewportHeight() {
     return viewHeight;
 }
 
-GpuRenderer::Point GpuRenderer::ScreenToView(double x, double y) {
-    if (rotation >= -45 && rotation < 45) return {x, y};
-    if (rotation >= 45 && rotation < 135) return {y, screenWidth - x};
-    if (rotation >= -135 && rotation < -45) return {screenHeight - y, x};
+GpuRenderer::Point GpuRenderer::ScreenToView(double x, double y) { return TurnByQuadrant(x, y, rotation); }
+
+GpuRenderer::Point GpuRenderer::TurnByQuadrant(double x, double y, double angle) {
+    if (angle >= -45 && angle < 45) return {x, y};
+    if (angle >= 45 && angle < 135) return {y, screenWidth - x};
+    if (angle >= -135 && angle < -45) return {screenHeight - y, x};
     return {screenWidth - x, screenHeight - y};
 }
 

@@ -126,9 +126,8 @@ void GpuRenderer::Init(const std::vector<std::shared_ptr<PanoramaTileList>>& til
         tiles.reserve(source.size());
         for (const TileOrder& entry : tilesByDistance) {
             const PanoramaTile& t = *source[static_cast<size_t>(entry.index)];
-            TileBytes bytes = t.imageBytes ? std::make_shared<const std::string>(*t.imageBytes) : nullptr;
             GpuTile& tile =
-                tiles.emplace_back(t.pitch, t.yaw, t.borderPixels, t.uvInset, t.width, std::move(bytes));
+                tiles.emplace_back(t.pitch, t.yaw, t.borderPixels, t.uvInset, t.width, t.imageBytes);
             tile.decoding = t.decodePending;
         }
     }
@@ -276,10 +275,14 @@ bool GpuRenderer::IsTileComposed(int level, int slot) {
     return theContext3D && tile != nullptr && tile->composed;
 }
 
-void GpuRenderer::SetTileBytes(int level, int slot, const std::string& bytes) {
+void GpuRenderer::SetTileBytes(int level, int slot, TileBytes bytes) {
     GpuTile* tile = TileAt(level, slot);
     if (tile == nullptr) return;
-    tile->imageBytes = std::make_shared<const std::string>(bytes);
+    tile->imageBytes = std::move(bytes);
+}
+
+void GpuRenderer::SetTileBytes(int level, int slot, std::string bytes) {
+    SetTileBytes(level, slot, std::make_shared<const std::string>(std::move(bytes)));
 }
 
 void GpuRenderer::SetTileState(int level, int slot, int downloadState) {

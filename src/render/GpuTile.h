@@ -13,9 +13,8 @@
 
 #include "platform/gpu.h"
 #include "platform/graphics2d.h"
-
-// Compressed tile bytes, shared between the streaming side's copy, the tile and the levels that borrow them.
-using TileBytes = std::shared_ptr<const std::string>;
+#include "platform/image_decoder.h"
+#include "render/TileBytes.h"
 
 struct GpuTile {
     GpuTile(double pitch_, double yaw_, double borderPixels_, double uvInset_, int width_,
@@ -35,6 +34,8 @@ struct GpuTile {
     TileBytes imageBytes;
     bool decoding = false;
     std::optional<platform::Bitmap> decodedBitmap;
+    // The cell the waiting picture was made into on its worker; none: the picture as decoded.
+    std::optional<platform::AtlasCell> decodedCell;
     bool composed = false;
     bool onGpu = false;
     // 0: nothing reported; above 0: the clock time at which the download was reported running; below 0:

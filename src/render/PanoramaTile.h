@@ -7,6 +7,7 @@
 
 #include "platform/display_list.h"
 #include "platform/graphics2d.h"
+#include "render/TileBytes.h"
 
 #include <array>
 #include <limits>
@@ -55,7 +56,7 @@ public:
     int downloadState = 0;
     bool visible = false;
     std::optional<platform::Bitmap> tileBitmap;
-    std::optional<std::string> imageBytes;
+    TileBytes imageBytes;
     int localBytes = 0;
     int downloadedBytes = 0;
     // The display-list fallback's sprite of the tile: an empty container until the fallback places it.

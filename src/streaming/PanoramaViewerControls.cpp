@@ -111,16 +111,17 @@ void PanoramaViewer::SetPanCursorAlpha(double alpha) {
 }
 
 bool PanoramaViewer::HitTest(TooltipButton& button) {
-    const bool inside = currentPointer && currentPointer->x > button.x &&
-                        currentPointer->x < button.x + button.itemWidth && currentPointer->y > button.y &&
-                        currentPointer->y < button.y + button.height;
+    const platform::DisplayObject& node = *button.sprite;
+    const bool inside = currentPointer && currentPointer->x > node.x &&
+                        currentPointer->x < node.x + button.itemWidth && currentPointer->y > node.y &&
+                        currentPointer->y < node.y + button.Height();
     if (inside) {
-        button.alpha = HOVERED_ALPHA;
+        button.sprite->alpha = HOVERED_ALPHA;
         if (!shell.pointerDown && !button.hovered) button.ShowTooltip(true);
         button.hovered = true;
         return true;
     }
-    button.alpha = RESTING_ALPHA;
+    button.sprite->alpha = RESTING_ALPHA;
     button.ShowTooltip(false);
     button.hovered = false;
     return false;

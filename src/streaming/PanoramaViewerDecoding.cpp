@@ -31,32 +31,32 @@ std::string SizeText(int width, int height) {
 
 }  // namespace
 
-void PanoramaViewer::DecodeTile(int level, int index, const std::string& picture) {
+void PanoramaViewer::DecodeTile(int level, int index, TileBytes picture) {
     PanoramaTile* tile = TileRecord(level, index);
-    if (tile == nullptr && !IsItemPicture(index)) return;
+    if ((tile == nullptr && !IsItemPicture(index)) || !picture) return;
     if (tile != nullptr) {
-        // The parser hands over the record's own buffer; a copy is made only for other bytes.
-        if (!tile->imageBytes || &*tile->imageBytes != &picture) tile->imageBytes = picture;
+        // The record shares the bytes it is handed; they are not copied.
+        tile->imageBytes = picture;
         tile->bytesReceived = true;
         tile->wanted = false;
         tile->decodePending = true;
-        if (GpuTile* gpuTile = RendererTile(level, index)) gpuTile->decoding = true;
         SetTileState(level, index, 1);
     }
-    auto decoder = std::make_unique<TileDecoder>(level, index, sessionId);
-    TileDecoder& started = *decoder;
-    tileDecoders.emplace(&started, std::move(decoder));
-    started.onComplete = [this](TileDecoder& done, platform::Bitmap& image) { OnTileDecoded(done, image); };
-    started.onError = [this](TileDecoder& failed, const std::string& reason) {
-        OnTileDecodeError(failed, reason);
-    };
-    started.DecodeBytes(tile != nullptr ? std::string_view(*tile->imageBytes) : std::string_view(picture));
+    // With the GPU renderer the picture comes back as its atlas cell.
+    const int slot = tile != nullptr && shell.gpuActive ? GpuRenderer::TileSlot(index) : -1;
+    GpuRenderer::StartTileDecode(
+        tileDecoders, level, slot, index, sessionId, std::move(picture),
+        [this](TileDecoder& done, platform::Bitmap& image) { OnTileDecoded(done, image); },
+        [this](TileDecoder& failed, const std::string& reason) { OnTileDecodeError(failed, reason); });
 }
 
 void PanoramaViewer::OnTileDecoded(TileDecoder& decoder, platform::Bitmap& image) {
     const int level = decoder.level;
     const int index = decoder.index;
     const int session = decoder.sessionId;
+    const std::optional<platform::AtlasCell> cell = decoder.cell;
+    const int width = decoder.pictureWidth;
+    const int height = decoder.pictureHeight;
     // The decoder's job is done; the labels were copied above.
     tileDecoders.erase(&decoder);
     if (shell.inMenu || session != sessionId) return;
@@ -85,14 +85,14 @@ void PanoramaViewer::OnTileDecoded(TileDecoder& decoder, platform::Bitmap& image
     // Downloaded bytes decide the picture's size: only the level's tile size may reach the atlases.
     const int side = tile->width;
     const int expectedWidth = visit.stereoPanorama ? 2 * side : side;
-    if (image.Width() != expectedWidth || image.Height() != side) {
+    if (width != expectedWidth || height != side) {
         Log("Unable to show tile; ", "level " + std::to_string(level) + " index " + std::to_string(index) +
-                                         ": picture " + SizeText(image.Width(), image.Height()) + ", tile " +
+                                         ": picture " + SizeText(width, height) + ", tile " +
                                          SizeText(expectedWidth, side));
         FailTileDecode(level, index);
         return;
     }
-    ShowTileBitmap(level, index, std::move(image));
+    ShowTileBitmap(level, index, std::move(image), cell);
 }
 
 void PanoramaViewer::OnTileDecodeError(TileDecoder& decoder, const std::string&) {
@@ -109,8 +109,6 @@ void PanoramaViewer::FailTileDecode(int level, int index) {
     // A failed logo or badge picture is simply not shown.
     if (TileRecord(level, index) == nullptr) return;
     SetTileState(level, index, -1);
-    // No picture will come; the renderer may decode the bytes itself again later.
-    if (GpuTile* gpuTile = RendererTile(level, index)) gpuTile->decoding = false;
     if (level == shownLevel) --tilesWanted;
 }
 

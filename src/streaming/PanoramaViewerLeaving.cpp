@@ -87,6 +87,7 @@ void PanoramaViewer::CloseSite(bool justFade) {
     // The reset keeps them when the visit never had a tile table (its first file failed); the visit ends
     // here.
     siteUrl.reset();
+    startViewApplied = false;
     siteLocalDir.reset();
     shell.transitionState = std::string(TransitionState::IDLE);
     ViewerConfig::lensPreCorrection = false;

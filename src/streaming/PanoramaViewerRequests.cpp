@@ -184,10 +184,10 @@ void PanoramaViewer::OnSiteStreamError(const DownloadEvent& event) {
     requestsInFlight = std::max(0, requestsInFlight - 1);
     // Only a level file holds back the tile requests; a tile file's failure must not release them.
     if (wholeLevel && levelFilesInFlight > 0) --levelFilesInFlight;
+    // Of a level file, only the tiles that did not arrive whole failed; those that did are shown.
+    int missing = 0;
     if (wholeLevel) {
-        if (const TileList* tiles = LevelList(level)) {
-            for (size_t i = 0; i < tiles->size(); ++i) SetTileState(level, static_cast<int>(i), -1);
-        }
+        missing = FailUndeliveredTiles(level);
     } else {
         SetTileState(level, download.index, -1);
     }
@@ -199,15 +199,19 @@ void PanoramaViewer::OnSiteStreamError(const DownloadEvent& event) {
 
     loadErrorTime = FrameClock::state.now;
     siteStreamState = DownloadState::ERROR_READ;
+    LogLevelFileShort(download, "the download failed", missing);
     // What the file left after the parser's mark tells a silent server from an error page. An answer with an
     // error status keeps its body there.
     const size_t consumed = std::min(download.bytesConsumed, download.data.size());
     const std::string_view rest(reinterpret_cast<const char*>(download.data.data()) + consumed,
                                 download.data.size() - consumed);
-    if (rest.empty()) {
+    // A file cut after whole tile records delivered those: a failing file, not a silent server.
+    const TileList* tiles = LevelList(level);
+    const bool deliveredTiles = tiles != nullptr && missing < static_cast<int>(tiles->size());
+    if (rest.empty() && !deliveredTiles) {
         siteStreamState = DownloadState::ERROR_SERVER;
         // Offline, the load indicator says so; a dialog would only repeat it.
-        const bool knownOffline = shell.menu && !MenuScreen::state.networkAvailable;
+        const bool knownOffline = shell.menu && !MenuScreen::networkAvailable;
         if (!knownOffline) ShowSiteDialog(CONFIRM_NOT_RESPONDING);
         ForgetSite();
     } else if (rest.size() < ERROR_PAGE_LIMIT && SaysNotFound(rest)) {
@@ -256,12 +260,18 @@ void PanoramaViewer::OnSiteStreamComplete(const DownloadEvent& event) {
     const TileList* tiles = LevelList(level);
     if (tiles == nullptr || tiles->empty()) {
         siteStreamState = DownloadState::ERROR_READ;
+        // An empty file, or one whose header never came whole, names what is missing.
+        LogLevelFileShort(download, "the file holds no site header", 0);
     } else {
         siteStreamState = DownloadState::IDLE;
-        if (level > 0 && level < visit.wholeLevelCount && !shell.inMenu) {
-            const bool missing = std::any_of(tiles->begin(), tiles->end(),
-                                             [](const auto& tile) { return !tile->bytesReceived; });
-            if (missing) siteStreamState = DownloadState::ERROR_READ;
+        // A file that ended cleanly after fewer records than its level has tiles: those tiles failed, on
+        // level 0 too.
+        if (level < visit.wholeLevelCount && !shell.inMenu) {
+            if (const int missing = FailUndeliveredTiles(level); missing > 0) {
+                loadErrorTime = FrameClock::state.now;
+                siteStreamState = DownloadState::ERROR_READ;
+                LogLevelFileShort(download, "the file ends after its last whole tile record", missing);
+            }
         }
     }
     DropSiteDownload(&download);

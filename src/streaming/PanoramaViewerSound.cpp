@@ -212,50 +212,44 @@ void PanoramaViewer::BuildSoundButton(bool playing) {
             canvas.Stroke(1, 0x000000);
         }
     }
-    if (!soundButton) {
+    const bool first = !soundButton;
+    if (first) {
         soundButton = std::make_unique<TooltipButton>();
-        soundButton->alpha = BUTTON_ALPHA;
-        soundButton->visible = playing;
-        soundButton->tooltipText = Localizer::Translate(TOOLTIP_PLAYING);
-        soundButton->tooltipAltText = Localizer::Translate(TOOLTIP_PAUSED);
-        // A button made again (at a new stage size) takes the old one's place.
-        if (soundButtonView && soundButtonView->Parent() != nullptr)
-            soundButtonView->Parent()->RemoveChild(soundButtonView.get());
+        soundButton->sprite->alpha = BUTTON_ALPHA;
+        soundButton->sprite->visible = playing;
         soundButtonView = std::make_shared<platform::DisplayObject>();
-        soundButtonView->handCursor = true;
+        soundButton->sprite->AddChild(soundButtonView);
     }
-    soundButton->showFirstText = playing;
-    soundButton->width = soundButton->itemWidth = picture.Width();
-    soundButton->height = soundButton->itemHeight = picture.Height();
     soundButtonView->bitmap = std::make_shared<const platform::Bitmap>(std::move(picture));
+    if (first) {
+        soundButton->showFirstText = playing;
+        soundButton->SetTooltip(Localizer::Translate(TOOLTIP_PLAYING), Localizer::Translate(TOOLTIP_PAUSED));
+    } else {
+        soundButton->SetTooltipState(playing);
+    }
     PlaceSoundButton();
 }
 
 void PanoramaViewer::PlaceSoundButton() {
     if (!soundButton) return;
-    soundButton->x = 0.4 * soundButton->width;
-    soundButton->y = closeButton ? closeButton->y : 0;
-    if (!previewMode) soundButton->visible = true;
-    soundButtonView->x = soundButton->x;
-    soundButtonView->y = soundButton->y;
-    soundButtonView->alpha = soundButton->alpha;
-    soundButtonView->visible = soundButton->visible;
+    soundButton->sprite->x = 0.4 * soundButton->itemWidth;
+    soundButton->sprite->y = closeButton ? closeButton->sprite->y : 0;
+    if (!previewMode) soundButton->sprite->visible = true;
 }
 
 void PanoramaViewer::ShowSoundButton() {
     if (!soundButton) BuildSoundButton(!soundPaused);
-    if (soundButtonView->Parent() == nullptr) platform::DisplayList::Root()->AddChild(soundButtonView);
-    soundButton->visible = soundButtonView->visible = true;
+    if (soundButton->sprite->Parent() == nullptr)
+        platform::DisplayList::Root()->AddChild(soundButton->sprite);
+    soundButton->sprite->visible = true;
 }
 
 void PanoramaViewer::HideSoundButton() {
     if (!soundButton) return;
-    soundButton->visible = soundButtonView->visible = false;
+    soundButton->sprite->visible = false;
 }
 
 bool PanoramaViewer::IsPointerOnSoundButton() {
-    if (!soundButton || !soundButton->visible) return false;
-    const bool on = HitTest(*soundButton);
-    soundButtonView->alpha = soundButton->alpha;
-    return on;
+    if (!soundButton || !soundButton->sprite->visible) return false;
+    return HitTest(*soundButton);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
@@ -161,11 +162,12 @@ void PanoramaViewer::ReadCompleteItemStream(ContentDownload& download) {
                 SetTileState(download.level, download.index, -1);
                 break;
             }
+            // The one copy of the tile's bytes out of the download; every later holder shares it.
             std::string picture;
             picture.reserve(levelJpegHeaders[level]->size() + bytes.size());
             picture.append(*levelJpegHeaders[level]).append(bytes);
-            tile->imageBytes = std::move(picture);
-            CallDecodeTile(download.level, download.index, *tile->imageBytes);
+            tile->imageBytes = std::make_shared<const std::string>(std::move(picture));
+            CallDecodeTile(download.level, download.index, tile->imageBytes);
             (download.isLocal ? tile->localBytes : tile->downloadedBytes) = static_cast<int>(bytes.size());
             break;
         }
@@ -178,7 +180,7 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
         SiteFormat::DecodeSiteHeader(ReportedBytes(download), IsComplete(download));
     if (header.status == SiteFormat::HeaderStatus::Incomplete) return HeaderOutcome::Incomplete;
     if (header.status == SiteFormat::HeaderStatus::Refused) {
-        EndLevelFileWithReadError(download, download.url + ": " + header.error);
+        EndLevelFileWithReadError(download, header.error);
         return HeaderOutcome::Refused;
     }
     TakeHeaderFlags(header.flags);
@@ -201,9 +203,8 @@ PanoramaViewer::HeaderOutcome PanoramaViewer::ReadSiteHeader(ContentDownload& do
 
     StartSiteItems(header.flags, assetsAvailable);
     if (firstMissing >= 0) {
-        EndLevelFileWithReadError(download, download.url +
-                                                ": the file ends before the shared header of level " +
-                                                std::to_string(firstMissing));
+        EndLevelFileWithReadError(
+            download, "the file ends before the shared header of level " + std::to_string(firstMissing));
         return HeaderOutcome::Refused;
     }
     return HeaderOutcome::Applied;
@@ -302,6 +303,8 @@ void PanoramaViewer::ApplyStartView(const SiteFormat::DecodedHeader& header, boo
     yawTarget = yawSmoothed = shell.viewYaw = savedYaw = yaw;
     pitchTarget = pitchSmoothed = shell.viewPitch = savedPitch = pitch;
     fovTarget = fovSmoothed = shell.viewFov = savedFov = fov;
+    startViewApplied = true;
+    SetScriptView(std::exchange(pendingScriptView, ScriptView{}));
 }
 
 // The widths and the levels fetched whole. The header's guards bound them: 48 x 4096 x 2^9 fits an int.
@@ -403,17 +406,16 @@ bool PanoramaViewer::ReadTileRecords(ContentDownload& download) {
         const int32_t size = *reader.ReadInt32();
         const std::string at = " at byte " + std::to_string(download.bytesConsumed);
         if (size < 0) {
-            EndLevelFileWithReadError(download, download.url + ": the record of tile " +
-                                                    std::to_string(index) + at + " has the negative size " +
-                                                    std::to_string(size));
+            EndLevelFileWithReadError(download, "the record of tile " + std::to_string(index) + at +
+                                                    " has the negative size " + std::to_string(size));
             return false;
         }
         if (static_cast<size_t>(size) > rest - SiteFormat::TILE_RECORD_HEAD) {
             if (!complete) break;  // read again from its head when more has arrived
-            EndLevelFileWithReadError(
-                download, download.url + ": the record of tile " + std::to_string(index) + at + " claims " +
-                              std::to_string(size) + " bytes, " +
-                              std::to_string(rest - SiteFormat::TILE_RECORD_HEAD) + " remain");
+            EndLevelFileWithReadError(download, "the record of tile " + std::to_string(index) + at +
+                                                    " claims " + std::to_string(size) + " bytes, " +
+                                                    std::to_string(rest - SiteFormat::TILE_RECORD_HEAD) +
+                                                    " remain");
             return false;
         }
         if (assembled) {
@@ -429,7 +431,7 @@ bool PanoramaViewer::ReadTileRecords(ContentDownload& download) {
                 ? "the file holds " + std::to_string(bytes.size()) + " of its " +
                       std::to_string(download.bytesTotal) + " bytes"
                 : std::to_string(bytes.size() - download.bytesConsumed) + " bytes at its end form no record";
-        EndLevelFileWithReadError(download, download.url + ": " + reason);
+        EndLevelFileWithReadError(download, reason);
         return false;
     }
     return true;
@@ -440,18 +442,18 @@ void PanoramaViewer::TakeTileRecord(ContentDownload& download, int index, std::s
     const int level = download.level;
     PanoramaTile* tile = TileAt(levels, level, index);
     if (tile == nullptr) return;  // not a tile of this level
+    // The one copy of the tile's bytes out of the download; the record, the renderer and the decoder share
+    // it.
     std::string picture;
     picture.reserve(sharedHeader.size() + body.size());
     picture.append(sharedHeader).append(body);
-    // The record keeps the one buffer; the decode reads it from there.
-    tile->imageBytes = std::move(picture);
+    tile->imageBytes = std::make_shared<const std::string>(std::move(picture));
     if (decodeImmediately) {
-        CallDecodeTile(level, index, *tile->imageBytes);
+        CallDecodeTile(level, index, tile->imageBytes);
     } else {
         tile->bytesReceived = true;
         tile->wanted = false;
-        if (shell.gpuActive)
-            GpuRenderer::SetTileBytes(level, GpuRenderer::TileSlot(index), *tile->imageBytes);
+        if (shell.gpuActive) GpuRenderer::SetTileBytes(level, GpuRenderer::TileSlot(index), tile->imageBytes);
         SetTileState(level, index, 0);
     }
     const auto recordSize = static_cast<int>(SiteFormat::TILE_RECORD_HEAD + body.size());
@@ -476,21 +478,42 @@ void PanoramaViewer::EndLevelFile(ContentDownload& download) {
 }
 
 void PanoramaViewer::EndLevelFileWithReadError(ContentDownload& download, const std::string& reason) {
-    Log(std::string(READ_ERROR_PREFIX) + reason);
     loadErrorTime = FrameClock::state.now;
     siteStreamState = DownloadState::ERROR_READ;
-    if (download.level >= 0 && static_cast<size_t>(download.level) < levels.size() &&
-        levels[static_cast<size_t>(download.level)]) {
-        const TileList& tiles = *levels[static_cast<size_t>(download.level)];
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            if (!tiles[i]->bytesReceived && !tiles[i]->imageBytes)
-                SetTileState(download.level, static_cast<int>(i), -1);
-        }
-    }
+    LogLevelFileShort(download, reason, FailUndeliveredTiles(download.level));
     LowerLevelFileCounters();
     // Its complete or error event must not lower the counters again.
     download.ended = true;
     download.Close();
+}
+
+int PanoramaViewer::FailUndeliveredTiles(int level) {
+    const TileList* tiles = LevelList(level);
+    if (tiles == nullptr) return 0;
+    int missing = 0;
+    for (size_t i = 0; i < tiles->size(); ++i) {
+        const PanoramaTile& tile = *(*tiles)[i];
+        if (tile.bytesReceived || tile.imageBytes) continue;
+        ++missing;
+        const int index = static_cast<int>(i);
+        SetTileState(level, index, -1);
+        // The renderer counts the tile as done for its group at once, whatever level is shown.
+        if (shell.gpuActive) GpuRenderer::SetTileState(level, GpuRenderer::TileSlot(index), -1);
+    }
+    return missing;
+}
+
+void PanoramaViewer::LogLevelFileShort(const ContentDownload& download, const std::string& reason,
+                                       int missing) {
+    const TileList* tiles = LevelList(download.level);
+    const std::string read = std::to_string(download.bytesReported) + " bytes read";
+    if (tiles == nullptr || tiles->empty()) {
+        Log(std::string(READ_ERROR_PREFIX) + download.url + ": the site header is missing (" + reason +
+            "), " + read);
+        return;
+    }
+    Log(std::string(READ_ERROR_PREFIX) + download.url + ": " + reason + "; " + read + ", " +
+        std::to_string(missing) + " of " + std::to_string(tiles->size()) + " tiles missing");
 }
 
 void PanoramaViewer::EnterLevel(double width) {
@@ -523,15 +546,17 @@ void PanoramaViewer::ReadImagePair(std::string_view bytes, int level, int item) 
     const SiteFormat::ImagePair pair = SiteFormat::DecodeImagePair(bytes);
     const int colorItem =
         item == LOGO_PAIR_STREAM ? SiteFormat::LOGO_COLOR_PICTURE : SiteFormat::BADGE_COLOR_PICTURE;
-    if (!pair.pictures.empty()) CallDecodeTile(level, colorItem, pair.pictures[0]);
-    if (pair.pictures.size() > 1) CallDecodeTile(level, item, pair.pictures[1]);
+    if (!pair.pictures.empty())
+        CallDecodeTile(level, colorItem, std::make_shared<const std::string>(pair.pictures[0]));
+    if (pair.pictures.size() > 1)
+        CallDecodeTile(level, item, std::make_shared<const std::string>(pair.pictures[1]));
     if (!pair.error.empty()) {
         Log("Unable to read index " + std::to_string(item) + " from level " + std::to_string(level) + ": " +
             pair.error);
     }
 }
 
-void PanoramaViewer::CallDecodeTile(int level, int index, const std::string& picture) {
+void PanoramaViewer::CallDecodeTile(int level, int index, const TileBytes& picture) {
     if (visit.calls.decodeTile)
         visit.calls.decodeTile(level, index, picture);
     else

@@ -67,13 +67,28 @@ int PanoramaViewer::LevelAbove(int level) const {
 
 // ---- Level choice -------------------------------------------------------------------------------------
 
+bool PanoramaViewer::LevelZeroDoneWithFailures() const {
+    const TileList* tiles = LevelList(0);
+    if (tiles == nullptr || tiles->empty() || !siteUrl) return false;
+    // A header cut inside the shared picture headers leaves nothing above that could be decoded.
+    if (std::any_of(levelJpegHeaders.begin(), levelJpegHeaders.end(), [](const auto& h) { return !h; }))
+        return false;
+    bool failed = false;
+    for (const auto& tile : *tiles) {
+        if (!tile->shown && !tile->requestFailed) return false;
+        failed = failed || tile->requestFailed;
+    }
+    return failed;
+}
+
 void PanoramaViewer::UpdateLevelForFov(double fov, double breath, double fovTarget_) {
     (void)breath;
     if (!(fov > 0) || !currentLevelTiles) return;
     const std::string& flight = shell.transitionState;
     if (flight != TransitionState::IDLE && flight != TransitionState::FREEZE) return;
-    // Nothing climbs before every level-0 tile is on the GPU.
-    if (shownLevel > 0 || GpuRenderer::missingTiles == 0) {
+    // Nothing climbs before every level-0 tile is on the GPU, or shown or failed: tiles that failed will not
+    // come, and the levels above may still show their part of the sphere.
+    if (shownLevel > 0 || GpuRenderer::missingTiles == 0 || LevelZeroDoneWithFailures()) {
         const int previous = currentLevel;
         ChooseLevel(fovTarget_, fov);
         const bool changed = currentLevel != previous;
@@ -251,7 +266,7 @@ bool PanoramaViewer::ScheduleTiles(const std::shared_ptr<TileList>& tiles) {
         } else if (shown.busy) {
             ShowTilePlaceholder(s, i, shown.requestFailed ? -1 : 1);
         } else if (shown.imageBytes) {
-            DecodeTile(s, i, *shown.imageBytes);
+            DecodeTile(s, i, shown.imageBytes);
             // One visible decode per pass above level 0.
             if (s > 0) break;
         } else if (siteUrl) {
@@ -272,7 +287,7 @@ bool PanoramaViewer::ScheduleTiles(const std::shared_ptr<TileList>& tiles) {
 
     if (choice < 0) return false;
     PanoramaTile& chosen = *(*tiles)[static_cast<size_t>(choice)];
-    DecodeTile(c, choice, *chosen.imageBytes);
+    DecodeTile(c, choice, chosen.imageBytes);
     return true;
 }
 
@@ -316,16 +331,16 @@ PanoramaViewer::PicturePtr PanoramaViewer::PlaceholderPicture(int level, bool fa
     return picture;
 }
 
-void PanoramaViewer::ShowTileBitmap(int level, int index, platform::Bitmap picture) {
+void PanoramaViewer::ShowTileBitmap(int level, int index, platform::Bitmap picture,
+                                    std::optional<platform::AtlasCell> madeInto) {
     PanoramaTile* tile = TileRecord(level, index);
     if (tile == nullptr || tile->shown || tile->requestFailed) return;
     if (shell.gpuActive) {
         if (GpuTile* gpuTile = RendererTile(level, index)) {
-            if (tile->imageBytes)
-                gpuTile->imageBytes = std::make_shared<const std::string>(*tile->imageBytes);
-            GpuRenderer::SetTileBitmap(level, GpuRenderer::TileSlot(index), std::move(picture), true);
-            gpuTile = RendererTile(level, index);
-            if (gpuTile != nullptr) gpuTile->decoding = false;
+            // The renderer's tile shares the record's bytes, to decode them again after a release.
+            if (tile->imageBytes) gpuTile->imageBytes = tile->imageBytes;
+            GpuRenderer::SetTileBitmap(level, GpuRenderer::TileSlot(index), std::move(picture), true,
+                                       madeInto);
         }
     } else {
         tile->sprite = MakeTileSprite(*tile, std::make_shared<const platform::Bitmap>(std::move(picture)));

@@ -1,9 +1,11 @@
-// The full-screen state of the site screen's controls. Neutral bodies until the display modes are built; the
-// rest of the site visit is in the other PanoramaViewer<Concern>.cpp files of this folder.
+// The full-screen state of the site screen's controls; the rest of the site visit is in the other
+// PanoramaViewer<Concern>.cpp files of this folder.
 #include "app/PanoramaViewer.h"
 
 bool PanoramaViewer::IsFullScreen() {
-    return false;
+    return platform::Stage::GetDisplayState() != platform::DisplayState::Normal;
 }
 
-void PanoramaViewer::SetDisplayState(platform::DisplayState) {}
+bool PanoramaViewer::SetDisplayState(platform::DisplayState state) {
+    return platform::Stage::SetDisplayState(state);
+}

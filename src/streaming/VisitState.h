@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ShellRecords.h"
+#include "render/TileBytes.h"
 
 class GpuSprite;
 class LensFlare;
@@ -23,7 +24,7 @@ using TileList = std::vector<std::shared_ptr<PanoramaTile>>;
 // Calls of the site stream parser into the visit's request, decode and scheduling operations. An empty
 // entry calls the operation; tests and the site check tool set them to watch the calls.
 struct SiteStreamCalls {
-    std::function<void(int level, int index, const std::string& picture)> decodeTile;
+    std::function<void(int level, int index, const TileBytes& picture)> decodeTile;
     std::function<bool(const std::shared_ptr<TileList>& tiles)> scheduleTiles;
     std::function<void(int level)> requestLevelFile;
     std::function<void(int item)> requestItemFile;  // LOGO_PAIR_STREAM, VIEW_MASK_STREAM, ...

@@ -227,7 +227,8 @@ void ViewerConfig::ComputeViewAngles(double ppm, const EyeExtents& distorted) {
 
     const double k = 2 * ppm * screenToLensDistance;
     vrMenuTileSize = NumberText::ToInt(std::tan(Radians(VR_MENU_FOV_TILE / 2)) * k);
-    vrMenuTileSizeWide = NumberText::ToInt(1.1 * vrMenuTileSize);
+    // The settings list's window is as tall as a menu tile.
+    vrMenuTileSizeWide = vrMenuTileSize;
     vrMenuSizeLarge = NumberText::ToInt(std::tan(Radians(VR_MENU_FOV_LARGE / 2)) * k);
     vrMenuSizeSmall = NumberText::ToInt(std::tan(Radians(VR_MENU_FOV_SMALL / 2)) * k);
 }

@@ -219,6 +219,7 @@ TEST_F(KeyTest, LanguageKeyCyclesTurkishEnglishArabic) {
         viewer->startedInMenu = c.startedInMenu;
         if (c.startedInMenu) MakeMenu();
         Shell().activeDialog = std::make_unique<MessageDialog>(1, "?", false);
+        MenuScreen::state.layoutDirty = false;  // a fresh menu starts dirty; the key raises it again
         const Lines log = Down(Char(c.from % 2 == 0 ? 'l' : 'L'));
         EXPECT_EQ(Localizer::state.language, c.to) << c.from;
         const Lines expected =

@@ -132,11 +132,21 @@ TEST_F(ContentDownloadTest, HostListsFollowTheConfiguration) {
 TEST_F(ContentDownloadTest, AFetchedFileIsStoredAndTheNextDownloadReadsItWithoutARequest) {
     const std::string body = Pattern(70000);
     servers[0]->Serve(Path("360_A/1000.dat"), body);
+    const stdfs::path stored = PlacePath(DOCUMENTS_CACHE) / "360_A/1000.dat";
     Owner first;
-    auto download = Run(ServerUrl("360_A/1000.dat"), first);
+    auto download = std::make_unique<ContentDownload>(ServerUrl("360_A/1000.dat"), 7, 0, -1);
+    first.Attach(*download);
+    // "complete" comes once the bytes are stored, and the download holds them again.
+    bool storedAtComplete = false;
+    download->events->AddEventListener(DownloadEvents::COMPLETE, [&](const DownloadEvent& event) {
+        storedAtComplete = platform::fs::ReadFile(stored).bytes == body &&
+                           event.source->download->data.size() == body.size();
+    });
+    download->Load();
+    ASSERT_TRUE(PumpUntil([&] { return first.ended; }));
+    EXPECT_TRUE(storedAtComplete);
     EXPECT_EQ(first.Types(), (std::vector<std::string>{"progress", "copied", "complete"}));
     EXPECT_EQ(first.read, body);
-    const stdfs::path stored = PlacePath(DOCUMENTS_CACHE) / "360_A/1000.dat";
     EXPECT_EQ(platform::fs::ReadFile(stored).bytes, body);
     EXPECT_TRUE(download->isLocal);
     EXPECT_EQ(download->url, "file://" + stored.generic_string());
@@ -200,7 +210,7 @@ TEST_F(ContentDownloadTest, FailOverVisitsTheHostsInTurnAndMovesTheSharedIndex) 
     for (const Case& c : cases) {
         for (auto& server : servers) server = std::make_unique<ScriptedServer>();  // each answers 404
         D::SetContentHosts({servers[0]->Host(), servers[1]->Host(), servers[2]->Host()});
-        MenuScreen::state.networkAvailable = c.online;
+        MenuScreen::networkAvailable = c.online;
         (c.gserver ? D::state.gserverIndex : D::state.serverIndex) = c.startIndex;
         Owner owner;
         auto download = Run(c.gserver ? GserverUrl("360_A/1000.dat") : ServerUrl("360_A/1000.dat"), owner);
@@ -462,7 +472,7 @@ TEST_F(ContentDownloadTest, TheBackStopFailsOverADownloadNobodyPolls) {
 
 TEST_F(ContentDownloadTest, OfflineBatchRetriesStayOnOneHostSpacedOnTheFrameClock) {
     for (auto& server : servers) server->Stop();
-    MenuScreen::state.networkAvailable = false;
+    MenuScreen::networkAvailable = false;
     platform::SetTestClock(0);
     Owner owner;
     auto download = std::make_unique<ContentDownload>(GserverUrl("360_A/1000.dat"), 1, 0, -1);
@@ -487,10 +497,10 @@ TEST_F(ContentDownloadTest, OfflineBatchRetriesStayOnOneHostSpacedOnTheFrameCloc
 
 TEST_F(ContentDownloadTest, BytesFromAContentServerProveTheNetwork) {
     servers[0]->Serve(Path("360_A/1000.dat"), "level");
-    MenuScreen::state.networkAvailable = false;
+    MenuScreen::networkAvailable = false;
     Owner owner;
     auto download = Run(ServerUrl("360_A/1000.dat"), owner);
-    EXPECT_TRUE(MenuScreen::state.networkAvailable);
+    EXPECT_TRUE(MenuScreen::networkAvailable);
 }
 
 // Copies, with write failures and free space injected as a full or failing disk would give them.

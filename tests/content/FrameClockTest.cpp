@@ -2,58 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <string>
 
+#include "fixture/CountingNew.h"
 #include "platform/timers.h"
-
-// Counts every allocation of this test binary, so a test can prove that a call allocates nothing.
-namespace {
-std::atomic<long> allocationCount{0};
-
-void* CountedAlloc(std::size_t size) {
-    ++allocationCount;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocationCount;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocationCount;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -226,7 +180,7 @@ TEST_F(FrameClockTest, PerFrameCallsAllocateNothing) {
     FrameClock clock(60);
     platform::SetTestClock(0);
     FrameClock::state.sensorPeriod = 0;
-    const long before = allocationCount.load();
+    const long before = countingnew::allocations.load();
     for (int i = 0; i < 5000; ++i) {
         platform::SetTestClock(i * 16);
         FrameClock::MarkFrameStart();
@@ -234,11 +188,11 @@ TEST_F(FrameClockTest, PerFrameCallsAllocateNothing) {
         FrameClock::MarkClear();
         if (i == 2500) FrameClock::state.sensorPeriod = 0.005;
     }
-    EXPECT_EQ(allocationCount.load() - before, 0);
+    EXPECT_EQ(countingnew::allocations.load() - before, 0);
     EXPECT_GT(FrameClock::state.framesPerSecond, 0);
     // The counter itself sees allocations.
     const std::string text = FrameClock::GetDebugText() + std::string(64, 'x');
-    EXPECT_GT(allocationCount.load() - before, 0) << text;
+    EXPECT_GT(countingnew::allocations.load() - before, 0) << text;
 }
 
 }  // namespace

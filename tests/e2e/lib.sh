@@ -11,6 +11,10 @@ export XDG_DATA_HOME=$WORK/data XDG_CACHE_HOME=$WORK/cache XDG_DOCUMENTS_DIR=$WO
 mkdir -p "$HOME"
 # Content servers in tests are on 127.0.0.1, never reached through a proxy.
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY all_proxy
+# The app draws on Mesa's driver threads as the GL test binaries do: in the sanitizer build LeakSanitizer's
+# tracer must not walk their dynamic TLS (tests/support/GpuTestSupport.cpp), or it can crash at exit.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}intercept_tls_get_addr=0"
 SUMMARY_RE='^summary frames=[0-9]+ draws=[0-9]+ clock_ms=[0-9]+ size=[0-9]+x[0-9]+$'
 
 fail() {

@@ -26,26 +26,26 @@ frame() {  # DIR N: the dump of frame N
 }
 
 # 640 x 360 at 72 degrees: 440 pixels per unit of tangent, 58 pixels for 7.5 degrees at the centre. The mono
-# demo starts at the view angle 45, whose centre shows the pattern's -45: sector 8 left of it, 9 right of it.
-# Sectors counted in compass order left to right also mean the picture is not mirrored.
+# demo opens facing its label 45 (the view yaw -45): sector 14 left of the centre, 15 right of it. Sectors
+# counted in compass order left to right also mean the picture is not mirrored.
 printf '3 fov 45\n50 fov 20\n' > "$WORK/zoom.txt"
 run zoom --headless --size 640x360 --frames 100 --script "$WORK/zoom.txt" --dump "$WORK/zoom" \
     --param dir=demo/360_DEMO_MONO/
 expect_rc zoom 0
-printf '20 look 60 0\n' > "$WORK/turn.txt"
+printf '20 look -30 0\n' > "$WORK/turn.txt"
 run turn --headless --size 640x360 --frames 26 --script "$WORK/turn.txt" --dump "$WORK/turn" \
     --param dir=demo/360_DEMO_MONO/
 expect_rc turn 0
 start=$(frame "$WORK/turn" 19)
-expect_sector start "$start" 250 100 8
-expect_sector start "$start" 382 100 9
-# Turned by 15 degrees the other way round the compass: sector 8 moves right, sector 7 comes in on the left.
+expect_sector start "$start" 250 100 14
+expect_sector start "$start" 382 100 15
+# Turned 15 degrees to the left, the view yaw rising: sector 14 moves right, sector 13 comes in on the left.
 turned=$(frame "$WORK/turn" 25)
-expect_sector turned "$turned" 250 100 7
-expect_sector turned "$turned" 382 100 8
+expect_sector turned "$turned" 250 100 13
+expect_sector turned "$turned" 382 100 14
 
 # Grid lines: the yaw line at the centre across the tile row edge at pitch 7.5 (y 122), and the pitch line of
-# 15 degrees (about y 60) across the tile column edge at yaw -52.5 (x 262), unbroken.
+# 15 degrees (about y 60) across the tile column edge at yaw 37.5 (x 262), unbroken.
 for y in $(seq 100 4 144); do
     dark=$(probe "$start" 315 "$y" 11 1 | field 5)
     [[ $dark -lt 110 ]] || fail "grid: the yaw line breaks at y $y (darkest $dark)"
@@ -80,5 +80,5 @@ ink=$(probe "$(frame "$WORK/stereo" 24)" 381 192 8 8 | field 5)
 # Without a GPU: 800 x 600, 550 pixels per unit of tangent, 72 pixels for 7.5 degrees.
 run nogpu --no-gpu --headless --size 800x600 --frames 20 --dump "$WORK/nogpu" --param dir=demo/360_DEMO_MONO/
 expect_rc nogpu 0
-expect_sector nogpu "$(frame "$WORK/nogpu" 19)" 320 200 8
-expect_sector nogpu "$(frame "$WORK/nogpu" 19)" 472 200 9
+expect_sector nogpu "$(frame "$WORK/nogpu" 19)" 320 200 14
+expect_sector nogpu "$(frame "$WORK/nogpu" 19)" 472 200 15

@@ -32,7 +32,7 @@ rc=0; "$tool" frobnicate 2> /dev/null || rc=$?
 vr_run() {  # NAME STORAGE [ARGS...]
     local name=$1 storage=$2
     shift 2
-    run "$name" --headless --vr --viewer default --dpi 400 --storage "$storage" --size 1920x1080 --frames 8 \
+    run "$name" --headless --vr --viewer default --dpi 400 --storage "$storage" --size 1920x1080 --frames 12 \
         --param dir=demo/360_DEMO_MONO/ --log --dump "$WORK/$name" "$@"
     expect_rc "$name" 0
 }
@@ -43,16 +43,16 @@ if grep -qF "Unable to read cardboard file" "$WORK/with.err"; then fail "with: t
 vr_run without "$WORK/empty"
 expect_stderr without "Google VR Params: None, skipping"
 expect_stderr without "Unable to read cardboard file: "
-cmp -s "$WORK/with/frame-000007.png" "$WORK/without/frame-000007.png" && fail "the shared file changed nothing"
+cmp -s "$WORK/with/frame-000011.png" "$WORK/without/frame-000011.png" && fail "the shared file changed nothing"
 # The profile's lens leaves the top of the eye dark; the custom viewer's fills it.
-[[ $(pixel "$WORK/with/frame-000007.png" 480 60) == "0 0 0" ]] || fail "with: the top of the left eye is lit"
-read -r r g b <<< "$(pixel "$WORK/without/frame-000007.png" 480 60)"
+[[ $(pixel "$WORK/with/frame-000011.png" 480 60) == "0 0 0" ]] || fail "with: the top of the left eye is lit"
+read -r r g b <<< "$(pixel "$WORK/without/frame-000011.png" 480 60)"
 (( r + g + b > 60 )) || fail "without: the top of the left eye is dark"
 
 # A profile parsed by the script before start-up is the one in use, and the phone's is then not looked for.
 echo "init profile parse http://g.co/cardboard" > "$WORK/parse.script"
 vr_run parsed "$WORK/parsed-storage" --script "$WORK/parse.script"
-[[ $(pixel "$WORK/parsed/frame-000007.png" 480 60) == "0 0 0" ]] || fail "parsed: not the landing viewer's lens"
+[[ $(pixel "$WORK/parsed/frame-000011.png" 480 60) == "0 0 0" ]] || fail "parsed: not the landing viewer's lens"
 [[ -s "$WORK/parsed-storage/current_device_params" ]] || fail "parsed: no app copy"
 if grep -qF "Google VR Params" "$WORK/parsed.err"; then fail "parsed: the phone's profile was read too"; fi
 

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         viewer.siteUrl = SITE;
         viewer.sessionId = SESSION;
         PanoramaViewer::SiteStreamCalls& calls = PanoramaViewer::visit.calls;
-        calls.decodeTile = [](int, int, const std::string&) {};
+        calls.decodeTile = [](int, int, const TileBytes&) {};
         calls.scheduleTiles = [](const std::shared_ptr<PanoramaViewer::TileList>&) { return false; };
         calls.requestLevelFile = [](int) {};
         calls.requestItemFile = [](int) {};

@@ -52,9 +52,8 @@ protected:
     // The menu shows level `depth`; level i showed `lists[i]` with item `selected[i]` opened.
     void ShowMenuPath(int depth, const std::vector<std::vector<std::string>>& keys,
                       const std::vector<int>& selected) {
-        auto& menu = MenuScreen::state;
-        menu.levels.emplace();
-        for (int i = 0; i < 6; ++i) menu.levels->push_back(std::make_shared<MenuLevel>());
+        MenuScreen::levels.emplace();
+        for (int i = 0; i < 6; ++i) MenuScreen::levels->push_back(std::make_shared<MenuLevel>());
         levelItems.clear();
         lists.assign(keys.size(), MenuList());
         for (size_t i = 0; i < keys.size(); ++i) {
@@ -62,21 +61,20 @@ protected:
                 levelItems.push_back(std::make_unique<MenuItem>(MenuItem::Creation{.key = key}));
                 lists[i].push_back(levelItems.back().get());
             }
-            (*menu.levels)[i]->items = &lists[i];
-            (*menu.levels)[i]->selectedIndex = selected[i];
+            (*MenuScreen::levels)[i]->items = &lists[i];
+            (*MenuScreen::levels)[i]->selectedIndex = selected[i];
         }
-        menu.shownLevel = depth;
+        MenuScreen::shownLevel = depth;
     }
 
     // Every owner's field away from its default.
     static void SetNonDefaultState() {
         Catalogue::SetDownloadedSites({"360_A", "360_B_STEREO"});
         Localizer::state.language = Localizer::LANGUAGE_ARABIC;
-        auto& menu = MenuScreen::state;
-        menu.showMenu = false;
-        menu.showTwin = false;
-        menu.showTrash = true;
-        menu.showCamera = false;
+        MenuScreen::showMenu = false;
+        MenuScreen::showTwin = false;
+        MenuScreen::showTrash = true;
+        MenuScreen::showCamera = false;
         auto& shell = PanoramaViewer::shell;
         shell.showHotspots = false;
         shell.showSunflare = false;
@@ -123,12 +121,11 @@ protected:
     static void ExpectNonDefaultState() {
         EXPECT_EQ(*Catalogue::state.downloadedSites, (std::vector<std::string>{"360_A", "360_B_STEREO"}));
         EXPECT_EQ(Localizer::state.language, Localizer::LANGUAGE_ARABIC);
-        const auto& menu = MenuScreen::state;
-        EXPECT_FALSE(menu.showMenu);
-        EXPECT_FALSE(menu.showTwin);
-        EXPECT_TRUE(menu.showTrash);
-        EXPECT_TRUE(menu.trashShown);
-        EXPECT_FALSE(menu.showCamera);
+        EXPECT_FALSE(MenuScreen::showMenu);
+        EXPECT_FALSE(MenuScreen::showTwin);
+        EXPECT_TRUE(MenuScreen::showTrash);
+        EXPECT_TRUE(MenuScreen::trashShown);
+        EXPECT_FALSE(MenuScreen::showCamera);
         const auto& shell = PanoramaViewer::shell;
         EXPECT_FALSE(shell.showHotspots);
         EXPECT_FALSE(shell.showSunflare);
@@ -251,7 +248,7 @@ TEST_F(SettingsFileTest, TextOfOneStateFollowsTheTablesLineByLine) {
 
     // Without a user density and at the main menu those two lines are left out.
     GpuRenderer::userDpi = 0;
-    MenuScreen::state.shownLevel = 0;
+    MenuScreen::shownLevel = 0;
     std::erase(expected, "USER_SCREEN_PPI = 141.5");
     expected.pop_back();
     EXPECT_EQ(Lines(Catalogue::SettingsFileText()), expected);
@@ -331,7 +328,7 @@ TEST_F(SettingsFileTest, ValuesEndAtTheirFirstBlank) {
     Read("VR_BRIGHTNESS = 50 60\nCACHE = false x\nSHOW_MENU = true\t1\nLANGUAGE = 2\x01");
     EXPECT_EQ(VC::vrBrightness, 50);
     EXPECT_FALSE(ContentStorage::state.useCache);
-    EXPECT_TRUE(MenuScreen::state.showMenu);
+    EXPECT_TRUE(MenuScreen::showMenu);
     EXPECT_EQ(Localizer::state.language, Localizer::LANGUAGE_ARABIC);
 }
 
@@ -353,7 +350,7 @@ TEST_F(SettingsFileTest, ReadingRules) {
         {"STORAGE device", "STORAGE = device", [] { EXPECT_FALSE(ContentStorage::state.useCard); }},
         {"a Boolean is true only for true", "SHOW_TWIN = TRUE\nCACHE = 1",
          [] {
-             EXPECT_FALSE(MenuScreen::state.showTwin);
+             EXPECT_FALSE(MenuScreen::showTwin);
              EXPECT_FALSE(ContentStorage::state.useCache);
          }},
         {"VR_BRIGHTNESS not finite", "VR_BRIGHTNESS = NaN\nVR_BRIGHTNESS = Infinity",
@@ -479,7 +476,7 @@ TEST_F(SettingsFileTest, CrlfLinesAndAByteOrderMark) {
         "LAST_MENU_ITEM_TREE = Countries\r");
     EXPECT_EQ(*Catalogue::state.downloadedSites, (std::vector<std::string>{"360_A", "360_B_STEREO"}));
     EXPECT_EQ(Localizer::state.language, Localizer::LANGUAGE_ARABIC);
-    EXPECT_FALSE(MenuScreen::state.showMenu);
+    EXPECT_FALSE(MenuScreen::showMenu);
     EXPECT_FALSE(ContentStorage::state.useCache);
     EXPECT_EQ(VC::currentViewer, "othervr");
     EXPECT_FALSE(VC::customShowSplit);

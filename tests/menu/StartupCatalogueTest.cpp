@@ -36,11 +36,11 @@ TEST_F(StartupCatalogueTest, StartLoadsTheCatalogueAndExitWritesTheSettings) {
         platform::fs::WriteFile(storage / "localUrls", "360_DEMO_MONO\nLANGUAGE = 0\nSHOW_TWIN = false")
             .Ok());
     StartApp();
-    ASSERT_NE(MenuScreen::state.catalogue, nullptr);
-    const Catalogue& catalogue = *MenuScreen::state.catalogue;
+    ASSERT_NE(MenuScreen::catalogue, nullptr);
+    const Catalogue& catalogue = *MenuScreen::catalogue;
     EXPECT_TRUE(catalogue.loadStarted);
     EXPECT_EQ(Localizer::state.language, Localizer::LANGUAGE_TURKISH);  // the file's, over the system's
-    EXPECT_FALSE(MenuScreen::state.showTwin);
+    EXPECT_FALSE(MenuScreen::showTwin);
     const auto& panoramas = Catalogue::state.panoramaItems;
     ASSERT_GE(panoramas.size(), 2u);
     EXPECT_EQ(panoramas.back(), Catalogue::state.testRoomItem);
@@ -64,7 +64,7 @@ TEST_F(StartupCatalogueTest, StartLoadsTheCatalogueAndExitWritesTheSettings) {
 
 TEST_F(StartupCatalogueTest, TheDirectStartReadsAndWritesNoSettings) {
     StartPanorama();
-    EXPECT_EQ(MenuScreen::state.catalogue, nullptr);
+    EXPECT_EQ(MenuScreen::catalogue, nullptr);
     platform::Stage::DispatchExiting();
     EXPECT_FALSE(std::filesystem::exists(storage / "localUrls"));
 }

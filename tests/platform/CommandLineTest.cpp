@@ -39,7 +39,7 @@ TEST_F(CommandLineTest, GoodCommandLines) {
                                                    "--dpi",
                                                    "320",
                                                    "--content-hosts",
-                                                   "127.0.0.1:8080,localhost",
+                                                   "127.0.0.1:8080,localhost,[::1]:65535",
                                                    "--referer",
                                                    "http://127.0.0.1/page.html",
                                                    "--website",
@@ -67,7 +67,7 @@ TEST_F(CommandLineTest, GoodCommandLines) {
     EXPECT_EQ(o.systemLang, "tr");
     EXPECT_EQ(o.osName, "Windows 10");
     EXPECT_EQ(o.dpi, 320);
-    EXPECT_EQ(o.contentHosts, (Args{"127.0.0.1:8080", "localhost"}));
+    EXPECT_EQ(o.contentHosts, (Args{"127.0.0.1:8080", "localhost", "[::1]:65535"}));
     EXPECT_EQ(o.referer, "http://127.0.0.1/page.html");
     EXPECT_EQ(o.website, "https://sites.example/");
     EXPECT_EQ(o.contact, "info@sites.example");
@@ -139,6 +139,14 @@ TEST_F(CommandLineTest, BadCommandLinesGiveTheirReason) {
          "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"a/b\""},
         {{"--content-hosts", "a,,b"},
          "--content-hosts takes one to three HOST[:PORT] names joined by \",\", not \"a,,b\""},
+        {{"--content-hosts", "a:99999"},
+         "--content-hosts needs a port from 1 to 65535, not \"99999\" in \"a:99999\""},
+        {{"--content-hosts", "b,a:0"}, "--content-hosts needs a port from 1 to 65535, not \"0\" in \"a:0\""},
+        {{"--content-hosts", "a:"}, "--content-hosts needs a port from 1 to 65535, not \"\" in \"a:\""},
+        {{"--content-hosts", "[::1]:http"},
+         "--content-hosts needs a port from 1 to 65535, not \"http\" in \"[::1]:http\""},
+        {{"--profile-host", "p:65536"},
+         "--profile-host needs a port from 1 to 65535, not \"65536\" in \"p:65536\""},
         {{"--referer", "ftp://127.0.0.1/"},
          "--referer takes an http:// or https:// address, not \"ftp://127.0.0.1/\""},
         {{"--referer", "http://a/\r\nX: y"},

@@ -171,6 +171,38 @@ TEST_F(DisplayListTest, ChildrenMoveBetweenParentsAndNeverHoldTheirAncestors) {
     EXPECT_EQ(child->Parent(), nullptr);
 }
 
+// A container measures its own picture and its visible children's, each placed and scaled by its own
+// placement, in its own plane.
+TEST_F(DisplayListTest, BoundsHoldThePictureAndTheVisibleChildren) {
+    DisplayObject empty;
+    EXPECT_FALSE(empty.Bounds());
+    auto parent = std::make_shared<DisplayObject>();
+    parent->x = 500;  // its own placement does not move its own box
+    parent->scaleX = 3;
+    parent->AddChild(Square(40, 10, 20, 0));
+    auto scaled = Square(10, -30, 5, 0);
+    scaled->scaleX = 2;
+    scaled->scaleY = 4;
+    parent->AddChild(scaled);
+    auto hidden = Square(10, 300, 300, 0);
+    hidden->visible = false;
+    parent->AddChild(hidden);
+    // A child's own children count in its box.
+    auto group = std::make_shared<DisplayObject>();
+    group->x = 100;
+    group->AddChild(Square(5, 0, 70, 0));
+    parent->AddChild(group);
+    const auto box = parent->Bounds();
+    ASSERT_TRUE(box);
+    EXPECT_DOUBLE_EQ(box->x, -30);
+    EXPECT_DOUBLE_EQ(box->y, 5);
+    EXPECT_DOUBLE_EQ(box->width, 135);  // from -30 to the group's square at 100 + 5
+    EXPECT_DOUBLE_EQ(box->height, 70);  // from 5 to 75
+    parent->bitmap = Solid(200, 1, BLUE);
+    EXPECT_DOUBLE_EQ(parent->Bounds()->x, -30);
+    EXPECT_DOUBLE_EQ(parent->Bounds()->width, 230);
+}
+
 TEST_F(DisplayListTest, FlatObjectsDrawAtTheir2DPlaceAndDepthShrinksTowardTheCentre) {
     DisplayObject root;
     auto square = Square(20, 10, 30, 0);

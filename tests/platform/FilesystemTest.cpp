@@ -1,6 +1,9 @@
 #include "PlatformFixture.h"
 #include "support/ScopedEnv.h"
 
+#include "platform/file_write_async.h"
+#include "platform/result_queue.h"
+
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -324,6 +327,37 @@ TEST_F(FilesystemTreeTest, InjectedWriteFailuresLeaveNoFile) {
     // One failure per injection: the next write goes through.
     ASSERT_TRUE(fs::WriteFile(file, "marker").Ok());
     EXPECT_EQ(Get(file), "marker");
+}
+
+// Writes off the frame thread: each is WriteFile on the writer thread, answered in the order asked at a
+// poll of the result queue, with its bytes handed back.
+TEST_F(FilesystemTreeTest, WritesOffTheFrameThreadAnswerAtAPollInOrderWithTheirBytes) {
+    const auto first = storage / "360_A" / "1000.dat";
+    const auto second = storage / "360_A" / "2000.dat";
+    ASSERT_TRUE(fs::WriteFile(second, "old").Ok());
+    fs::InjectFault(fs::Fault::Write, fs::IoError::NoSpace);
+    fs::InjectFault(fs::Fault::Write, fs::IoError::Other);
+    std::vector<std::pair<fs::WriteResult, std::vector<uint8_t>>> answers;
+    const auto keep = [&answers](fs::WriteResult&& result, std::vector<uint8_t>&& bytes) {
+        answers.emplace_back(std::move(result), std::move(bytes));
+    };
+    fs::WriteFileAsync(first, {'a', 'b'}, keep);
+    fs::WriteFileAsync(second, {'n', 'e', 'w'}, keep);
+    fs::WriteFileAsync(first, {'c'}, keep);
+    fs::FinishAsyncWrites();
+    EXPECT_TRUE(answers.empty());  // nothing reaches its callback before the poll
+    EXPECT_EQ(platform::ResultQueue::Poll(true), 3);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0].first.error, fs::IoError::NoSpace);
+    EXPECT_EQ(answers[0].second, (std::vector<uint8_t>{'a', 'b'}));
+    EXPECT_EQ(answers[1].first.error, fs::IoError::Other);
+    EXPECT_FALSE(answers[1].first.message.empty());
+    EXPECT_TRUE(answers[2].first.Ok());
+    EXPECT_EQ(answers[2].second, (std::vector<uint8_t>{'c'}));
+    // A failed write keeps the old file and leaves no temporary one.
+    EXPECT_EQ(Get(second), "old");
+    EXPECT_EQ(Get(first), "c");
+    EXPECT_EQ(fs::ListFolder(first.parent_path()).entries.size(), 2u);
 }
 
 }  // namespace

@@ -211,6 +211,51 @@ TEST(Graphics2dTest, EvenOddLeavesAHole) {
     }
 }
 
+// A shape's group: even-odd holes inside one group, none between groups; the fill first, then the outline,
+// which scales with the transform unless it is a hairline.
+TEST(Graphics2dTest, VectorShapeGroupsFillsAndOutlines) {
+    using platform::ShapeFill;
+    using platform::ShapeGroup;
+    using platform::ShapeOutline;
+    using platform::ShapePath;
+    using platform::VectorShape;
+    const ShapePath left = ShapePath::Circle(15, 20, 10);
+    const ShapePath right = ShapePath::Circle(25, 20, 10);
+    const VectorShape oneGroup{{ShapeGroup{{left, right}, ShapeFill{0xFFFFFF, 1}, std::nullopt}}};
+    const VectorShape twoGroups{{ShapeGroup{{left}, ShapeFill{0xFFFFFF, 1}, std::nullopt},
+                                 ShapeGroup{{right}, ShapeFill{0xFF0000, 1}, std::nullopt}}};
+    Bitmap a(40, 40), b(40, 40);
+    platform::DrawShape(a, oneGroup);
+    platform::DrawShape(b, twoGroups);
+    EXPECT_EQ(a.GetPixel(20, 20), 0u);           // the overlap of one group is a hole
+    EXPECT_EQ(a.GetPixel(10, 20), 0xFFFFFFFFu);  // outside the overlap it is filled
+    EXPECT_EQ(b.GetPixel(20, 20), 0xFFFF0000u);  // the later group covers the earlier one
+    EXPECT_EQ(b.GetPixel(10, 20), 0xFFFFFFFFu);
+    EXPECT_TRUE(VectorShape{}.Empty());
+    EXPECT_FALSE(oneGroup.Empty());
+
+    // The outline lies over the fill; at a scale of 10 a 1-unit line covers 10 pixels, a hairline one.
+    const ShapePath square = ShapePath::Rect(2, 2, 6, 6);
+    const VectorShape outlined{
+        {ShapeGroup{{square}, ShapeFill{0x0000FF, 1}, ShapeOutline::Line(1, 0x00FF00)}}};
+    const VectorShape hairline{
+        {ShapeGroup{{square}, ShapeFill{0x0000FF, 1}, ShapeOutline::Hairline(0x00FF00)}}};
+    Bitmap wide(100, 100), thin(100, 100);
+    platform::DrawShape(wide, outlined, platform::Matrix::Scaling(10, 10));
+    platform::DrawShape(thin, hairline, platform::Matrix::Scaling(10, 10));
+    EXPECT_EQ(wide.GetPixel(22, 50), 0xFF00FF00u);  // inside the square, under the outline
+    EXPECT_EQ(wide.GetPixel(26, 50), 0xFF0000FFu);
+    int covered = 0;
+    for (int x = 0; x < 50; ++x) covered += Green(thin.GetPixel(x, 50)) > 0;
+    EXPECT_LE(covered, 2);  // one device pixel, spread over at most two by anti-aliasing
+    EXPECT_EQ(thin.GetPixel(22, 50), 0xFF0000FFu);
+
+    // A transform that cannot be inverted draws nothing.
+    Bitmap flat(40, 40);
+    platform::DrawShape(flat, oneGroup, platform::Matrix::Scaling(0, 1));
+    EXPECT_EQ(TotalAlpha(flat), 0u);
+}
+
 TEST(Graphics2dTest, RadialGradientStops) {
     Bitmap b(101, 101);
     {

@@ -200,6 +200,34 @@ TEST_F(ImageDecoderTest, DeterministicModeDeliversEverythingInOrderAtTheNextPoll
     for (int i = 0; i < 12; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
 }
 
+// A turn runs its share of decoded pictures by their pixels, in order, and at least one however large; other
+// results are not held back by them.
+TEST_F(ImageDecoderTest, ATurnTakesItsShareOfDecodedPicturesByTheirPixels) {
+    ImageDecoder::SetMode(DecodeMode::DETERMINISTIC);
+    std::vector<int> order;
+    // 64 x 64 pictures weigh 4096 pixels each; the 128 x 128 one four of them.
+    const int sides[] = {64, 64, 64, 128, 64, 64};
+    for (int i = 0; i < 6; ++i) {
+        ImageDecoder::Submit(TileJpeg(sides[i], sides[i], static_cast<uint32_t>(i)),
+                             [&order, i](DecodedImage&&) { order.push_back(i); });
+    }
+    bool other = false;
+    ResultQueue::ExpectResult();
+    ResultQueue::Post([&other] { other = true; });
+    const platform::PacedShare share{3 * 4096, 0};
+    EXPECT_EQ(ResultQueue::Poll(true, share), 4);
+    EXPECT_TRUE(other);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(ResultQueue::Waiting(), 3);
+    // The large one alone goes over the share; it still runs, and ends the turn.
+    EXPECT_EQ(ResultQueue::Poll(true, {2 * 4096, 0}), 1);
+    EXPECT_EQ(order.back(), 3);
+    // Without a share everything left runs.
+    EXPECT_EQ(ResultQueue::Poll(true), 2);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(ResultQueue::Waiting(), 0);
+}
+
 TEST_F(ImageDecoderTest, ManualModeCompletesOneByOne) {
     ImageDecoder::SetMode(DecodeMode::MANUAL);
     std::vector<int> done;

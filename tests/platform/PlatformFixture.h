@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/context_menu.h"
 #include "platform/device_extension.h"
 #include "platform/display_list.h"
+#include "platform/file_write_async.h"
 #include "platform/filesystem.h"
 #include "platform/frame_dump.h"
 #include "platform/image_decoder.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/options.h"
+#include "platform/page_bridge.h"
 #include "platform/page_params.h"
 #include "platform/result_queue.h"
 #include "platform/script.h"
@@ -24,6 +27,8 @@
 
 inline void ResetPlatform() {
     platform::Stage::Reset();
+    platform::PageBridge::Reset();
+    platform::ContextMenus::Reset();
     platform::Timers::Reset();
     platform::Accelerometer::Reset();
     platform::Gyroscope::Reset();
@@ -33,8 +38,9 @@ inline void ResetPlatform() {
     platform::Http::Reset();
     platform::SoundService::Reset();
     platform::Http::Configure({.noProxy = "*"});  // tests reach 127.0.0.1 only, never through a proxy
-    // The decoder first: its workers post into the result queue until they stop.
+    // The decoder and the writer first: they post into the result queue until they are done.
     platform::ImageDecoder::Reset();
+    platform::fs::FinishAsyncWrites();
     platform::fs::FinishTreeMoves();
     platform::ResultQueue::Reset();
     platform::FrameDump::Reset();

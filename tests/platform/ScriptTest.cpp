@@ -74,6 +74,10 @@ TEST_F(ScriptTest, ValidLinesAndTheEventsTheyGive) {
         {"0 mouse move -3 4e1", {"mouse move -3 40"}},
         {"0 mouse up 0 0", {"mouse up 0 0"}},
         {"0 mouse leave", {"mouse leave 0 0"}},
+        {"0 mouse up 1 2 left", {"mouse up 1 2"}},
+        // The right and middle buttons belong to the context menu.
+        {"0 mouse down 1 2 right", {}},
+        {"0 mouse up 1 2 middle", {}},
         {"5 touch down 2 100 200", {"touch 2 down 100 200"}},
         {"5 touch move 2 101 201", {"touch 2 move 101 201"}},
         {"5 touch up 2 101 201", {"touch 2 up 101 201"}},
@@ -101,6 +105,29 @@ TEST_F(ScriptTest, ValidLinesAndTheEventsTheyGive) {
         RunActions(script);
         EXPECT_EQ(seen, c.events) << c.line;
         TearDown();
+    }
+}
+
+TEST_F(ScriptTest, OrientationAndFullScreenRefusalSetTheHeadlessStage) {
+    const ScriptParse script = ParseScript("t.txt",
+                                           "0 orientation device rotatedLeft\n"
+                                           "0 orientation stage upsideDown\n"
+                                           "0 fullscreen refuse Denied \"here\" \\ now\n");
+    ASSERT_TRUE(script.Ok()) << script.error;
+    RunActions(script);
+    EXPECT_EQ(Stage::GetDeviceOrientation(), DeviceOrientation::RotatedLeft);
+    EXPECT_EQ(Stage::GetOrientation(), StageOrientation::UpsideDown);
+    EXPECT_FALSE(Stage::SetDisplayState(DisplayState::FullScreen));
+    EXPECT_EQ(Stage::DisplayStateRefusal(), "Denied \"here\" \\ now");
+    // A turn asked for is recorded and, headless, taken at once.
+    Stage::SetOrientation(StageOrientation::RotatedRight);
+    EXPECT_EQ(Stage::GetOrientation(), StageOrientation::RotatedRight);
+    Stage::SetIdleMode(IdleMode::KeepAwake);
+    EXPECT_EQ(Stage::GetIdleMode(), IdleMode::KeepAwake);
+
+    for (const char* bad : {"0 orientation device sideways", "0 orientation screen default",
+                            "0 mouse move 1 2 right", "0 mouse down 1 2 thumb", "0 fullscreen allow now"}) {
+        EXPECT_FALSE(ParseScript("t.txt", bad).Ok()) << bad;
     }
 }
 
@@ -192,7 +219,7 @@ TEST_F(ScriptTest, InvalidLinesNameTheirLine) {
         {"0 wheel 1 2", "bad.txt:1: wheel takes 1 arguments, not 2"},
         {"0 mouse down 1", "bad.txt:1: mouse down needs X Y"},
         {"0 mouse move", "bad.txt:1: mouse move needs X Y"},
-        {"0 mouse", "bad.txt:1: mouse takes 1 to 3 arguments, not 0"},
+        {"0 mouse", "bad.txt:1: mouse takes 1 to 4 arguments, not 0"},
         {"0 mouse leave 1 2", "bad.txt:1: mouse leave takes no position"},
         {"0 mouse press 1 2", "bad.txt:1: mouse takes down, move, up or leave, not \"press\""},
         {"0 cursor maybe", "bad.txt:1: cursor takes on or off, not \"maybe\""},
@@ -209,7 +236,7 @@ TEST_F(ScriptTest, InvalidLinesNameTheirLine) {
         {"-1 wheel 1", "bad.txt:1: frame must be \"init\" or a whole number from 0, not \"-1\""},
         {"x wheel 1", "bad.txt:1: frame must be \"init\" or a whole number from 0, not \"x\""},
         {"3", "bad.txt:1: missing command after the frame"},
-        {"0 key down Tab", "bad.txt:1: unknown key \"Tab\""},
+        {"0 key down Insert", "bad.txt:1: unknown key \"Insert\""},
         {"0 key press a", "bad.txt:1: key takes down or up, not \"press\""},
         {"0 resize 0 10", "bad.txt:1: resize needs two whole numbers from 1 to 16384"},
         {"0 resize 10 16385", "bad.txt:1: resize needs two whole numbers from 1 to 16384"},

@@ -179,21 +179,32 @@ TEST_F(StageTest, KeyTableNames) {
         const char* name;
         int code;
     };
-    const Case cases[] = {{"Escape", KEY_ESCAPE},       {"back", KEY_BACK},
-                          {"Backspace", KEY_BACKSPACE}, {"ENTER", KEY_ENTER},
-                          {"Space", KEY_SPACE},         {"Shift", KEY_SHIFT},
-                          {"Control", KEY_CONTROL},     {"Menu", KEY_MENU},
-                          {"Left", KEY_LEFT},           {"Up", KEY_UP},
-                          {"Right", KEY_RIGHT},         {"Down", KEY_DOWN},
-                          {"PageUp", KEY_PAGE_UP},      {"PageDown", KEY_PAGE_DOWN},
-                          {"Numpad0", KEY_NUMPAD_0},    {"Numpad9", KEY_NUMPAD_0 + 9},
-                          {"Plus", KEY_PLUS},           {"Minus", KEY_MINUS}};
+    const Case cases[] = {{"Escape", KEY_ESCAPE},
+                          {"back", KEY_BACK},
+                          {"Backspace", KEY_BACKSPACE},
+                          {"ENTER", KEY_ENTER},
+                          {"Space", KEY_SPACE},
+                          {"Shift", KEY_SHIFT},
+                          {"Control", KEY_CONTROL},
+                          {"Menu", KEY_MENU},
+                          {"Left", KEY_LEFT},
+                          {"Up", KEY_UP},
+                          {"Right", KEY_RIGHT},
+                          {"Down", KEY_DOWN},
+                          {"PageUp", KEY_PAGE_UP},
+                          {"PageDown", KEY_PAGE_DOWN},
+                          {"Numpad0", KEY_NUMPAD_0},
+                          {"Numpad9", KEY_NUMPAD_0 + 9},
+                          {"Plus", KEY_PLUS},
+                          {"Minus", KEY_MINUS},
+                          {"tab", KEY_TAB}};
     for (const Case& c : cases) {
         const auto entry = KeyByName(c.name);
         ASSERT_TRUE(entry) << c.name;
         EXPECT_EQ(entry->code, c.code) << c.name;
     }
-    EXPECT_FALSE(KeyByName("Tab"));
+    EXPECT_EQ(KeyByName("Tab")->charCode, 9U);
+    EXPECT_FALSE(KeyByName("Insert"));
 }
 
 // The headless stage, writing down what reaches the system's cursor.

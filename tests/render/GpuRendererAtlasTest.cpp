@@ -1,6 +1,9 @@
 // Tile atlases and streaming on the recording GPU with the decoder in its manual mode: decoding, composing,
 // the upload budgets, the level fall-backs and borrowed bytes, failed decodes, atlases too large for the
 // context, the byte count and the resets.
+#include <map>
+#include <span>
+
 #include "render/TileFixture.h"
 
 namespace {
@@ -43,7 +46,8 @@ TEST_F(GpuRendererAtlasTest, LevelZeroDecodesFromTheTableAndUploadsOneGroupPerFl
     GpuRenderer::segmentCount = 24;
     levels = MakeLevels(24, 3, 16);
     for (size_t k = 0; k < levels[0]->size(); ++k)
-        (*levels[0])[k]->imageBytes = Png(FlatTiles::Make(0, static_cast<int>(k), 16, 16));
+        (*levels[0])[k]->imageBytes =
+            std::make_shared<const std::string>(Png(FlatTiles::Make(0, static_cast<int>(k), 16, 16)));
     GpuRenderer::Init(levels, 15, 1, false);
     EXPECT_EQ(platform::ImageDecoder::Pending(), 210);
     EXPECT_TRUE(TileOf(0, 0).decoding);
@@ -264,29 +268,64 @@ TEST_F(GpuRendererAtlasTest, AResetIntoAModeThatDrawsCellsOtherwiseRecomposesLev
     EXPECT_EQ(platform::ImageDecoder::Pending(), 210);
 }
 
-TEST_F(GpuRendererAtlasTest, ACompleteHigherGroupFreesTheSameGroupBelow) {
+TEST_F(GpuRendererAtlasTest, ACompleteHigherGroupFreesTheSameGroupAboveLevelZero) {
     GpuRenderer::vrMode = true;
     Open(24, 3, 8);
     ComposeLevel(0);
+    GpuRenderer::Render(0, 72, 0, 0, 0);
+    ASSERT_TRUE(LevelOnGpu(0));
     ComposeLevel(1);
     GpuRenderer::Render(1, 72, 0, 0, 0);
-    // VR uploads every complete group in one call; level 1 then frees level 0.
+    // VR uploads every complete group in one call; level 0 stays whole under level 1.
     EXPECT_TRUE(LevelOnGpu(1));
-    EXPECT_FALSE(TileOf(0, 0).gpuTexture);
-    EXPECT_FALSE(TileOf(0, 0).composed);
+    EXPECT_TRUE(LevelOnGpu(0));
     ComposeLevel(2);
     GpuRenderer::Render(2, 72, 0, 0, 0);
     ASSERT_TRUE(LevelOnGpu(2));
-    for (int level : {0, 1}) {
-        EXPECT_FALSE(TileOf(level, 0).gpuTexture);
-        EXPECT_FALSE(TileOf(level, 0).atlasBitmap);
-        EXPECT_FALSE(GpuRenderer::IsTileComposed(level, 7));
-    }
+    // Level 2 frees level 1; level 0 keeps its textures, atlases and composed tiles.
+    EXPECT_FALSE(TileOf(1, 0).gpuTexture);
+    EXPECT_FALSE(TileOf(1, 0).atlasBitmap);
+    EXPECT_FALSE(GpuRenderer::IsTileComposed(1, 7));
+    EXPECT_TRUE(LevelOnGpu(0));
+    EXPECT_TRUE(TileOf(0, 0).atlasBitmap);
+    EXPECT_TRUE(GpuRenderer::IsTileComposed(0, 7));
     // Above level 0 the texture holds the picture; the bitmap goes.
     EXPECT_FALSE(TileOf(2, 0).atlasBitmap);
     EXPECT_EQ(GpuRenderer::textureBytes, AtlasBytesOnGpu());
-    EXPECT_EQ(GpuRenderer::textureBytes, (3 * 256 * 256 + 256 * 128) * 2);
+    EXPECT_EQ(GpuRenderer::textureBytes, (3 * 256 * 256 + 256 * 128) * 2 + (3 * 64 * 64 + 64 * 32) * 2);
     EXPECT_GE(GpuRenderer::peakTextureBytes, GpuRenderer::textureBytes);
+}
+
+// On the flat screen a higher level's complete groups leave level 0 whole: once a level-2 group is whole on
+// the GPU the drawn level never falls back to 0, level 0 is not uploaded again, and a zoom out draws level 0
+// at once, one draw per group, with no placeholder or hole.
+TEST_F(GpuRendererAtlasTest, TheFlatScreenKeepsLevelZeroUnderAHigherLevel) {
+    platform::RecordingGpuContext* context = Open(24, 4, 8);
+    StreamLevel(0);
+    ASSERT_TRUE(LevelOnGpu(0));
+    std::vector<uint32_t> levelZero;
+    for (int g = 0; g < GpuRenderer::TilesPerLevel(); g += GpuRenderer::tilesPerAtlas)
+        levelZero.push_back(TileOf(0, g).gpuTexture.Id());
+    ComposeLevel(2);
+    bool higherGroupWhole = false;
+    for (int frame = 0; frame < 400 && !LevelOnGpu(2); ++frame) {
+        GpuRenderer::Render(2, 72, 0, 0, 0);
+        if (higherGroupWhole) {
+            EXPECT_NE(GpuRenderer::drawLevel, 0) << frame;
+        }
+        higherGroupWhole = higherGroupWhole || TileOf(2, 0).uploadedTiles == GpuRenderer::GroupSize(0);
+    }
+    ASSERT_TRUE(LevelOnGpu(2));
+    EXPECT_TRUE(higherGroupWhole);
+    ASSERT_TRUE(LevelOnGpu(0));
+    for (int g = 0, k = 0; g < GpuRenderer::TilesPerLevel(); g += GpuRenderer::tilesPerAtlas, ++k)
+        EXPECT_EQ(TileOf(0, g).gpuTexture.Id(), levelZero[static_cast<size_t>(k)]) << g;
+    context->ClearRecords();
+    GpuRenderer::Render(0, 72, 0, 0, 0);
+    EXPECT_EQ(GpuRenderer::drawLevel, 0);
+    EXPECT_EQ(GpuRenderer::missingTiles, 0);
+    ASSERT_EQ(context->draws.size(), levelZero.size());
+    for (size_t k = 0; k < levelZero.size(); ++k) EXPECT_EQ(context->draws[k].texture, levelZero[k]) << k;
 }
 
 TEST_F(GpuRendererAtlasTest, AFailedDecodeShowsAsAnErrorAndBlocksNothing) {
@@ -322,10 +361,10 @@ TEST_F(GpuRendererAtlasTest, ALevelWhoseAtlasIsTooLargeIsDrawnFromBelow) {
     EXPECT_FALSE(TileOf(2, 0).decoding);
     EXPECT_FALSE(TileOf(2, 0).composed);
     EXPECT_EQ(GpuRenderer::lastPartialUploadFrame, last);
-    // Every tile comes from level 0, one draw each.
+    // Every tile comes from level 0, a group's run of them in one draw.
     gpu->lastContext->ClearRecords();
     GpuRenderer::Render(2, 72, 0, 0, 0);
-    EXPECT_EQ(gpu->lastContext->draws.size(), 210u);
+    EXPECT_EQ(gpu->lastContext->draws.size(), static_cast<size_t>(GroupCount()));
     // Logged once for the table.
     GpuRenderer::Reset(true);
     EXPECT_FALSE(Logged("Tile atlas too large; "));
@@ -365,3 +404,75 @@ TEST_F(GpuRendererAtlasTest, AJpegTileGoesThroughItsBytesAndTheDecoder) {
 }
 
 }  // namespace
+
+// The texels every group upload puts on the GPU, for each way a picture reaches its cell: decoded by the
+// renderer from its bytes, composed at once from a picture decoded elsewhere, borrowed from a finer level and
+// scaled down, and for each cell form (16-bit with its dither, 32-bit, the right picture of a pair, the
+// anaglyph, pairs side by side in VR). The figures were taken from the pictures this renderer drew before
+// its compose work moved off the frame thread; any change to a texel changes them.
+TEST_F(GpuRendererAtlasTest, UploadedTexelsAreThoseOfTheReferencePictures) {
+    enum class Path { Decoded, ComposedAtOnce, Borrowed };
+    struct Case {
+        const char* name;
+        Path path;
+        bool stereo;
+        bool fullColor;
+        bool anaglyph;
+        bool vr;
+        uint64_t texels;
+    };
+    const Case cases[] = {
+        {"16-bit", Path::Decoded, false, false, false, false, 0x6f7c63c62cb7695dull},
+        {"32-bit", Path::Decoded, false, true, false, false, 0xfc140d1a4ea51dd8ull},
+        {"composed at once", Path::ComposedAtOnce, false, false, false, false, 0x6f7c63c62cb7695dull},
+        {"borrowed", Path::Borrowed, false, false, false, false, 0x55dae7f5abb573baull},
+        {"pair, right picture", Path::Decoded, true, false, false, false, 0xd46ba787c9d2131cull},
+        {"pair, anaglyph", Path::Decoded, true, false, true, false, 0x8687eab1108c540cull},
+        {"pairs side by side", Path::Decoded, true, false, false, true, 0xce280c59ad74f85bull},
+        {"pair, borrowed, 32-bit", Path::Borrowed, true, true, false, false, 0xa9e43fd30bb3e9cull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetAll();
+        platform::ImageDecoder::Reset();
+        platform::ImageDecoder::SetMode(platform::DecodeMode::MANUAL);
+        gpu = nullptr;
+        ViewerConfig::forceFullColorTextures = c.fullColor;
+        GpuRenderer::anaglyphMode = c.anaglyph;
+        GpuRenderer::vrMode = c.vr;
+        platform::RecordingGpuContext* context = Open(24, 3, 16, c.stereo);
+        ASSERT_NE(context, nullptr);
+        const int drawn = 0;
+        const int source = c.path == Path::Borrowed ? 1 : 0;
+        for (int slot = 0; slot < GpuRenderer::TilesPerLevel(); ++slot) {
+            const platform::Bitmap picture = Picture(source, slot, c.stereo);
+            if (c.path == Path::ComposedAtOnce) {
+                const std::string jpeg = Jpeg(picture);
+                platform::DecodedImage decoded = platform::DecodeImage(
+                    std::span(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()));
+                ASSERT_TRUE(decoded.Ok());
+                GpuRenderer::SetTileBitmap(drawn, slot, std::move(decoded.bitmap), true);
+            } else {
+                GpuRenderer::SetTileBytes(source, slot, Jpeg(picture));
+            }
+        }
+        if (c.path == Path::Decoded) GpuRenderer::DecodeLevel(0);
+        std::map<uint32_t, bool> seen;
+        uint64_t texels = 0xCBF29CE484222325ull;
+        GpuRenderer::drawLevel = drawn;
+        for (int frame = 0; frame < 100 && !LevelOnGpu(drawn); ++frame) {
+            GpuRenderer::CountMissingTiles();
+            GpuRenderer::StreamTiles();
+            CompleteDecodes();
+            ++GpuRenderer::frameCounter;
+            for (int g = 0; g < GpuRenderer::TilesPerLevel(); g += GpuRenderer::tilesPerAtlas) {
+                const GpuTile& first = TileOf(drawn, g);
+                if (!first.gpuTexture || seen[first.gpuTexture.Id()]) continue;
+                seen[first.gpuTexture.Id()] = true;
+                texels = (texels ^ context->TextureInfo(first.gpuTexture.Id())->texelHash) * 0x100000001B3ull;
+            }
+        }
+        EXPECT_TRUE(LevelOnGpu(drawn));
+        EXPECT_EQ(texels, c.texels) << std::hex << "0x" << texels;
+    }
+}

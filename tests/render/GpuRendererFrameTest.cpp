@@ -368,7 +368,7 @@ TEST_F(GpuRendererFrameTest, OverlayOffsetReset) {
     EXPECT_DOUBLE_EQ(GpuRenderer::overlayOffsetY, 0);
     // A menu level below the main one with more than five strip columns keeps its pan unless forced.
     PanoramaViewer::shell.menu = std::make_unique<MenuScreen>();
-    MenuScreen::state.shownLevel = 1;
+    MenuScreen::shownLevel = 1;
     ViewerConfig::vrStripColumns = 6;
     GpuRenderer::overlayOffsetX = 12;
     GpuRenderer::ResetOverlayOffset();

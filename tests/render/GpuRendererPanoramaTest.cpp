@@ -97,6 +97,19 @@ TEST_F(GpuRendererPanoramaTest, AMissingTileComesFromTheHighestOtherLevelThatHas
     EXPECT_EQ(Pass(1), std::vector<Draw>{At(0, 0, 7, 1, GroupTexture(0, 7))});
 }
 
+TEST_F(GpuRendererPanoramaTest, SubstitutesFromOneLevelDrawAsRuns) {
+    Open(24, 4, 8);
+    UploadTiles(0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    UploadTiles(2, {3, 4, 5, 9});
+    UploadTiles(1, {1, 6});
+    // Level 1 lacks 0, 2 to 5 and 7 to 9: runs of one source level each, level 2 before level 0.
+    const uint32_t zero = GroupTexture(0, 0), two = GroupTexture(2, 0), one = GroupTexture(1, 0);
+    const std::vector<Draw> expected = {At(0, 0, 0, 1, zero), At(0, 0, 2, 1, zero), At(0, 2, 3, 3, two),
+                                        At(0, 0, 7, 2, zero), At(0, 2, 9, 1, two),  At(0, 1, 1, 1, one),
+                                        At(0, 1, 6, 1, one)};
+    EXPECT_EQ(Pass(1), expected);
+}
+
 TEST_F(GpuRendererPanoramaTest, PlaceholdersCoverFailedTilesAndSlowOnesAfterTwoSeconds) {
     Open(24, 3, 8);
     UploadTiles(0, {4});

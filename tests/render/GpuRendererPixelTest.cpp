@@ -2,6 +2,8 @@
 // from bilinear edges. A failing frame is written next to the test log.
 #include "render/RendererFixture.h"
 #include "fixture/HeadlessRenderer.h"
+#include "platform/display_list.h"
+#include "ui/TooltipButton.h"
 #include "support/GpuTestSupport.h"
 
 namespace {
@@ -201,6 +203,25 @@ TEST_F(GpuRendererPixelTest, LostContextRebuildsAndPendingViewsReturn) {
     EXPECT_EQ(presented, 1);
     EXPECT_PIXEL(frame, 25, 5, 0x00FF00);
     EXPECT_PIXEL(frame, 5, 5, 0x000000);  // its bitmap was freed at upload: its owner must make it again
+}
+
+// The stage's 2D list lies over the GPU frame: a tooltip button at half alpha over a blue view.
+TEST_F(GpuRendererPixelTest, TheStagesListLiesOverTheFrameWithItsAlpha) {
+    UiView(W, H, 0xFF0000FF);
+    TooltipButton button;
+    auto picture = std::make_shared<platform::DisplayObject>();
+    picture->bitmap = std::make_shared<const platform::Bitmap>(Solid(40, 30, 0xFFFF0000));
+    button.sprite->AddChild(picture);
+    button.sprite->x = 50;
+    button.sprite->y = 20;
+    button.sprite->alpha = 0.5;
+    platform::DisplayList::Root()->AddChild(button.sprite);
+    const auto frame = Frame("overlay");
+    EXPECT_PIXEL(frame, 51, 21, 0x80007F);
+    EXPECT_PIXEL(frame, 89, 49, 0x80007F);
+    EXPECT_PIXEL(frame, 49, 35, 0x0000FF);
+    EXPECT_PIXEL(frame, 90, 35, 0x0000FF);
+    EXPECT_PIXEL(frame, 70, 50, 0x0000FF);
 }
 
 }  // namespace

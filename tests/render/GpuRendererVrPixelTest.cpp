@@ -3,7 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/display_list.h"
 #include "render/VrFixture.h"
+#include "ui/TooltipButton.h"
 #include "support/GpuTestSupport.h"
 
 namespace {
@@ -243,6 +245,24 @@ TEST_F(GpuRendererVrPixelTest, PortraitStacksTheEyesAlongTheScreenHeight) {
     EXPECT_PIXEL(frame, x0, 635, 0x000000);
     EXPECT_PIXEL(frame, 6, 637, 0x808080);
     EXPECT_PIXEL(frame, 713, 637, 0x808080);
+}
+
+// In VR the stage's 2D list lies once over the whole screen, after the lens pass: not in each eye.
+TEST_F(GpuRendererVrPixelTest, TheStagesListLiesOnceOverBothEyes) {
+    Enter(ViewerConfig::VIEWER_CARDBOARD_V2, 1280, 720);
+    VrFrame();
+    TooltipButton button;
+    auto picture = std::make_shared<platform::DisplayObject>();
+    picture->bitmap = std::make_shared<const Bitmap>(Solid(40, 40, 0xFF00FF00));
+    button.sprite->AddChild(picture);
+    button.sprite->x = 100;
+    button.sprite->y = 100;
+    platform::DisplayList::Root()->AddChild(button.sprite);
+    const Bitmap frame = Frame("overlay-vr");
+    EXPECT_PIXEL(frame, 102, 102, 0x00FF00);
+    EXPECT_PIXEL(frame, 137, 137, 0x00FF00);
+    EXPECT_PIXEL(frame, 97, 120, 0x000000);
+    EXPECT_PIXEL(frame, 640 + 120, 120, 0x000000);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(PanoramaTileTest, ConstructorKeepsPlacementAndStartsWithNothingLoaded) {
     EXPECT_EQ(tile.downloadState, 0);
     EXPECT_EQ(tile.localBytes, 0);
     EXPECT_EQ(tile.downloadedBytes, 0);
-    EXPECT_FALSE(tile.imageBytes.has_value());
+    EXPECT_FALSE(tile.imageBytes);
     EXPECT_FALSE(tile.tileBitmap.has_value());
     ASSERT_TRUE(tile.sprite);
     EXPECT_FALSE(tile.sprite->bitmap);

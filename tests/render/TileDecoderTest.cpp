@@ -18,6 +18,10 @@ std::string JpegOf(int width, int height) {
     return jpeg ? std::string(jpeg->begin(), jpeg->end()) : std::string();
 }
 
+TileBytes Shared(std::string bytes) {
+    return std::make_shared<const std::string>(std::move(bytes));
+}
+
 class TileDecoderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,9 +57,9 @@ TEST_F(TileDecoderTest, ReportsThePictureOrTheReasonWithItsLabels) {
         decoder->onComplete = complete;
         decoder->onError = error;
     }
-    tile.DecodeBytes(JpegOf(256, 128));
-    logo.DecodeBytes(JpegOf(64, 32));
-    broken.DecodeBytes("not a picture");
+    tile.DecodeBytes(Shared(JpegOf(256, 128)));
+    logo.DecodeBytes(Shared(JpegOf(64, 32)));
+    broken.DecodeBytes(Shared("not a picture"));
     EXPECT_TRUE(tile.Decoding());
     EXPECT_TRUE(reports.empty());  // nothing before the frame loop polls
 
@@ -68,7 +72,7 @@ TEST_F(TileDecoderTest, ResultsForADestroyedDecoderAreDropped) {
     int reports = 0;
     auto decoder = std::make_unique<TileDecoder>(1, 2, 3);
     decoder->onComplete = [&](TileDecoder&, platform::Bitmap&) { ++reports; };
-    decoder->DecodeBytes(JpegOf(16, 16));
+    decoder->DecodeBytes(Shared(JpegOf(16, 16)));
     decoder.reset();
 
     // A listener may destroy its own decoder.
@@ -77,7 +81,7 @@ TEST_F(TileDecoderTest, ResultsForADestroyedDecoderAreDropped) {
         ++reports;
         self.reset();
     };
-    self->DecodeBytes(JpegOf(16, 16));
+    self->DecodeBytes(Shared(JpegOf(16, 16)));
     CompleteAll();
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(self, nullptr);
@@ -96,7 +100,7 @@ TEST_F(TileDecoderTest, DecodesOfAnEndedVisitAreSkippedBeforeTheyRun) {
     for (TileDecoder* decoder : {&old, &current}) {
         decoder->onComplete = complete;
         decoder->onError = error;
-        decoder->DecodeBytes(JpegOf(16, 16));
+        decoder->DecodeBytes(Shared(JpegOf(16, 16)));
     }
     platform::SetLogKeep(true);
     platform::ClearLog();

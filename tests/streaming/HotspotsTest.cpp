@@ -280,14 +280,15 @@ TEST_F(HotspotsTest, MapPageHoverShowsTheTourButtonAndAClickOpensItsFolder) {
         EXPECT_FALSE(PanoramaViewer::visit.mapSites[0].hovered);
     }
 
-    // Not in full screen: the folder waits for full screen.
+    // Not in full screen: the folder waits for full screen, which opens it.
     PointAt(320, 70);
     v.UpdateMapPageHover();
     v.OnMapEntryClick();
     EXPECT_FALSE(v.showMapPage);
     EXPECT_FALSE(v.mapPage);
     EXPECT_EQ(page->Parent(), nullptr);
-    EXPECT_EQ(PanoramaViewer::shell.pendingSiteUrl, "file:///content/plume-mobile/360_M1/");
+    EXPECT_FALSE(PanoramaViewer::shell.pendingSiteUrl);
+    EXPECT_EQ(v.siteUrl, "file:///content/plume-mobile/360_M1/");
 
     // Nothing hovered: nothing happens.
     v.showMapPage = true;

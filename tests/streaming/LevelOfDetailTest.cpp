@@ -35,7 +35,8 @@ protected:
     }
 
     void GiveBytes(int level, int index) {
-        Tile(level, index).imageBytes = Jpeg(Tile(level, index).width, Tile(level, index).width);
+        Tile(level, index).imageBytes =
+            std::make_shared<const std::string>(Jpeg(Tile(level, index).width, Tile(level, index).width));
         Tile(level, index).bytesReceived = true;
     }
 
@@ -328,7 +329,7 @@ TEST_F(LevelOfDetailTest, ResetClearsTheShownStateAndKeepsOrDropsTheBytes) {
         tile.placeholderState = -1;
         viewer().drawnFov = viewer().drawnYaw = 5;
         viewer().Reset(keep);
-        EXPECT_EQ(tile.imageBytes.has_value(), keep);
+        EXPECT_EQ((tile.imageBytes != nullptr), keep);
         EXPECT_FALSE(tile.shown);
         EXPECT_FALSE(tile.bytesReceived);
         EXPECT_FALSE(tile.wanted);

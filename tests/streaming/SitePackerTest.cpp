@@ -127,7 +127,8 @@ TEST(SitePackerTest, PackedSiteHoldsEveryFileTheHeaderImplies) {
         titles.push_back(SiteFormat::DecodeText(SiteFormat::TitleCodePage(i), title).utf8);
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Küçük", "Small", "صغير"}));
-    EXPECT_EQ(r.ReadFloat64(), 92.0);
+    EXPECT_EQ(r.ReadFloat64(),
+              -90.0);  // the view yaw facing the sphere's 92, plus the 2 the reader takes off
     EXPECT_EQ(r.ReadFloat64(), 10.0);
     EXPECT_EQ(r.ReadFloat64(), 60.0);
     EXPECT_EQ(r.ReadInt32(), 5);
@@ -142,7 +143,7 @@ TEST(SitePackerTest, PackedSiteHoldsEveryFileTheHeaderImplies) {
         levelHeaders.push_back(levelHeader);
     }
 
-    // Level-0 records, nearest to the start view (yaw 90, pitch 10) first; every tile once.
+    // Level-0 records, nearest to the start view (yaw 92, pitch 10) first; every tile once.
     std::vector<int> indices;
     while (r.Remaining() > 0) {
         const int32_t index = *r.ReadInt32();
@@ -332,10 +333,23 @@ TEST(SitePackerTest, EquirectPicturesAreSampledByDirection) {
     for (int y = 0; y < 36; ++y) {
         for (int x = 0; x < 72; ++x) picture.SetPixel(x, y, (x >= 36 && y < 18) ? 0xFFFF0000 : 0xFF0000FF);
     }
-    const EquirectSource source(picture, platform::Bitmap());
+    const platform::Bitmap none;
+    const EquirectSource source(picture, none);
     EXPECT_EQ(source.Sample({45, 45, 0.7}, 0, 1, 0), 0xFFFF0000u);
     EXPECT_EQ(source.Sample({-45, 45, 0.7}, 0, 1, 0), 0xFF0000FFu);
     EXPECT_EQ(source.Sample({45, -45, 0.7}, 1, 1, 0), 0xFF0000FFu);
+
+    // A level coarser than the picture samples it scaled down: one-pixel stripes become their mean grey.
+    platform::Bitmap stripes(256, 128);
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 256; ++x) stripes.SetPixel(x, y, x % 2 == 1 ? 0xFFFFFFFF : 0xFF000000);
+    }
+    const EquirectSource striped(stripes, none);
+    // The centre of pixel (128, 64).
+    const Direction centre{128.5 * 360 / 256 - 180, 90 - 64.5 * 180 / 128, 1};
+    EXPECT_EQ(striped.Sample(centre, 0, 360.0 / 256, 0), 0xFF000000u);
+    EXPECT_EQ(striped.Sample(centre, 0, 360.0 / 128, 0), 0xFF808080u);
+    EXPECT_EQ(striped.Sample(centre, 0, 360.0 / 32, 0), 0xFF808080u);
 }
 
 TEST(SitePackerTest, FlatTilesAndStrokeFont) {

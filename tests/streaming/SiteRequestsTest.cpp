@@ -178,11 +178,17 @@ TEST_F(SiteRequestsTest, FailedLevelFileTellsASilentServerFromAMissingFile) {
         bool menuOffline;
         std::string_view state;
         std::optional<std::string_view> dialog;
+        int delivered = 0;  // tiles that arrived whole before the failure
     };
     const std::vector<Case> cases = {
         {"nothing arrived", "", 0, false, DownloadState::ERROR_SERVER, CONFIRM_NOT_RESPONDING},
         {"all of it was used", "header bytes", 12, false, DownloadState::ERROR_SERVER,
          CONFIRM_NOT_RESPONDING},
+        // Cut after whole records: the file failed, the server did not fall silent.
+        {"all of it was used by tiles", "header and records", 18, false, DownloadState::ERROR_READ,
+         std::nullopt, 5},
+        {"cut inside a record", "header and records and a part", 18, false, DownloadState::ERROR_READ,
+         std::nullopt, 5},
         {"nothing arrived, known offline", "", 0, true, DownloadState::ERROR_SERVER, std::nullopt},
         {"a not-found page", notFound, 0, false, DownloadState::ERROR_READ, CONFIRM_FILE_NOT_FOUND},
         {"a page after the used bytes", "header" + notFound, 6, false, DownloadState::ERROR_READ,
@@ -201,7 +207,7 @@ TEST_F(SiteRequestsTest, FailedLevelFileTellsASilentServerFromAMissingFile) {
         MakePyramid(24, 64, 3, 2, 3);
         if (c.menuOffline) {
             PanoramaViewer::shell.menu = std::make_unique<MenuScreen>();
-            MenuScreen::state.networkAvailable = false;
+            MenuScreen::networkAvailable = false;
         }
         FrameClock::state.now = 777;
         PanoramaViewer::visit.pendingArrivalFov = 60;
@@ -210,6 +216,9 @@ TEST_F(SiteRequestsTest, FailedLevelFileTellsASilentServerFromAMissingFile) {
         viewer().requestsInFlight = 2;  // a tile file is in flight too
         ContentDownload& download = Last();
         SetData(download, c.data, c.consumed);
+        for (int index = 0; index < c.delivered; ++index) Tile(0, index).bytesReceived = true;
+        platform::ClearLog();
+        const std::string url = download.url;  // the download is freed at its end
         Send(download, DownloadEvents::ERROR);
 
         EXPECT_EQ(viewer().siteStreamState, c.state);
@@ -217,8 +226,12 @@ TEST_F(SiteRequestsTest, FailedLevelFileTellsASilentServerFromAMissingFile) {
         EXPECT_EQ(viewer().requestsInFlight, 1);
         EXPECT_EQ(viewer().levelFilesInFlight, 0);
         EXPECT_EQ(viewer().tilesWanted, 2);
-        EXPECT_TRUE(Tile(0, 0).requestFailed);
-        EXPECT_TRUE(Tile(0, TileCount() - 1).requestFailed);
+        // Only the tiles that did not arrive failed; the line names the file, its bytes and what is missing.
+        for (int index = 0; index < TileCount(); ++index)
+            EXPECT_EQ(Tile(0, index).requestFailed, index >= c.delivered) << index;
+        EXPECT_TRUE(Logged(url + ": the download failed; " + std::to_string(c.data.size()) + " bytes read, " +
+                           std::to_string(TileCount() - c.delivered) + " of " + std::to_string(TileCount()) +
+                           " tiles missing"));
         EXPECT_TRUE(viewer().siteDownloads.empty());
         const bool forgotten = c.state == DownloadState::ERROR_SERVER || c.dialog.has_value();
         EXPECT_EQ(viewer().siteUrl.has_value(), !forgotten);
@@ -264,7 +277,8 @@ TEST_F(SiteRequestsTest, FinishedLevelFileSetsTheStreamStateAndEndsOnlyWhatThePa
         std::string_view state;
     };
     const std::vector<Case> cases = {
-        {"read to its end", 0, true, false, false, true, DownloadState::IDLE},
+        {"level 0 lacks tiles", 0, true, false, false, true, DownloadState::ERROR_READ},
+        {"level 0 whole", 0, true, true, false, true, DownloadState::IDLE},
         {"an empty file before any header", 0, false, false, false, false, DownloadState::ERROR_READ},
         {"level 1 lacks tiles", 1, true, false, false, true, DownloadState::ERROR_READ},
         {"level 1 lacks tiles in the menu", 1, true, false, true, true, DownloadState::IDLE},
@@ -296,8 +310,17 @@ TEST_F(SiteRequestsTest, FinishedLevelFileSetsTheStreamStateAndEndsOnlyWhatThePa
         if (c.allReceived) {
             for (const auto& tile : *viewer().levels[c.level]) tile->bytesReceived = true;
         }
+        platform::ClearLog();
+        const std::string url = download.url;  // the download is freed at its end
         Send(download, DownloadEvents::COMPLETE);
         EXPECT_EQ(viewer().siteStreamState, c.state);
+        // A file that ended short fails the tiles it lacked and says so; one without a header says that.
+        const bool short_ = c.table && c.state == DownloadState::ERROR_READ;
+        if (c.table) {
+            EXPECT_EQ(Tile(c.level, 0).requestFailed, short_);
+        }
+        EXPECT_EQ(Logged(url + ": the file ends after its last whole tile record"), short_);
+        EXPECT_EQ(Logged(url + ": the site header is missing"), !c.table);
         EXPECT_EQ(viewer().requestsInFlight, 1);
         EXPECT_EQ(viewer().levelFilesInFlight, 1);
         EXPECT_EQ(PanoramaViewer::visit.bytesDownloaded, 300);

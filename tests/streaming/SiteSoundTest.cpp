@@ -181,41 +181,63 @@ TEST_F(SiteSoundTest, SpeakerButtonWithoutAMenu) {
     v.PlaySiteSound(SoundUrl());
     ASSERT_TRUE(v.soundButton);
     TooltipButton& button = *v.soundButton;
+    platform::DisplayObject& node = *button.sprite;
+    EXPECT_EQ(node.Parent(), platform::DisplayList::Root().get());
     ASSERT_TRUE(v.soundButtonView);
-    EXPECT_EQ(v.soundButtonView->Parent(), platform::DisplayList::Root().get());
-    EXPECT_TRUE(button.visible);
-    EXPECT_TRUE(v.soundButtonView->handCursor);
+    EXPECT_EQ(v.soundButtonView->Parent(), &node);
+    EXPECT_TRUE(node.visible);
+    EXPECT_TRUE(node.handCursor);
     // u = 4 × 1920 / 2800: the loudspeaker and the cross fit 12u + 2 wide; the cross reaches 8 + 11u down.
-    EXPECT_EQ(button.width, 35);
-    EXPECT_EQ(button.height, 41);
-    EXPECT_DOUBLE_EQ(button.x, 14);
-    EXPECT_EQ(button.y, 0);
-    EXPECT_DOUBLE_EQ(button.alpha, 0.7);
+    EXPECT_EQ(button.itemWidth, 35);
+    EXPECT_EQ(button.itemHeight, 41);
+    EXPECT_DOUBLE_EQ(node.x, 14);
+    EXPECT_EQ(node.y, 0);
+    EXPECT_DOUBLE_EQ(node.alpha, 0.7);
     EXPECT_EQ(button.tooltipText, "Pause Audio");
     EXPECT_EQ(button.tooltipAltText, "Resume Audio");
     EXPECT_TRUE(button.showFirstText);
 
+    const auto playingPicture = v.soundButtonView->bitmap;
+    const auto playingLabel = button.tooltipBitmap;
     v.ToggleSound();
     EXPECT_FALSE(button.showFirstText);
-    EXPECT_EQ(v.soundButton.get(), &button);  // the picture is replaced, the button kept
+    EXPECT_EQ(v.soundButton.get(), &button);  // the picture and the label are replaced, the button kept
+    EXPECT_NE(v.soundButtonView->bitmap, playingPicture);
+    EXPECT_NE(button.tooltipBitmap, playingLabel);
 
     struct Case {
         double x;
         double y;
         bool on;
     };
+    // The label shows below the button while the pointer is on it; past the button's height it is off again.
     const std::vector<Case> cases = {
         {20, 20, true}, {14.5, 0.5, true}, {14, 20, false}, {49, 20, false}, {20, 41, false}};
     for (const Case& c : cases) {
         v.currentPointer = PointerSample{c.x, c.y, 0, 0};
         EXPECT_EQ(v.IsPointerOnSoundButton(), c.on) << c.x << "," << c.y;
-        EXPECT_DOUBLE_EQ(button.alpha, c.on ? 0.8 : 0.4) << c.x << "," << c.y;
+        EXPECT_DOUBLE_EQ(node.alpha, c.on ? 0.8 : 0.4) << c.x << "," << c.y;
         EXPECT_EQ(button.hovered, c.on);
+        EXPECT_EQ(button.TooltipShown(), c.on);
     }
     v.HideSoundButton();
-    EXPECT_FALSE(v.soundButtonView->visible);
+    EXPECT_FALSE(node.visible);
     v.currentPointer = PointerSample{20, 20, 0, 0};
     EXPECT_FALSE(v.IsPointerOnSoundButton());
+}
+
+// A resize drops the button; its node leaves the list with it, and the next show makes a new one.
+TEST_F(SiteSoundTest, SpeakerButtonMadeAgainTakesTheOldOnesPlace) {
+    PanoramaViewer& v = viewer();
+    const auto& root = *platform::DisplayList::Root();
+    const int before = root.NumChildren();
+    v.PlaySiteSound(SoundUrl());
+    ASSERT_EQ(root.NumChildren(), before + 1);
+    v.soundButton.reset();
+    EXPECT_EQ(root.NumChildren(), before);
+    v.ShowSoundButton();
+    ASSERT_EQ(root.NumChildren(), before + 1);
+    EXPECT_EQ(root.ChildAt(before), v.soundButton->sprite);
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ protected:
         viewer->sessionId = SESSION;
         viewer->startedInMenu = true;
         PanoramaViewer::SiteStreamCalls& calls = PanoramaViewer::visit.calls;
-        calls.decodeTile = [this](int level, int index, const std::string& picture) {
+        calls.decodeTile = [this](int level, int index, const TileBytes& picture) {
             decodes.push_back({level, index});
-            pictures.push_back(picture);
+            pictures.push_back(*picture);
         };
         calls.scheduleTiles = [](const std::shared_ptr<PanoramaViewer::TileList>&) { return false; };
         calls.requestLevelFile = [](int) {};

@@ -125,6 +125,7 @@ protected:
         int level;
         int index;
         std::string picture;
+        TileBytes bytes;  // as handed over, shared with the tile's record
     };
 
     // A fresh visit on a fresh viewer: the table tests start each case here.
@@ -141,8 +142,8 @@ protected:
         viewer.sessionId = SESSION;
         viewer.startedInMenu = true;
         PanoramaViewer::SiteStreamCalls& calls = PanoramaViewer::visit.calls;
-        calls.decodeTile = [this](int level, int index, const std::string& picture) {
-            decodes.push_back({level, index, picture});
+        calls.decodeTile = [this](int level, int index, const TileBytes& picture) {
+            decodes.push_back({level, index, *picture, picture});
         };
         calls.scheduleTiles = [this](const std::shared_ptr<PanoramaViewer::TileList>&) {
             ++schedulePasses;
@@ -222,6 +223,8 @@ TEST_F(SiteStreamTest, AnyChunkingOfTheLevelZeroFileGivesTheSamePictures) {
             EXPECT_EQ(decodes[i].level, 0);
             EXPECT_EQ(decodes[i].index, records[i].first);
             EXPECT_EQ(decodes[i].picture, shared + records[i].second);
+            // The record's own bytes are handed on, not a copy of them.
+            EXPECT_EQ(decodes[i].bytes, Tile(0, records[i].first).imageBytes);
             EXPECT_EQ(Tile(0, records[i].first).localBytes, static_cast<int>(8 + records[i].second.size()));
         }
         EXPECT_EQ(viewer.bytesLocal, static_cast<int>(header));
@@ -588,7 +591,7 @@ TEST_F(SiteStreamTest, RecordsOfALevelFetchedByTilesAreStoredNotDecoded) {
         const PanoramaTile& tile = Tile(3, index);
         EXPECT_TRUE(tile.bytesReceived);
         EXPECT_FALSE(tile.wanted);
-        EXPECT_EQ(tile.imageBytes, site.header.levelHeaders[3] + body);
+        EXPECT_EQ(*tile.imageBytes, site.header.levelHeaders[3] + body);
         EXPECT_EQ(tile.downloadedBytes, static_cast<int>(8 + body.size()));
         EXPECT_FALSE(tile.busy);
     }
@@ -612,7 +615,7 @@ TEST_F(SiteStreamTest, TileFilesAndTheStoredLevelTwoFile) {
     EXPECT_EQ(decodes[0].level, 3);
     EXPECT_EQ(decodes[0].index, 0);
     EXPECT_EQ(decodes[0].picture, site.header.levelHeaders[3] + body);
-    EXPECT_EQ(Tile(3, 0).imageBytes, decodes[0].picture);
+    EXPECT_EQ(Tile(3, 0).imageBytes, decodes[0].bytes);
     EXPECT_EQ(Tile(3, 0).localBytes, static_cast<int>(body.size()));
     EXPECT_EQ(viewer.requestsInFlight, 1);
 

@@ -85,6 +85,18 @@ protected:
         viewer().levelStats.at(level).tilesDone = static_cast<int>(viewer().levels.at(level)->size());
     }
 
+    // A kept log line that holds the text.
+    static bool Logged(const std::string& text) {
+        for (const std::string& line : platform::LogEntries()) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    // Bytes as the parser hands them on: shared.
+    static TileBytes Shared(std::string bytes) {
+        return std::make_shared<const std::string>(std::move(bytes));
+    }
     static std::string Jpeg(int width, int height, uint32_t colour = 0xFF3366CC) {
         platform::Bitmap bitmap(width, height);
         bitmap.Fill(colour);

@@ -2,13 +2,18 @@
 // opened by the direct start with the "<SERVER>" form of its folder URL, drawn by the display without a GPU.
 // Fail-over to the host that answers, tile files of the level fetched one by one asked for nearest to the
 // view first and only once the view has been still, the files kept in storage and read from there next time,
-// a missing site's dialog, and a site opened while another one still loads.
+// a missing site's dialog, a site opened while another one still loads, level-0 files cut short, from storage
+// or by a server that closes the connection, shown on the recording GPU, the share of decoded pictures a
+// turn composes, and the group's sound played from its stored copy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <numbers>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -16,12 +21,16 @@
 #include "app/AppTestFixture.h"
 #include "fixture/DemoContent.h"
 #include "fixture/SitePacker.h"
+#include "platform/gpu_recording.h"
+#include "platform/log.h"
 #include "platform/sound.h"
+#include "render/GpuSprite.h"
 #include "render/PanoramaTile.h"
 #include "streaming/SiteFormat.h"
 #include "support/NetworkPump.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedServer.h"
+#include "ui/Localizer.h"
 
 namespace {
 
@@ -58,11 +67,19 @@ protected:
     }
 
     // The mono demo site below the content folder of a server tree.
-    void PackMono() {
-        const PackResult packed = SitePacker::Pack(DemoContent::Sites().front());
-        ASSERT_TRUE(packed.site) << packed.error;
-        site = *packed.site;
-        ASSERT_FALSE(SitePacker::Write(site, dir / "tree" / "plume-mobile"));
+    void PackMono() { PackDemo(0, dir / "tree" / "plume-mobile"); }
+
+    // A demo site of the fixture's list, written below the folder.
+    void PackDemo(size_t index, const stdfs::path& folder) {
+        // Packed once per run: the cases of a table share it.
+        static std::map<size_t, PackedSite> packedSites;
+        if (!packedSites.contains(index)) {
+            const PackResult packed = SitePacker::Pack(DemoContent::Sites().at(index));
+            ASSERT_TRUE(packed.site) << packed.error;
+            packedSites[index] = *packed.site;
+        }
+        site = packedSites[index];
+        ASSERT_FALSE(SitePacker::Write(site, folder));
     }
 
     ScriptedServer& AddServer() {
@@ -70,13 +87,57 @@ protected:
         return *servers.back();
     }
 
-    void StartSite(const std::vector<std::string>& hosts, const std::string& folder = MONO) {
+    void StartSite(const std::vector<std::string>& hosts, const std::string& folder = MONO,
+                   bool keepLog = false) {
         ContentDownload::SetContentHosts(hosts);
+        StartFolder("http://<SERVER>/plume-mobile/" + folder + "/", keepLog);
+    }
+
+    // With keepLog, the debug overlay's page parameter, which keeps the last log lines.
+    void StartFolder(const std::string& url, bool keepLog = false) {
         StartParams params;
         params.width = 1280;
         params.height = 720;
-        params.pageParams = {"dir=http://<SERVER>/plume-mobile/" + folder + "/"};
+        params.pageParams = {"dir=" + url};
+        if (keepLog) params.pageParams.push_back("deb");
         Start(params);
+    }
+
+    // A kept log line that holds the text.
+    static bool Logged(const std::string& text) {
+        const auto lines = platform::LogEntries();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+
+    static std::string LogText() {
+        std::string text;
+        for (const std::string& line : platform::LogEntries()) text += "\n" + line;
+        return text;
+    }
+
+    // Where a site's 1000.dat comes from in the cut-file cases.
+    enum class Source { Storage, Server };
+
+    // Opens the packed site with its 1000.dat cut after `cut` bytes, on the recording GPU: a stored file of
+    // that size, or a server that announces the whole file and closes after `cut` bytes. Returns the file's
+    // URL as the visit names it.
+    std::string OpenCut(Source source, size_t cut) {
+        const std::string& file = site.files.at("1000.dat");
+        platform::InstallGpuStage(std::make_unique<platform::RecordingGpuStage>());
+        if (source == Source::Storage) {
+            const stdfs::path folder = dir / "app" / "data" / "demo";
+            EXPECT_FALSE(SitePacker::Write(site, folder));
+            EXPECT_TRUE(platform::fs::WriteFile(folder / site.folder / "1000.dat", file.substr(0, cut)).Ok());
+            StartFolder("demo/" + site.folder + "/", true);
+        } else {
+            ScriptedServer& server = AddServer();
+            EXPECT_FALSE(SitePacker::Write(site, dir / "tree" / "plume-mobile"));
+            server.Tree("/plume-mobile/", dir / "tree" / "plume-mobile");
+            server.CutOff("/plume-mobile/" + site.folder + "/1000.dat", file, cut);
+            StartSite({server.Host()}, site.folder, true);
+        }
+        return Viewer().siteUrl.value_or("") + "1000.dat";
     }
 
     // Steps frames until done holds (at most frames steps).
@@ -223,6 +284,67 @@ TEST_F(SiteVisitHttpTest, MissingSiteGivesTheFileNotFoundDialogAndStoresNothing)
     EXPECT_EQ(Viewer().siteStreamState, DownloadState::ERROR_READ);
     EXPECT_FALSE(Viewer().siteUrl);
     EXPECT_TRUE(StoredFiles().empty());
+    // No red banner while the dialog is open.
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(Step());
+        const auto& drawn = Viewer().drawnIndicatorState;
+        EXPECT_TRUE(!PanoramaViewer::visit.loadIndicator || !drawn || drawn->indicatorColor == 0) << i;
+    }
+}
+
+TEST_F(SiteVisitHttpTest, DripFedHeaderConnectsThenDownloadsWithAGrowingBar) {
+    PackMono();
+    ScriptedServer& server = AddServer();
+    server.Tree("/plume-mobile/", dir / "tree" / "plume-mobile");
+    const std::string& header = site.files.at("1000.dat");
+    server.Serve("/plume-mobile/360_DEMO_MONO/1000.dat", header, header.size() / 10 + 1, 40);
+    StartSite({server.Host()});
+    Localizer::state.language = Localizer::LANGUAGE_ENGLISH;
+    std::vector<std::string> texts;
+    std::vector<double> progress;  // the bar's width
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            if (PanoramaViewer::visit.loadIndicator) {
+                const std::string& text = Viewer().loadIndicatorText;
+                if (texts.empty() || texts.back() != text) texts.push_back(text);
+                if (text == "Downloading..." && Viewer().loadIndicatorBar)
+                    progress.push_back(Viewer().loadIndicatorBar->scaleX);
+            }
+            return LevelShown(0) && LevelShown(2) && !PanoramaViewer::visit.loadIndicator;
+        },
+        1200));
+    ASSERT_GE(texts.size(), 2U);
+    EXPECT_EQ(texts[0], "Connecting...");
+    EXPECT_EQ(texts[1], "Downloading...");
+    ASSERT_FALSE(progress.empty());
+    // Before the first tile's bytes the bar shows the wait estimate; from the first tiles on it only grows.
+    progress.erase(progress.begin(), std::min_element(progress.begin(), progress.end()));
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << ::testing::PrintToString(progress);
+    EXPECT_LT(progress.front(), progress.back());
+}
+
+TEST_F(SiteVisitHttpTest, LevelFileCutOffEverywhereIsADownloadErrorToDelete) {
+    PackMono();
+    ScriptedServer& a = AddServer();
+    ScriptedServer& b = AddServer();
+    const std::string& level = site.files.at("3000.dat");
+    for (ScriptedServer* server : {&a, &b}) {
+        server->Tree("/plume-mobile/", dir / "tree" / "plume-mobile");
+        server->CutOff("/plume-mobile/360_DEMO_MONO/3000.dat", level, level.size() / 2);
+    }
+    StartSite({a.Host(), b.Host()});
+    Localizer::state.language = Localizer::LANGUAGE_ENGLISH;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            return PanoramaViewer::visit.loadIndicator && Viewer().loadIndicatorText == "Download error!";
+        },
+        1200));
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(Viewer().drawnIndicatorState->indicatorColor, 0xFF0000);
+    EXPECT_TRUE(Viewer().deleteOnBack);
+    EXPECT_GE(a.CountFor("/plume-mobile/360_DEMO_MONO/3000.dat") +
+                  b.CountFor("/plume-mobile/360_DEMO_MONO/3000.dat"),
+              2);
 }
 
 TEST_F(SiteVisitHttpTest, UnreachableSiteSaysTheServerIsNotResponding) {
@@ -269,6 +391,181 @@ TEST_F(SiteVisitHttpTest, SiteOpenedWhileAnotherLoadsShowsNothingOfTheFirst) {
         EXPECT_EQ(child->bitmap->Width(), 16) << i;  // the mono site's tiles are 64 pixels wide
     }
     EXPECT_TRUE(v.tileDecoders.empty());
+}
+
+// A level-0 file cut inside its tile records shows the tiles that arrived and the error placeholder over the
+// rest, says what is missing, and the view climbs to a level that covers the failed tiles: on a site of four
+// levels and on one of three, from storage and from a server that closes the connection at that byte.
+TEST_F(SiteVisitHttpTest, ALevelZeroFileCutInItsRecordsShowsWhatArrivedAndClimbsOverTheRest) {
+    enum class Cut { InsideTheFirstRecord, HalfWay, OneByteShort };
+    struct Case {
+        std::string name;
+        size_t demo;  // index in the demo list: the mono site (4 levels), group site A (3 levels)
+        Cut cut;
+        Source source;
+    };
+    std::vector<Case> cases;
+    for (const auto& [demo, levels] : {std::pair<size_t, std::string>{0, "4 levels"}, {2, "3 levels"}}) {
+        for (const auto& [cut, where] : {std::pair<Cut, std::string>{Cut::InsideTheFirstRecord, "first record"},
+                                         {Cut::HalfWay, "half-way"},
+                                         {Cut::OneByteShort, "one byte short"}}) {
+            cases.push_back({levels + ", " + where + ", storage", demo, cut, Source::Storage});
+            cases.push_back({levels + ", " + where + ", server", demo, cut, Source::Server});
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        PackDemo(c.demo, dir / "pack");
+        const std::string& file = site.files.at("1000.dat");
+        const size_t header = file.size() - site.level0Records.size();
+        // The records' ends, in file order: a tile arrived when its record ends within the cut.
+        std::vector<std::pair<int, size_t>> records;
+        for (size_t at = header; at < file.size();) {
+            int32_t index = 0, size = 0;
+            std::memcpy(&index, file.data() + at, 4);
+            std::memcpy(&size, file.data() + at + 4, 4);
+            at += SiteFormat::TILE_RECORD_HEAD + static_cast<size_t>(size);
+            records.emplace_back(index, at);
+        }
+        const size_t firstEnd = records.front().second;
+        const size_t cut = c.cut == Cut::InsideTheFirstRecord ? header + (firstEnd - header) / 2
+                           : c.cut == Cut::HalfWay            ? header + (file.size() - header) / 2
+                                                              : file.size() - 1;
+        std::vector<bool> arrived(records.size(), false);
+        int delivered = 0;
+        for (const auto& [index, end] : records) {
+            if (end > cut) continue;
+            arrived.at(static_cast<size_t>(index)) = true;
+            ++delivered;
+        }
+        const std::string url = OpenCut(c.source, cut);
+        const int tiles = static_cast<int>(records.size());
+        const std::string line = "; " + std::to_string(cut) + " bytes read, " +
+                                 std::to_string(tiles - delivered) + " of " + std::to_string(tiles) +
+                                 " tiles missing";
+        ASSERT_TRUE(StepUntil([&] { return Logged(line); }, 300)) << line << LogText();
+        EXPECT_TRUE(Logged(url + ": "));
+        EXPECT_EQ(Viewer().siteStreamState, DownloadState::ERROR_READ);
+        EXPECT_FALSE(Shell().activeDialog);
+
+        auto& v = Viewer();
+        const auto& levelZero = *v.levels.at(0);
+        ASSERT_TRUE(StepUntil([&] {
+            return std::all_of(levelZero.begin(), levelZero.end(),
+                               [](const auto& t) { return t->shown || t->requestFailed; });
+        }));
+        for (int index = 0; index < tiles; ++index) {
+            SCOPED_TRACE(index);
+            const bool came = arrived[static_cast<size_t>(index)];
+            EXPECT_EQ(levelZero[static_cast<size_t>(index)]->shown, came);
+            EXPECT_EQ(levelZero[static_cast<size_t>(index)]->requestFailed, !came);
+            // The error placeholder covers a failed tile, whatever level is drawn.
+            const GpuTile* gpu = GpuRenderer::TileAt(0, GpuRenderer::TileSlot(index));
+            ASSERT_NE(gpu, nullptr);
+            EXPECT_EQ(gpu->downloadState < 0, !came);
+        }
+        // The levels above are whole: the view climbs and draws one of them whole over the failed tiles.
+        ASSERT_TRUE(StepUntil([&] { return v.shownLevel > 0 && LevelShown(v.shownLevel); }));
+        ASSERT_TRUE(StepUntil([&] { return GpuRenderer::drawLevel == v.shownLevel; }, 120));
+        // The stored file is left as it was.
+        if (c.source == Source::Storage) {
+            EXPECT_EQ(stdfs::file_size(dir / "app" / "data" / "demo" / site.folder / "1000.dat"), cut);
+        }
+    }
+}
+
+// A level-0 file without a whole site header, cut inside it or empty: the log says what is missing and
+// nothing climbs; from storage that is ERROR_READ, from a server that delivered nothing ERROR_SERVER with the
+// "not responding" dialog. A cut among the shared picture headers leaves a table whose tiles all failed.
+TEST_F(SiteVisitHttpTest, ALevelZeroFileWithoutItsWholeHeaderLogsItAndDoesNotClimb) {
+    enum class Cut { Empty, InsideTheSiteHeader, InsideThePictureHeaders };
+    struct Case {
+        const char* name;
+        Cut cut;
+        Source source;
+        const char* logged;
+        bool table;
+        std::string_view state;
+        bool dialog;
+    };
+    const char* noHeader = ": the site header is missing";
+    const char* noPictureHeader = ": the file ends before the shared header of level ";
+    const Case cases[] = {
+        {"empty, storage", Cut::Empty, Source::Storage, noHeader, false, DownloadState::ERROR_READ, false},
+        {"empty, server", Cut::Empty, Source::Server, noHeader, false, DownloadState::ERROR_SERVER, true},
+        {"site header, storage", Cut::InsideTheSiteHeader, Source::Storage, noHeader, false,
+         DownloadState::ERROR_READ, false},
+        // Bytes that never formed a header stay in the buffer: a failed file, not a silent server.
+        {"site header, server", Cut::InsideTheSiteHeader, Source::Server, noHeader, false,
+         DownloadState::ERROR_READ, false},
+        {"picture headers, storage", Cut::InsideThePictureHeaders, Source::Storage, noPictureHeader, true,
+         DownloadState::ERROR_READ, false},
+        {"picture headers, server", Cut::InsideThePictureHeaders, Source::Server, noHeader, false,
+         DownloadState::ERROR_READ, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        PackDemo(0, dir / "pack");
+        const size_t header = site.files.at("1000.dat").size() - site.level0Records.size();
+        const size_t cut = c.cut == Cut::Empty ? 0 : c.cut == Cut::InsideTheSiteHeader ? 16 : header - 1;
+        const std::string url = OpenCut(c.source, cut);
+        ASSERT_TRUE(StepUntil([&] { return Logged(url + c.logged); }, 300)) << LogText();
+        EXPECT_TRUE(Logged(std::to_string(cut) + " bytes read"));
+        EXPECT_EQ(Viewer().siteStreamState, c.state);
+        EXPECT_EQ(Shell().activeDialog != nullptr, c.dialog);
+        if (c.dialog) {
+            EXPECT_EQ(Shell().activeDialog->message, Localizer::Translate(CONFIRM_NOT_RESPONDING));
+        }
+        for (int i = 0; i < 60; ++i) ASSERT_TRUE(Step());
+        auto& v = Viewer();
+        const bool table = !v.levels.empty() && !v.levels[0]->empty();
+        EXPECT_EQ(table, c.table);
+        if (table) {
+            EXPECT_TRUE(std::all_of(v.levels[0]->begin(), v.levels[0]->end(),
+                                    [](const auto& t) { return t->requestFailed; }));
+        }
+        EXPECT_EQ(v.shownLevel, 0);
+        EXPECT_EQ(v.currentLevel, 0);
+        if (c.source == Source::Storage) {
+            EXPECT_EQ(stdfs::file_size(dir / "app" / "data" / "demo" / site.folder / "1000.dat"), cut);
+        }
+    }
+}
+
+// Streaming in the deterministic headless mode, a turn composes at most its share of decoded pictures (a
+// 2048 x 2048 atlas' worth of pixels, and the one that crosses it), however many arrive together: the level-2
+// file's 210 pictures of 256 x 256 pixels reach the atlases over several frames.
+TEST_F(SiteVisitHttpTest, ATurnComposesAtMostItsShareOfDecodedPictures) {
+    PackDemo(0, dir / "pack");
+    platform::ImageDecoder::SetMode(platform::DecodeMode::DETERMINISTIC);
+    (void)OpenCut(Source::Storage, site.files.at("1000.dat").size());
+    auto& v = Viewer();
+    std::set<std::pair<int, int>> composed;
+    int64_t most = 0, largest = 0;
+    int framesComposingLevelTwo = 0;
+    ASSERT_TRUE(StepUntil([&] {
+        int64_t pixels = 0;
+        bool levelTwo = false;
+        for (int level = 0; level < GpuRenderer::tileLevelCount; ++level) {
+            for (int slot = 0; slot < GpuRenderer::TilesPerLevel(); ++slot) {
+                const GpuTile* tile = GpuRenderer::TileAt(level, slot);
+                if (tile == nullptr || !tile->composed || !composed.insert({level, slot}).second) continue;
+                const int64_t cell = static_cast<int64_t>(tile->width) * tile->width;
+                pixels += cell;
+                largest = std::max(largest, cell);
+                levelTwo = levelTwo || level == 2;
+            }
+        }
+        most = std::max(most, pixels);
+        if (levelTwo) ++framesComposingLevelTwo;
+        return v.shownLevel == 2 && GpuRenderer::drawLevel == 2 && GpuRenderer::missingTiles == 0;
+    }));
+    EXPECT_LE(most, 2048 * 2048 + largest);
+    EXPECT_GE(framesComposingLevelTwo, 4);
 }
 
 // The group's sound over HTTP: fetched into storage with its bytes counted, and played only from the stored

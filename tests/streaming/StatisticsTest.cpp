@@ -15,12 +15,6 @@
 
 namespace {
 
-bool Logged(std::string_view start) {
-    const auto lines = platform::LogEntries();
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.starts_with(start); });
-}
-
 class StatisticsTest : public SiteVisitTest {
 protected:
     void SetUp() override {

@@ -40,13 +40,13 @@ TEST_F(TileDecodingTest, DecodedTileIsShownAndABadOneFailsWithItsPlaceholder) {
         SetUp();
         platform::ClearLog();
         viewer().tilesWanted = 5;
-        viewer().DecodeTile(0, 3, c.picture);
+        viewer().DecodeTile(0, 3, Shared(c.picture));
         PanoramaTile& tile = Tile(0, 3);
         EXPECT_TRUE(tile.busy);
         EXPECT_TRUE(tile.decodePending);
         EXPECT_TRUE(tile.bytesReceived);
         EXPECT_FALSE(tile.wanted);
-        EXPECT_EQ(tile.imageBytes, c.picture);
+        EXPECT_EQ(*tile.imageBytes, c.picture);
 
         // Decoded, but nothing arrives before the frame loop polls.
         while (platform::ImageDecoder::CompleteNext()) {
@@ -69,16 +69,16 @@ TEST_F(TileDecodingTest, DecodedTileIsShownAndABadOneFailsWithItsPlaceholder) {
 
 TEST_F(TileDecodingTest, StereoTilesAreTwiceAsWideAsHigh) {
     PanoramaViewer::visit.stereoPanorama = true;
-    viewer().DecodeTile(0, 1, Jpeg(64, 32));
-    viewer().DecodeTile(0, 2, Jpeg(32, 32));
+    viewer().DecodeTile(0, 1, Shared(Jpeg(64, 32)));
+    viewer().DecodeTile(0, 2, Shared(Jpeg(32, 32)));
     CompleteDecodes();
     EXPECT_TRUE(Tile(0, 1).shown);
     EXPECT_TRUE(Tile(0, 2).requestFailed);
 }
 
 TEST_F(TileDecodingTest, ResultsOfAnEndedVisitAreDropped) {
-    viewer().DecodeTile(0, 1, Jpeg(32, 32));
-    viewer().DecodeTile(0, 2, "broken");
+    viewer().DecodeTile(0, 1, Shared(Jpeg(32, 32)));
+    viewer().DecodeTile(0, 2, Shared("broken"));
     // A new visit: the decodes are skipped before they run, and what comes back changes nothing.
     ++viewer().sessionId;
     platform::ImageDecoder::SetGeneration(viewer().sessionId);
@@ -88,7 +88,7 @@ TEST_F(TileDecodingTest, ResultsOfAnEndedVisitAreDropped) {
     EXPECT_TRUE(viewer().tileDecoders.empty());
 
     // A decode that ran before the visit ended is dropped when it reports.
-    viewer().DecodeTile(0, 4, Jpeg(32, 32));
+    viewer().DecodeTile(0, 4, Shared(Jpeg(32, 32)));
     while (platform::ImageDecoder::CompleteNext()) {
     }
     ++viewer().sessionId;
@@ -97,7 +97,7 @@ TEST_F(TileDecodingTest, ResultsOfAnEndedVisitAreDropped) {
 }
 
 TEST_F(TileDecodingTest, DecodesAreDroppedWhileTheMenuIsShown) {
-    viewer().DecodeTile(0, 1, Jpeg(32, 32));
+    viewer().DecodeTile(0, 1, Shared(Jpeg(32, 32)));
     PanoramaViewer::shell.inMenu = true;
     CompleteDecodes();
     EXPECT_FALSE(Tile(0, 1).shown);
@@ -105,15 +105,15 @@ TEST_F(TileDecodingTest, DecodesAreDroppedWhileTheMenuIsShown) {
 
 TEST_F(TileDecodingTest, LogoAndBadgeAreJoinedOnceBothPicturesAreIn) {
     FrameClock::state.now = 4000;
-    viewer().DecodeTile(0, SiteFormat::LOGO_COLOR_PICTURE, Jpeg(40, 20));
+    viewer().DecodeTile(0, SiteFormat::LOGO_COLOR_PICTURE, Shared(Jpeg(40, 20)));
     CompleteDecodes();
     EXPECT_TRUE(viewer().logoColor);
     EXPECT_EQ(viewer().logoShowTime, 0);
-    viewer().DecodeTile(0, SiteFormat::LOGO_ALPHA_PICTURE, Jpeg(40, 20, 0xFF00FF00));
+    viewer().DecodeTile(0, SiteFormat::LOGO_ALPHA_PICTURE, Shared(Jpeg(40, 20, 0xFF00FF00)));
     CompleteDecodes();
     EXPECT_EQ(viewer().logoShowTime, 4500);
 
-    viewer().DecodeTile(0, SiteFormat::BADGE_ALPHA_PICTURE, Jpeg(16, 16));
+    viewer().DecodeTile(0, SiteFormat::BADGE_ALPHA_PICTURE, Shared(Jpeg(16, 16)));
     CompleteDecodes();
     EXPECT_TRUE(viewer().stereoBadgeAlpha);
     EXPECT_FALSE(viewer().stereoBadgeColor);
@@ -121,7 +121,7 @@ TEST_F(TileDecodingTest, LogoAndBadgeAreJoinedOnceBothPicturesAreIn) {
     for (const auto& tile : *viewer().levels[0]) EXPECT_FALSE(tile->busy);
 
     // A broken item picture is simply not there.
-    viewer().DecodeTile(0, SiteFormat::BADGE_COLOR_PICTURE, "broken");
+    viewer().DecodeTile(0, SiteFormat::BADGE_COLOR_PICTURE, Shared("broken"));
     CompleteDecodes();
     EXPECT_FALSE(viewer().stereoBadgeColor);
     EXPECT_EQ(viewer().tilesWanted, 0);

@@ -379,7 +379,7 @@ TEST_F(LensModelTest, WorkedLayoutOfOnePreset) {
         EXPECT_NEAR(v.actual, v.expected, 1e-6 * std::max(1.0, std::fabs(v.expected))) << v.name;
     }
     EXPECT_EQ(VC::vrMenuTileSize, 939);
-    EXPECT_EQ(VC::vrMenuTileSizeWide, 1032);
+    EXPECT_EQ(VC::vrMenuTileSizeWide, 939);
     EXPECT_EQ(VC::vrMenuSizeLarge, 1215);
     EXPECT_EQ(VC::vrMenuSizeSmall, 765);
     EXPECT_FALSE(VC::HasLensRadius()) << "the preset's lens radius is beyond the texture's corner here";
