@@ -63,6 +63,8 @@ bool IsMailAddress(std::string_view address) {
     return at != std::string_view::npos && at > 0 && at + 1 < address.size() &&
            address.find('@', at + 1) == std::string_view::npos &&
            address.find_first_of("?&%#/\\:;,<>\"") == std::string_view::npos && HasNoBlankOrControl(address);
+}
+
 // The port of HOST[:PORT] ("[ADDRESS]:PORT" for IPv6), when one is given.
 std::optional<std::string_view> PortOf(std::string_view host) {
     const size_t bracket = host.rfind(']');
