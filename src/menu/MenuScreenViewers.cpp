@@ -4,6 +4,8 @@
 
 void MenuScreen::SelectViewer(std::string_view) {}
 
+void MenuScreen::FinishViewerChoice(bool) {}
+
 void MenuScreen::StartViewerScan() {}
 
 void MenuScreen::RunViewerListCommand(int) {}
