@@ -4,7 +4,7 @@
 
 void MenuScreen::SelectViewer(std::string_view) {}
 
-void MenuScreen::FinishViewerChoice(bool) {}
+void MenuScreen::FinishViewerChoice(bool, bool) {}
 
 void MenuScreen::StartViewerScan() {}
 

@@ -424,6 +424,10 @@ void SettingsScreen::ScrollSettingsItems() {
 void SettingsScreen::RefreshItemStates(bool markChanged) {
     if (markChanged) state.changed = true;
     for (const View& button : state.settingsButtons) button->alpha = button == state.highlightedItem ? 1 : 0.5;
+    const int language = Localizer::state.language;
+    if (language >= 0 && language <= LANG_AR - LANG_TR && IsSettingsPageShown() && !state.viewerPage) {
+        if (const View& button = state.buttons[LANG_TR + language]) button->alpha = 1;
+    }
     for (const Button first : VALUE_ROWS) {
         const Button inForce = ValueInForce(first);
         if (inForce != BUTTON_COUNT && state.buttons[inForce] && IsSettingsPageShown()) {

@@ -75,9 +75,6 @@ public:
     static State state;
     static void Reset() { state.Reset(); }
 
-    // The progress dialog of the relocation task.
-    static constexpr std::string_view RELOCATION_PROGRESS = "RELOCATION_PROGRESS";
-
     explicit SettingsScreen(MenuScreen* menu);
     ~SettingsScreen();
     SettingsScreen(const SettingsScreen&) = delete;
@@ -127,8 +124,8 @@ public:
 
     // The VR switch: false when a sensor hint was shown instead of entering VR.
     static bool SetVrMode(bool on);
-    // True when no hint is needed; otherwise shows one and answers false.
-    static bool ShowSensorHint(bool enterVr = false, std::optional<std::string> parameterKey = std::nullopt);
+    // True when no hint is needed; otherwise shows one and answers false. An empty key names no parameter.
+    static bool ShowSensorHint(bool enterVr = false, std::string_view parameterKey = {});
 
     // One step of the relocation and rescan task; true when the screen must be drawn again.
     static bool Update();

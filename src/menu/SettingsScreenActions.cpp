@@ -191,7 +191,7 @@ bool SettingsScreen::ActivateItem() {
             (void)Switch(MenuScreen::showTwin, false);
             break;
         case VR_SHOW:
-            (void)ShowSensorHint(false, std::nullopt);
+            (void)ShowSensorHint(false);
             break;
         case TURN_HEAD:
             (void)Switch(head.useCompass, false);

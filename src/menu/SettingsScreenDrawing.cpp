@@ -9,6 +9,7 @@
 #include "platform/graphics2d.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
+#include "ui/IconPainter.h"
 #include "ui/Localizer.h"
 #include "ui/TextRenderer.h"
 
@@ -21,10 +22,6 @@ constexpr uint32_t DARK = 0x404040;
 int Side(double length) {
     return std::max(1, static_cast<int>(std::ceil(length)));
 }
-
-// The white icon over the button's black circle; the vector icons come with the icon painter, until then the
-// circle stays empty.
-void DrawButtonIcon(platform::Canvas&, std::string_view, double, double) {}
 
 SettingsScreen::View Show(platform::Bitmap& bitmap) {
     return GpuRenderer::AddSceneView(&bitmap);
@@ -49,8 +46,12 @@ SettingsScreen::View SettingsScreen::MakeButton(const std::string& text, double 
             canvas.NewPath();
             canvas.Circle(bitmapW - height + height / 16 + d / 2, height / 16 + d / 2, d / 2);
             canvas.Fill(BLACK);
-            DrawButtonIcon(canvas, icon, bitmapW, height);
         }
+    }
+    if (withIcon) {
+        const double at = bitmapW - height + height * 0.06;
+        platform::DrawShape(bitmap, IconPainter::DrawIcon(icon, 0, height * 0.9, BLACK, at, height * 0.06,
+                                                          height / 8, WHITE));
     }
     DrawTextArgs args;
     args.target = &bitmap;

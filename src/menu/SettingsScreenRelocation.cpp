@@ -104,10 +104,10 @@ bool SettingsScreen::Update() {
     if (!state.relocationPending && !state.rescanPending) return changed;
     const std::string message = Localizer::Translate(state.rescanPending ? CHECKING : MOVING);
     auto& slot = state.activeDialog;
-    if (!slot || slot->purpose != RELOCATION_PROGRESS) {
+    if (!slot || slot->purpose != MessageDialog::RELOCATION_PROGRESS) {
         if (slot) slot->Dispose();
         slot = std::make_unique<MessageDialog>(1, "", true, 2);
-        slot->purpose = std::string(RELOCATION_PROGRESS);
+        slot->purpose = std::string(MessageDialog::RELOCATION_PROGRESS);
         slot->textAlign = "center";
         slot->SetMessage(message + "...");
         state.relocationFailed = false;

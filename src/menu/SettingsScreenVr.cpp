@@ -122,7 +122,7 @@ bool SettingsScreen::SetVrMode(bool on) {
     auto& shell = PanoramaViewer::shell;
     if (on && (!MenuScreen::showTwin || ViewerConfig::noViewerChosen) &&
         ViewerConfig::currentViewer != ViewerConfig::VIEWER_DAYDREAM_MODE) {
-        (void)ShowSensorHint(true, std::nullopt);
+        (void)ShowSensorHint(true);
         return false;
     }
     // Only the GPU draws the eyes; VR state set under the flat display would show nothing of it.
@@ -155,10 +155,10 @@ bool SettingsScreen::SetVrMode(bool on) {
     return true;
 }
 
-bool SettingsScreen::ShowSensorHint(bool enterVr, std::optional<std::string> parameterKey) {
+bool SettingsScreen::ShowSensorHint(bool enterVr, std::string_view parameterKey) {
     if (MenuScreen::showTwin && !ViewerConfig::noViewerChosen) return true;
-    if (parameterKey) {
-        state.hintForParameter = std::move(parameterKey);
+    if (!parameterKey.empty()) {
+        state.hintForParameter = std::string(parameterKey);
     } else if (enterVr) {
         state.hintForVrEntry = true;
     } else {

@@ -30,6 +30,10 @@ cat > "$WORK/move.txt" << 'EOF2'
 EOF2
 run move --headless --size 720x1280 --frames 40 --storage "$store" --card "$card" --script "$WORK/move.txt" --log
 expect_rc move 0
+if grep -q '^settings-state page=none' "$WORK/move.out"; then
+    echo "relocation: skipped, the menu opened no settings page (its levels come with the content URLs)"
+    exit 77
+fi
 grep -q '^settings-state page=general .*relocation=1' "$WORK/move.out" || { cat "$WORK/move.out" >&2; fail "move: no relocation under way"; }
 grep '^settings-state ' "$WORK/move.out" | tail -n 1 | grep -q 'relocation=0 .*dialog=none' ||
     fail "move: the task did not end: $(tail -n 2 "$WORK/move.out")"

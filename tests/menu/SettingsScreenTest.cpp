@@ -43,12 +43,22 @@ protected:
     // The menu at that size with the general page built at list offset 0.
     void ShowPage(int width = 720, int height = 1280) {
         StartMenu(width, height);
+        Catalogue::ReadSettingsFile();
         MenuScreen::windowX = 0;
         MenuScreen::windowY = 0;
         MenuScreen::windowWidth = width;
         MenuScreen::windowHeight = height;
         MenuScreen::listY = 0;
         S::BuildSettingsPage();
+    }
+
+    // The storage under the work folder and a memory card beside it.
+    void UseCard() {
+        platform::fs::RootOptions roots;
+        roots.dataDir = std::string(TESSARIC_TESTS_DIR) + "/menu/fixture";
+        roots.storageDir = (work / "storage").string();
+        roots.cardDir = (work / "card").string();
+        ASSERT_FALSE(platform::fs::ConfigureRoots(roots).has_value());
     }
 
     static std::vector<std::string> Rows() {
@@ -115,13 +125,7 @@ TEST_F(SettingsScreenTest, TheRowsFollowTheDeviceAndTheSettings) {
     };
     for (const Case& c : cases) {
         FreshRun();
-        if (c.card) {
-            platform::fs::RootOptions roots;
-            roots.dataDir = std::string(TESSARIC_TESTS_DIR) + "/menu/fixture";
-            roots.storageDir = (work / "storage").string();
-            roots.cardDir = (work / "card").string();
-            ASSERT_FALSE(platform::fs::ConfigureRoots(roots).has_value());
-        }
+        if (c.card) UseCard();
         platform::SystemInfo::Override(std::nullopt, std::string(c.os), std::nullopt);
         ShowPage(c.width, c.height);
         MenuScreen::showTwin = c.showTwin;
@@ -213,6 +217,8 @@ TEST_F(SettingsScreenTest, TheValuesInForceAreAtFullStrength) {
 }
 
 TEST_F(SettingsScreenTest, EachButtonCarriesOutItsRow) {
+    UseCard();
+    PanoramaViewer::shell.showDebugOverlay = true;  // the Left/Right Turn row too
     ShowPage();
     auto& shell = PanoramaViewer::shell;
     struct Case {
@@ -248,7 +254,9 @@ TEST_F(SettingsScreenTest, EachButtonCarriesOutItsRow) {
     S::state.changed = false;
     EXPECT_TRUE(Press(S::LANG_EN));
     EXPECT_FALSE(S::state.changed);
-    // Compass: on at once, with the warning; its Cancel switches it off again and writes the file.
+    // Compass: on at once, with the warning; its Cancel switches it off again and writes the file. (The
+    // relocation and rescan asked above would take the answer as their Cancel.)
+    S::state.relocationPending = S::state.rescanPending = false;
     EXPECT_TRUE(Press(S::TURN_COMPASS));
     EXPECT_TRUE(HeadTracker::state.useCompass);
     ASSERT_TRUE(S::state.activeDialog);
@@ -302,6 +310,7 @@ TEST_F(SettingsScreenTest, ReleasesActivateOnlyThePressedButtonAndQuickTapsCount
 
 TEST_F(SettingsScreenTest, DialogAnswersAreCarriedOutInTheirOrder) {
     StartMenu(720, 1280);
+    Catalogue::ReadSettingsFile();
     const auto dialog = [](std::optional<std::string> purpose, std::optional<std::string_view> result) {
         S::state.activeDialog = std::make_unique<MessageDialog>(1, "q", false, 1, std::string("OK"));
         S::state.activeDialog->purpose = std::move(purpose);
@@ -318,7 +327,7 @@ TEST_F(SettingsScreenTest, DialogAnswersAreCarriedOutInTheirOrder) {
     // The progress dialog's Cancel ends the task and writes the file.
     S::state.relocationPending = true;
     S::state.pendingMoves = StorageMoves{};
-    dialog(std::string(S::RELOCATION_PROGRESS), MessageDialog::CANCEL);
+    dialog(std::string(MessageDialog::RELOCATION_PROGRESS), MessageDialog::CANCEL);
     EXPECT_TRUE(S::OnDialogClosed());
     EXPECT_FALSE(S::state.relocationPending || S::state.pendingMoves || S::state.activeDialog);
     EXPECT_TRUE(stdfs::exists(SettingsPath()));
@@ -352,7 +361,7 @@ TEST_F(SettingsScreenTest, TheVrSwitchShowsAHintFirstAndSetsBothDirections) {
     S::Reset();
     MenuScreen::showTwin = false;
     HeadTracker::state.hasGyroscope = true;
-    EXPECT_FALSE(S::ShowSensorHint(false, std::nullopt));
+    EXPECT_FALSE(S::ShowSensorHint(false));
     ASSERT_TRUE(S::state.activeDialog);
     EXPECT_EQ(S::state.activeDialog->okColor, 0x707070u);
     EXPECT_FALSE(S::state.activeDialog->cancelLabel);
@@ -396,11 +405,7 @@ TEST_F(SettingsScreenTest, TheVrSwitchShowsAHintFirstAndSetsBothDirections) {
 }
 
 TEST_F(SettingsScreenTest, TheTaskShowsItsDialogRescansMovesAndEnds) {
-    platform::fs::RootOptions roots;
-    roots.dataDir = std::string(TESSARIC_TESTS_DIR) + "/menu/fixture";
-    roots.storageDir = (work / "storage").string();
-    roots.cardDir = (work / "card").string();
-    ASSERT_FALSE(platform::fs::ConfigureRoots(roots).has_value());
+    UseCard();
     ShowPage();
     ASSERT_TRUE(platform::fs::WriteFile(work / "storage" / "360_A" / "3000.dat", "m").Ok());
     // Nothing asked: nothing shown.
@@ -408,7 +413,7 @@ TEST_F(SettingsScreenTest, TheTaskShowsItsDialogRescansMovesAndEnds) {
     EXPECT_TRUE(Press(S::STORAGE_CARD));
     EXPECT_TRUE(S::Update());
     ASSERT_TRUE(S::state.activeDialog);
-    EXPECT_EQ(S::state.activeDialog->purpose, S::RELOCATION_PROGRESS);
+    EXPECT_EQ(S::state.activeDialog->purpose, MessageDialog::RELOCATION_PROGRESS);
     EXPECT_EQ(S::state.activeDialog->message, "Dosyalar aktarılıyor...");
     EXPECT_TRUE(S::Update());
     EXPECT_TRUE(S::state.rescanDone);
