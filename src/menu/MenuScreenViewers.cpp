@@ -4,6 +4,8 @@
 
 void MenuScreen::SelectViewer(std::string_view) {}
 
+void MenuScreen::FinishViewerChoice(bool, bool) {}
+
 void MenuScreen::StartViewerScan() {}
 
 void MenuScreen::RunViewerListCommand(int) {}
