@@ -4,8 +4,6 @@
 
 void MenuScreen::SelectViewer(std::string_view) {}
 
-void MenuScreen::StartViewerScan() {}
-
 void MenuScreen::RunViewerListCommand(int) {}
 
 void MenuScreen::RunViewerSettingsCommand(int) {}

@@ -30,6 +30,8 @@ struct LaunchOptions {
     std::string statsUrl;                   // the statistics script's folder, ending in "/"; empty: none
     std::string profileHost;                // the viewer-configuration service; empty: the built-in one
     std::string pageBridgeSocket;           // the embedding host's socket; empty: no page bridge
+    std::string camera;                     // the scanner's video device; empty: the first that captures
+    std::vector<std::string> cameraImages;  // still frames the scanner reads instead of a camera
     bool noGpu = false;
     bool vr = false;
     std::string viewer;
