@@ -359,9 +359,10 @@ TEST_F(QrScanFlowTest, AnAddressThatIsNoProfileGetsTheCodecsDialog) {
 }
 
 TEST_F(QrScanFlowTest, CancelOnTheDecodingDialogDropsTheLaterAnswer) {
-    server->Stall("/s/slow");
-    Camera(server->Url("/s/slow"));
+    server->Redirect("/s/abc", server->Url(profilePath));
+    Camera(server->Url("/s/abc"));
     QrScanner::ScanViewerCode();
+    // The scan's answer starts the request; its answer has not been read yet.
     ASSERT_TRUE(PumpUntil(
         [] {
             platform::ResultQueue::Poll(true);
@@ -374,9 +375,10 @@ TEST_F(QrScanFlowTest, CancelOnTheDecodingDialogDropsTheLaterAnswer) {
     // Cancel: the menu disposes the answered dialog.
     Slot()->Dispose();
     SettingsScreen::state.activeDialog.reset();
-    FrameClock::state.now += CP::RESOLVE_TIMEOUT_MS + 1;
     ASSERT_TRUE(PumpUntil([] { return !CP::resolve.running; }, 20000));
     EXPECT_EQ(Slot(), nullptr);
+    EXPECT_TRUE(Logged("ResolveShortUrl: answer dropped"));
+    EXPECT_FALSE(std::filesystem::exists(platform::fs::RootPath(platform::fs::Root::Storage) / CP::CARDBOARD_FILE));
 }
 
 }  // namespace
