@@ -395,6 +395,8 @@ public:
 
     // Viewer choice and the viewer lists' commands.
     void SelectViewer(std::string_view id);
+    // Saves the choice and goes back (or stays, laid out again), or with cancelled only clears the selection.
+    void FinishViewerChoice(bool cancelled, bool goBack = true);
     void StartViewerScan();
     void RunViewerListCommand(int index);
     void RunViewerSettingsCommand(int index);

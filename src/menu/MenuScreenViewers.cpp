@@ -4,6 +4,8 @@
 
 void MenuScreen::SelectViewer(std::string_view) {}
 
+void MenuScreen::FinishViewerChoice(bool, bool) {}
+
 void MenuScreen::RunViewerListCommand(int) {}
 
 void MenuScreen::RunViewerSettingsCommand(int) {}
