@@ -347,6 +347,14 @@ TEST_F(QrScanFlowTest, AShortLinkToAProfileAsksToConfirm) {
     EXPECT_EQ(dialog->message, CP::model.value_or("none") + ", " + CP::vendor);
     EXPECT_TRUE(CP::model.has_value());
     EXPECT_EQ(server->CountFor("/s/abc"), 1);
+    // OK: the scanned profile becomes the first scanned entry.
+    const std::string scanned = CP::model.value_or("");
+    Slot()->result = std::string(MessageDialog::OK);
+    EXPECT_TRUE(SettingsScreen::OnDialogClosed());
+    ASSERT_EQ(CP::scannedViewers.size(), 1u);
+    EXPECT_EQ(CP::scannedViewers.front().model, scanned);
+    EXPECT_FALSE(CP::scannedViewers.front().params.empty());
+    EXPECT_EQ(Slot(), nullptr);
 }
 
 TEST_F(QrScanFlowTest, AnAddressThatIsNoProfileGetsTheCodecsDialog) {
