@@ -309,9 +309,9 @@ protected:
 
     // A frame with the code of that text as the camera, and the permission granted.
     void Camera(const std::string& text) {
-        QrSpec spec;
-        spec.data = text;
-        const auto png = platform::EncodePng(DrawCodes({*EncodeQr(spec)}, 640, 480), platform::PngCompression::FAST);
+        QrRequest wanted;
+        wanted.data = text;
+        const auto png = platform::EncodePng(DrawCodes({*EncodeQr(wanted)}, 640, 480), platform::PngCompression::FAST);
         const std::filesystem::path file = work / "frame.png";
         ASSERT_TRUE(platform::fs::WriteFile(file, std::string(png->begin(), png->end())).Ok());
         Barcode::SetSource({platform::CameraSource::Kind::Images, {}, false, {file.string()}});

@@ -31,18 +31,18 @@ struct Answer {
 const std::vector<BarcodeConfig> QR_ONLY = {{BARCODE_ALL_SYMBOLOGIES, BARCODE_SETTING_ENABLE, 0},
                                             {BARCODE_QR_CODE, BARCODE_SETTING_ENABLE, 1}};
 
-ModulePattern Qr(QrSpec spec) {
-    std::optional<ModulePattern> code = EncodeQr(spec);
-    EXPECT_TRUE(code.has_value()) << spec.data;
+ModulePattern Qr(QrRequest wanted) {
+    std::optional<ModulePattern> code = EncodeQr(wanted);
+    EXPECT_TRUE(code.has_value()) << wanted.data;
     return code.value_or(ModulePattern{});
 }
 
-QrSpec Text(std::string text, char level = 'M', int moduleSize = 4) {
-    QrSpec spec;
-    spec.data = std::move(text);
-    spec.level = level;
-    spec.moduleSize = moduleSize;
-    return spec;
+QrRequest Text(std::string text, char level = 'M', int moduleSize = 4) {
+    QrRequest wanted;
+    wanted.data = std::move(text);
+    wanted.level = level;
+    wanted.moduleSize = moduleSize;
+    return wanted;
 }
 
 class BarcodeTest : public PlatformTest {
@@ -124,14 +124,14 @@ protected:
 TEST_F(BarcodeTest, StillFramesGiveOneDefinedOutcomeEach) {
     const std::string url = "https://qr.example/s/abc";
     auto flipped = [&](char level, int flips, uint32_t seed) {
-        QrSpec spec = Text(url, level, 5);
-        spec.flippedModules = flips;
-        spec.seed = seed;
-        return DrawCodes({Qr(spec)}, 480, 480);
+        QrRequest wanted = Text(url, level, 5);
+        wanted.flippedModules = flips;
+        wanted.seed = seed;
+        return DrawCodes({Qr(wanted)}, 480, 480);
     };
-    QrSpec erased = Text(url);
+    QrRequest erased = Text(url);
     erased.eraseFinder = true;
-    QrSpec binary;
+    QrRequest binary;
     binary.data = std::string("http://a\0b\x01\xff", 12);
     // ZBar gives text: bytes that are not UTF-8 are read as Latin-1.
     const std::string binaryRead = std::string("http://a\0b\x01\xc3\xbf", 13);
@@ -148,7 +148,7 @@ TEST_F(BarcodeTest, StillFramesGiveOneDefinedOutcomeEach) {
         {"module 3, level Q", DrawCodes({Qr(Text(url, 'Q', 3))}, 640, 480), "OK", url},
         {"module 8, level H", DrawCodes({Qr(Text(url, 'H', 8))}, 640, 480), "OK", url},
         {"no quiet zone beyond two", DrawCodes({Qr([&] {
-                                           QrSpec s = Text(url);
+                                           QrRequest s = Text(url);
                                            s.quietZone = 2;
                                            return s;
                                        }())},
