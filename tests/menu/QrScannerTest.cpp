@@ -1,7 +1,7 @@
 // Scanning a viewer's code from the menu: the camera permission states, the scan's configuration and its
-// one run at a time, each answer's dialog in the settings screen's slot, the check of decoded texts before the
-// resolver, and the whole flow headless, from a still-picture camera to the resolver's dialogs over HTTP on
-// 127.0.0.1.
+// one run at a time, each answer's dialog in the settings screen's slot, the check of decoded texts before
+// the resolver, and the whole flow headless, from a still-picture camera to the resolver's dialogs over HTTP
+// on 127.0.0.1.
 #include "menu/MenuScreenFixture.h"
 
 #include <filesystem>
@@ -259,8 +259,9 @@ TEST_F(QrScannerTest, DecodedTextsAreCheckedBeforeTheResolver) {
             continue;
         }
         EXPECT_TRUE(resolved.empty()) << c.reason;
-        ExpectMessage(Localizer::Translate(CP::CONFIRM_NOT_RECOGNIZED) + "\n\n" + QrScanner::ShownText(c.text), 4,
-                      "left");
+        ExpectMessage(
+            Localizer::Translate(CP::CONFIRM_NOT_RECOGNIZED) + "\n\n" + QrScanner::ShownText(c.text), 4,
+            "left");
         EXPECT_TRUE(Logged("QrScanner: refused code; " + c.reason)) << c.reason;
     }
 }
@@ -273,7 +274,9 @@ TEST_F(QrScannerTest, ARefusedTextIsShownShortAndReadable) {
     };
     const std::vector<Case> cases = {
         {"a\tb\nc\x7f", "a?b?c?"},
-        {"qr.example/\xff\xfe/x", "qr.example/?" "?/x"},
+        {"qr.example/\xff\xfe/x",
+         "qr.example/?"
+         "?/x"},
         {std::string(150, 'x'), std::string(100, 'x')},
         {[&] {
              std::string t;
@@ -311,7 +314,8 @@ protected:
     void Camera(const std::string& text) {
         QrRequest wanted;
         wanted.data = text;
-        const auto png = platform::EncodePng(DrawCodes({*EncodeQr(wanted)}, 640, 480), platform::PngCompression::FAST);
+        const auto png =
+            platform::EncodePng(DrawCodes({*EncodeQr(wanted)}, 640, 480), platform::PngCompression::FAST);
         const std::filesystem::path file = work / "frame.png";
         ASSERT_TRUE(platform::fs::WriteFile(file, std::string(png->begin(), png->end())).Ok());
         Barcode::SetSource({platform::CameraSource::Kind::Images, {}, false, {file.string()}});
@@ -362,8 +366,10 @@ TEST_F(QrScanFlowTest, AnAddressThatIsNoProfileGetsTheCodecsDialog) {
     Camera(server->Url("/s/page"));
     QrScanner::ScanViewerCode();
     ASSERT_TRUE(Scanned());
-    ExpectMessage(Localizer::Translate(CP::CONFIRM_NOT_RECOGNIZED) + "\n\n" + server->Url("/s/page"), 4, "left");
-    EXPECT_FALSE(std::filesystem::exists(platform::fs::RootPath(platform::fs::Root::Storage) / CP::CARDBOARD_FILE));
+    ExpectMessage(Localizer::Translate(CP::CONFIRM_NOT_RECOGNIZED) + "\n\n" + server->Url("/s/page"), 4,
+                  "left");
+    EXPECT_FALSE(
+        std::filesystem::exists(platform::fs::RootPath(platform::fs::Root::Storage) / CP::CARDBOARD_FILE));
 }
 
 TEST_F(QrScanFlowTest, CancelOnTheDecodingDialogDropsTheLaterAnswer) {
@@ -386,7 +392,8 @@ TEST_F(QrScanFlowTest, CancelOnTheDecodingDialogDropsTheLaterAnswer) {
     ASSERT_TRUE(PumpUntil([] { return !CP::resolve.running; }, 20000));
     EXPECT_EQ(Slot(), nullptr);
     EXPECT_TRUE(Logged("ResolveShortUrl: answer dropped"));
-    EXPECT_FALSE(std::filesystem::exists(platform::fs::RootPath(platform::fs::Root::Storage) / CP::CARDBOARD_FILE));
+    EXPECT_FALSE(
+        std::filesystem::exists(platform::fs::RootPath(platform::fs::Root::Storage) / CP::CARDBOARD_FILE));
 }
 
 }  // namespace
