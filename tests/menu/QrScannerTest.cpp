@@ -361,15 +361,31 @@ TEST_F(QrScanFlowTest, AShortLinkToAProfileAsksToConfirm) {
     EXPECT_EQ(Slot(), nullptr);
 }
 
-TEST_F(QrScanFlowTest, AnAddressThatIsNoProfileGetsTheCodecsDialog) {
+TEST_F(QrScanFlowTest, CodesThatLeadToNoProfileGetTheCodecsDialogsAndChangeNothing) {
     server->Serve("/s/page", "<html>not a viewer</html>");
-    Camera(server->Url("/s/page"));
-    QrScanner::ScanViewerCode();
-    ASSERT_TRUE(Scanned());
-    ExpectMessage(Localizer::Translate(CP::CONFIRM_NOT_RECOGNIZED) + "\n\n" + server->Url("/s/page"), 4,
-                  "left");
-    EXPECT_FALSE(
-        std::filesystem::exists(platform::fs::RootPath(platform::fs::Root::Storage) / CP::CARDBOARD_FILE));
+    server->Status("/s/gone", 404);
+    server->Redirect("/s/file", "file:///etc/hostname");
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ScriptedServer::RefusedPort()) + "/s/x";
+    struct Case {
+        std::string code;
+        std::string_view message;
+    };
+    const std::vector<Case> cases = {
+        {server->Url("/s/page"), CP::CONFIRM_NOT_RECOGNIZED},
+        {server->Url("/s/gone"), CP::CONFIRM_NOT_RECOGNIZED},  // where a status ended it is parsed
+        {server->Url("/s/file"), CP::CONFIRM_NO_QR_DECODING},
+        {refused, CP::CONFIRM_NO_QR_DECODING},
+    };
+    for (const Case& c : cases) {
+        Camera(c.code);
+        QrScanner::ScanViewerCode();
+        ASSERT_TRUE(Scanned()) << c.code;
+        ExpectMessage(Localizer::Translate(c.message) + "\n\n" + c.code, 4, "left");
+        EXPECT_TRUE(CP::scannedViewers.empty()) << c.code;
+        EXPECT_FALSE(
+            std::filesystem::exists(platform::fs::RootPath(platform::fs::Root::Storage) / CP::CARDBOARD_FILE))
+            << c.code;
+    }
 }
 
 TEST_F(QrScanFlowTest, CancelOnTheDecodingDialogDropsTheLaterAnswer) {
