@@ -2,6 +2,8 @@
 
 // Neutral bodies until the screen-size dialog is built.
 
+ScreenSizeDialog::ScreenSizeDialog(bool) {}
+
 bool ScreenSizeDialog::OnKeyUp(const platform::KeyEvent&) {
     return false;
 }

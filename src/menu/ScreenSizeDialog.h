@@ -9,6 +9,8 @@
 
 class ScreenSizeDialog {
 public:
+    explicit ScreenSizeDialog(bool fromSettingsScreen = false);
+
     std::optional<std::string> result;  // OK or CANCEL once answered
 
     // True when the key answered the dialog.

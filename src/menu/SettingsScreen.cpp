@@ -26,6 +26,11 @@ bool SettingsScreen::OnDialogClosed() {
     return false;
 }
 
+// No hint is shown until the settings screen is built, so the step goes on.
+bool SettingsScreen::ShowSensorHint(bool, std::string_view) {
+    return true;
+}
+
 void SettingsScreen::StartViewerParamAdjust() {}
 
 void SettingsScreen::ActivateItem() {}

@@ -5,6 +5,7 @@
 // VR stays off and the slot stays empty.
 
 #include <memory>
+#include <string_view>
 
 class GpuSprite;
 class MenuScreen;
@@ -30,6 +31,8 @@ public:
     static bool SetVrMode(bool on);
     // False when a hint was shown (the step to take afterwards is remembered).
     static bool ShowSensorHint();
+    // The same before entering VR or adjusting the given parameter (the step taken once the hint is accepted).
+    static bool ShowSensorHint(bool enterVr, std::string_view parameterKey);
     // Acts on the answer of the dialog in the slot; true when a scanned viewer was kept.
     static bool OnDialogClosed();
     static void StartViewerParamAdjust();
