@@ -29,6 +29,7 @@
 #include "platform/sensors.h"
 #include "platform/stage.h"
 #include "platform/system_info.h"
+#include "platform/system_open.h"
 #include "viewer/CardboardParams.h"
 
 namespace {
@@ -81,6 +82,8 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
         auto accelerometer = std::make_unique<ScriptableAccelerometer>();
         accelerometer->supported = false;  // until the script's first "acc"
         Accelerometer::Install(std::move(accelerometer));
+        // Nothing is started from a headless run; the addresses are only noted.
+        SystemOpen::Install(std::make_unique<RecordingOpener>());
     } else {
         WindowStageResult window = CreateWindowStage(options.width, options.height);
         if (!window.stage) {
@@ -125,6 +128,7 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     ImageDecoder::Shutdown();
     fs::FinishAsyncReads();
     fs::FinishAsyncWrites();
+    fs::FinishTreeMoves();
     Stage::Reset();
     Accelerometer::Reset();
     Gyroscope::Reset();

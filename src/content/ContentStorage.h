@@ -15,10 +15,29 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/filesystem.h"
+
+// A whole site or thumbnail folder and the same name below another place.
+struct StorageMove {
+    std::filesystem::path from;
+    std::filesystem::path to;
+    bool operator==(const StorageMove&) const = default;
+};
+using StorageMoves = std::vector<StorageMove>;
+
+// What one slice of moves did: the moves not yet tried (none for none) and the last failure of the slice.
+struct MoveSlice {
+    std::optional<StorageMoves> left;
+    platform::fs::IoError failure = platform::fs::IoError::None;
+    std::string message;  // "Cannot move " + folder name + ": " + the reason
+    [[nodiscard]] bool Failed() const { return failure != platform::fs::IoError::None; }
+};
 
 class ContentStorage {
 public:
@@ -36,6 +55,8 @@ public:
         std::optional<std::filesystem::path> documentsFilesDir;
         std::optional<std::filesystem::path> documentsCacheDir;
         std::string settingsFileName = "localUrls";
+        platform::fs::TreeMove moveInFlight;  // the one move across volumes a slice waits for
+        std::function<int64_t()> moveClock;   // milliseconds for the slice budget (tests); none: steady clock
         void Reset() { *this = State{}; }
     };
     static State state;
@@ -59,6 +80,19 @@ public:
     // file, place by place; a site stored in two places is listed twice.
     [[nodiscard]] static std::vector<std::string> ListDownloadedSites();
 
+    // The moves that bring stored folders to the places the settings now prefer, after a change of STORAGE
+    // (placeChanged) or of CACHE.
+    [[nodiscard]] static StorageMoves PlanStorageMoves(bool placeChanged);
+    // Appends a move for every site folder, and unless skipTN every thumbnail folder, directly inside from.
+    // Links, files and reserved names give none; a listing that fails is logged. A pair of one folder, or of
+    // one folder inside the other, gives none.
+    static StorageMoves& CollectMoves(const std::filesystem::path& from, const std::filesystem::path& to,
+                                      StorageMoves& out, bool skipTN);
+    // Moves from the end of the list for about 50 ms; a move across volumes runs on a worker and stays last
+    // in the list until its result comes. A failure does not stop the slice; the last one is reported.
+    [[nodiscard]] static MoveSlice MoveFiles(std::optional<StorageMoves> moves);
+    // Stops the move in flight (its copy is dropped, the source stays).
+    static void CancelMoves();
     // The storage places that exist in this run, in the order of ListDownloadedSites.
     [[nodiscard]] static std::vector<std::filesystem::path> StoragePlaces();
 

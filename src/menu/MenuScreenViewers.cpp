@@ -9,6 +9,7 @@
 #include "menu/QrScanner.h"
 #include "platform/log.h"
 #include "platform/options.h"
+#include "platform/system_open.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "ui/Localizer.h"
@@ -48,8 +49,7 @@ void MenuScreen::OpenHelpPage(const std::string& path) {
     if (calls.openUrl) {
         calls.openUrl(url);
     } else {
-        // The system's browser is not wired to the menu yet.
-        Log("Menu: cannot open ", url);
+        (void)platform::SystemOpen::OpenUrl(url);
     }
 }
 

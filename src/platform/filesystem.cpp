@@ -1,4 +1,5 @@
 #include "platform/filesystem.h"
+#include "platform/filesystem_internal.h"
 
 #include "platform/log.h"
 
@@ -16,9 +17,10 @@
 #include <unistd.h>
 
 namespace platform::fs {
-namespace {
 
 namespace stdfs = std::filesystem;
+
+namespace {
 
 struct Roots {
     std::array<stdfs::path, 6> paths;
@@ -30,11 +32,18 @@ Roots& State() {
     return roots;
 }
 
+struct QueuedFault {
+    Fault fault;
+    IoError error;
+    int countdown;  // steps of that point until it strikes
+    bool crash;
+};
+
+// Worker moves reach the faults too, hence the lock.
 struct TestHooks {
     std::array<std::optional<uint64_t>, 6> freeSpace;
-    // Writes run on the writer thread too; the faults a test queues are taken there.
-    std::mutex faultsMutex;
-    std::deque<std::pair<Fault, IoError>> faults;
+    std::mutex mutex;
+    std::deque<QueuedFault> faults;
 };
 
 TestHooks& Hooks() {
@@ -67,6 +76,10 @@ stdfs::path Absolute(const std::string& dir) {
     return error ? stdfs::path(dir) : path.lexically_normal();
 }
 
+}  // namespace
+
+namespace detail {
+
 IoError FromErrno(int code) {
     if (code == ENOSPC || code == EDQUOT) return IoError::NoSpace;
     if (code == ENOENT || code == ENOTDIR) return IoError::NotFound;
@@ -98,15 +111,16 @@ int ErrnoOf(IoError error) {
     }
 }
 
-// Takes the next queued fault of that point, as an errno.
+// Counts a step of that point; the first queued fault of the point strikes when its count runs out.
 std::optional<int> TakeFault(Fault fault) {
-    std::lock_guard<std::mutex> guard(Hooks().faultsMutex);
-    auto& faults = Hooks().faults;
-    const auto found =
-        std::find_if(faults.begin(), faults.end(), [fault](const auto& f) { return f.first == fault; });
-    if (found == faults.end()) return std::nullopt;
-    const int code = ErrnoOf(found->second);
-    faults.erase(found);
+    TestHooks& hooks = Hooks();
+    std::lock_guard<std::mutex> guard(hooks.mutex);
+    const auto found = std::find_if(hooks.faults.begin(), hooks.faults.end(),
+                                    [fault](const QueuedFault& f) { return f.fault == fault; });
+    if (found == hooks.faults.end() || --found->countdown > 0) return std::nullopt;
+    if (found->crash) ::_exit(70);
+    const int code = ErrnoOf(found->error);
+    hooks.faults.erase(found);
     return code;
 }
 
@@ -149,6 +163,19 @@ WriteResult RefusedOutsideRoots(const stdfs::path& path) {
     return WriteResult{IoError::Refused, "outside the storage roots"};
 }
 
+// Removes a tree; links inside are removed, not followed.
+WriteResult RemoveAll(const stdfs::path& path) {
+    std::error_code error;
+    stdfs::remove_all(path, error);
+    return error ? Failure(error) : WriteResult{};
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
 bool WriteAll(int fd, std::string_view bytes, int& code) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -166,41 +193,6 @@ bool WriteAll(int fd, std::string_view bytes, int& code) {
 std::string TempName(const stdfs::path& target, const char* kind = ".tmp-") {
     static std::mt19937 random(std::random_device{}());
     return target.filename().string() + kind + std::to_string(::getpid()) + "-" + std::to_string(random());
-}
-
-// Copies a tree without following its links; the copy fault strikes after the first file.
-WriteResult CopyTree(const stdfs::path& from, const stdfs::path& to) {
-    std::error_code error;
-    stdfs::create_directory(to, error);
-    if (error) return Failure(error);
-    bool copiedOne = false;
-    stdfs::recursive_directory_iterator it(from, error);
-    for (; !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
-        const stdfs::path target = to / it->path().lexically_relative(from);
-        const stdfs::file_status status = it->symlink_status(error);
-        if (error) break;
-        if (stdfs::is_symlink(status)) {
-            stdfs::copy_symlink(it->path(), target, error);
-        } else if (stdfs::is_directory(status)) {
-            stdfs::create_directory(target, error);
-        } else if (stdfs::is_regular_file(status)) {
-            if (copiedOne) {
-                if (const auto code = TakeFault(Fault::MoveCopy)) return Failure(*code);
-            }
-            stdfs::copy_file(it->path(), target, error);
-            copiedOne = true;
-        }
-        if (error) break;
-    }
-    if (error) return Failure(error);
-    return WriteResult{};
-}
-
-// Removes a tree; links inside are removed, not followed.
-WriteResult RemoveAll(const stdfs::path& path) {
-    std::error_code error;
-    stdfs::remove_all(path, error);
-    return error ? Failure(error) : WriteResult{};
 }
 
 }  // namespace
@@ -434,74 +426,20 @@ WriteResult RemoveTree(const stdfs::path& folder) {
     return RemoveAll(*ResolvedFolders(folder));
 }
 
-WriteResult MoveFolder(const stdfs::path& fromPath, const stdfs::path& toPath) {
-    if (!InsideWritableRoot(fromPath)) return RefusedOutsideRoots(fromPath);
-    if (!InsideWritableRoot(toPath)) return RefusedOutsideRoots(toPath);
-    const stdfs::path from = *ResolvedFolders(fromPath);
-    const stdfs::path to = *ResolvedFolders(toPath);
-    std::error_code error;
-    if (!stdfs::is_directory(stdfs::symlink_status(from, error))) return Failure(ENOENT);
-    if (IsWithin(to, from)) return Failure(EINVAL);
-    stdfs::create_directories(to.parent_path(), error);
-    if (error) return Failure(error);
-
-    // The old target steps aside, and comes back whenever the move fails.
-    std::optional<stdfs::path> aside;
-    if (stdfs::exists(stdfs::symlink_status(to, error))) {
-        aside = to.parent_path() / TempName(to, ".old-");
-        if (::rename(to.c_str(), aside->c_str()) != 0) return Failure(errno);
-    }
-    const auto restore = [&](WriteResult failure) {
-        if (aside && ::rename(aside->c_str(), to.c_str()) != 0) {
-            Log("Error while moving " + aside->string() + " back to " + to.string() + ": " +
-                std::strerror(errno));
-        }
-        return failure;
-    };
-
-    int code = 0;
-    if (TakeFault(Fault::MoveAcrossVolumes)) {
-        code = EXDEV;
-    } else if (::rename(from.c_str(), to.c_str()) != 0) {
-        code = errno;
-    }
-    if (code != 0 && code != EXDEV) return restore(Failure(code));
-    if (code == EXDEV) {
-        const stdfs::path temp = to.parent_path() / TempName(to);
-        if (WriteResult copy = CopyTree(from, temp); !copy.Ok()) {
-            (void)RemoveAll(temp);
-            return restore(copy);
-        }
-        if (::rename(temp.c_str(), to.c_str()) != 0) {
-            const int renameCode = errno;
-            (void)RemoveAll(temp);
-            return restore(Failure(renameCode));
-        }
-        if (const WriteResult removed = RemoveAll(from); !removed.Ok()) {
-            Log("Error while moving " + from.string() + ": the source stays; " + removed.message);
-        }
-    }
-    if (aside) {
-        if (const WriteResult removed = RemoveAll(*aside); !removed.Ok()) {
-            Log("Error while moving " + to.string() + ": the old copy stays; " + removed.message);
-        }
-    }
-    return WriteResult{};
-}
-
 void SetFreeSpaceForTests(Root root, std::optional<uint64_t> bytes) {
     Hooks().freeSpace[Slot(root)] = bytes;
 }
 
-void InjectFault(Fault fault, IoError error) {
-    std::lock_guard<std::mutex> guard(Hooks().faultsMutex);
-    Hooks().faults.emplace_back(fault, error);
+void InjectFault(Fault fault, IoError error, int nth, bool crash) {
+    TestHooks& hooks = Hooks();
+    std::lock_guard<std::mutex> guard(hooks.mutex);
+    hooks.faults.push_back(QueuedFault{fault, error, std::max(nth, 1), crash});
 }
 
 void ResetTestHooks() {
     TestHooks& hooks = Hooks();
+    std::lock_guard<std::mutex> guard(hooks.mutex);
     hooks.freeSpace = {};
-    std::lock_guard<std::mutex> guard(hooks.faultsMutex);
     hooks.faults.clear();
 }
 

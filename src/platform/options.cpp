@@ -45,6 +45,26 @@ bool IsHostName(std::string_view host) {
     return !host.empty() && host.find_first_of("/?#@ \t\\") == std::string::npos;
 }
 
+bool HasNoBlankOrControl(std::string_view text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
+}
+
+bool IsWebAddress(std::string_view address) {
+    const std::string lower = ToLowerAscii(address);
+    const bool scheme = lower.starts_with("http://") || lower.starts_with("https://");
+    return scheme && HasNoBlankOrControl(address);
+}
+
+// Joined to "mailto:" as it stands: one "@" between two non-empty parts, nothing that starts a query or an
+// escape.
+bool IsMailAddress(std::string_view address) {
+    const size_t at = address.find('@');
+    return at != std::string_view::npos && at > 0 && at + 1 < address.size() &&
+           address.find('@', at + 1) == std::string_view::npos &&
+           address.find_first_of("?&%#/\\:;,<>\"") == std::string_view::npos && HasNoBlankOrControl(address);
+}
+
 // The port of HOST[:PORT] ("[ADDRESS]:PORT" for IPv6), when one is given.
 std::optional<std::string_view> PortOf(std::string_view host) {
     const size_t bracket = host.rfind(']');
@@ -89,11 +109,7 @@ std::string TakeContentHosts(LaunchOptions& o, const std::string& v) {
 
 // Sent as a header: an http(s) address with nothing that could end the header line.
 std::string TakeReferer(LaunchOptions& o, const std::string& v) {
-    const std::string lower = ToLowerAscii(v);
-    const bool scheme = lower.starts_with("http://") || lower.starts_with("https://");
-    const bool clean = std::none_of(v.begin(), v.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
-    if (!scheme || !clean) {
+    if (!IsWebAddress(v)) {
         return "--referer takes an http:// or https:// address, not \"" + v + "\"";
     }
     o.referer = v;
@@ -189,6 +205,23 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
         {"--stats-url", TakeStatsUrl},
         {"--help-site", TakeHelpSite},
         {"--viewer", TextOption("--viewer", &LaunchOptions::viewer)},
+        {"--website",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             const bool host = v.size() > v.find("//") + 2 && v[v.find("//") + 2] != '/';
+             if (!IsWebAddress(v) || !host) {
+                 return "--website takes an http:// or https:// address, not \"" + v + "\"";
+             }
+             o.website = v;
+             return {};
+         }},
+        {"--contact",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             if (!IsMailAddress(v)) {
+                 return "--contact takes a plain mail address NAME@DOMAIN, not \"" + v + "\"";
+             }
+             o.contact = v;
+             return {};
+         }},
         {"--page-bridge",
          [](LaunchOptions& o, const std::string& v) -> std::string {
              constexpr std::string_view scheme = "unix:";
@@ -299,6 +332,8 @@ Runs in a window unless --headless is given.
   --no-gpu                draw without the GPU
   --vr                    start in VR
   --viewer ID             the viewer to start VR with
+  --website URL           the product web site that the settings page links to (default: none)
+  --contact ADDRESS       the contact mail address of the settings page (default: none)
   --help                  show this text
 )";
 }

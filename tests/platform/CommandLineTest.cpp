@@ -42,6 +42,10 @@ TEST_F(CommandLineTest, GoodCommandLines) {
                                                    "127.0.0.1:8080,localhost,[::1]:65535",
                                                    "--referer",
                                                    "http://127.0.0.1/page.html",
+                                                   "--website",
+                                                   "https://sites.example/",
+                                                   "--contact",
+                                                   "info@sites.example",
                                                    "--no-gpu",
                                                    "--vr",
                                                    "--viewer",
@@ -65,6 +69,8 @@ TEST_F(CommandLineTest, GoodCommandLines) {
     EXPECT_EQ(o.dpi, 320);
     EXPECT_EQ(o.contentHosts, (Args{"127.0.0.1:8080", "localhost", "[::1]:65535"}));
     EXPECT_EQ(o.referer, "http://127.0.0.1/page.html");
+    EXPECT_EQ(o.website, "https://sites.example/");
+    EXPECT_EQ(o.contact, "info@sites.example");
     EXPECT_TRUE(o.noGpu);
     EXPECT_TRUE(o.vr);
     EXPECT_EQ(o.viewer, "VIEWER_CARDBOARD");
@@ -158,6 +164,14 @@ TEST_F(CommandLineTest, BadCommandLinesGiveTheirReason) {
          "--referer takes an http:// or https:// address, not \"ftp://127.0.0.1/\""},
         {{"--referer", "http://a/\r\nX: y"},
          "--referer takes an http:// or https:// address, not \"http://a/\r\nX: y\""},
+        {{"--website", "javascript:alert(1)"},
+         "--website takes an http:// or https:// address, not \"javascript:alert(1)\""},
+        {{"--website", "https:///x"}, "--website takes an http:// or https:// address, not \"https:///x\""},
+        {{"--website", "http://a b/"}, "--website takes an http:// or https:// address, not \"http://a b/\""},
+        {{"--contact", "a@b?cc=x@y"}, "--contact takes a plain mail address NAME@DOMAIN, not \"a@b?cc=x@y\""},
+        {{"--contact", "a%40b@c"}, "--contact takes a plain mail address NAME@DOMAIN, not \"a%40b@c\""},
+        {{"--contact", "@b"}, "--contact takes a plain mail address NAME@DOMAIN, not \"@b\""},
+        {{"--contact", "a @b"}, "--contact takes a plain mail address NAME@DOMAIN, not \"a @b\""},
         {{"--storage", ""}, "--storage needs a value"},
         {{"--system-lang", "  "}, "--system-lang needs a value"},
     };

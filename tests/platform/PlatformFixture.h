@@ -22,6 +22,7 @@
 #include "platform/sound.h"
 #include "platform/stage.h"
 #include "platform/system_info.h"
+#include "platform/system_open.h"
 #include "platform/timers.h"
 
 inline void ResetPlatform() {
@@ -33,12 +34,14 @@ inline void ResetPlatform() {
     platform::Gyroscope::Reset();
     platform::PageParams::Reset();
     platform::SystemInfo::Reset();
+    platform::SystemOpen::Reset();
     platform::Http::Reset();
     platform::SoundService::Reset();
     platform::Http::Configure({.noProxy = "*"});  // tests reach 127.0.0.1 only, never through a proxy
     // The decoder and the writer first: they post into the result queue until they are done.
     platform::ImageDecoder::Reset();
     platform::fs::FinishAsyncWrites();
+    platform::fs::FinishTreeMoves();
     platform::ResultQueue::Reset();
     platform::FrameDump::Reset();
     platform::DisplayList::Reset();
