@@ -61,6 +61,7 @@ void RegisterScriptCommands() {
     PanoramaViewer::RegisterDialogScriptCommands();
     CardboardParams::RegisterScriptCommands();
     MenuScreen::RegisterScriptCommands();
+    SettingsScreen::RegisterScriptCommands();
 }
 
 int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEvent> script) {

@@ -1,10 +1,10 @@
-// The desktop start option --vr [--viewer ID]: VR from the first frame, without the menu's VR switch. It
-// takes the renderer- and viewer-side steps of entering VR (the switch itself comes with the menu's
-// settings).
+// The start option --vr [--viewer ID]: VR from the first frame, through the one VR switch. The option is the
+// user's choice of VR and of its viewer, so no sensor hint stands in the way.
 #include <algorithm>
 
 #include "app/PanoramaViewer.h"
-#include "content/FrameClock.h"
+#include "menu/MenuScreen.h"
+#include "menu/SettingsScreen.h"
 #include "platform/log.h"
 #include "platform/options.h"
 #include "render/GpuRenderer.h"
@@ -37,29 +37,12 @@ void PanoramaViewer::EnterVrFromStartOption() {
             Log("Unknown viewer id; ", options.viewer);
         }
     }
-    // The way the phone lies in the viewer follows the way the device is turned.
-    const int turn = HeadTracker::state.startDeviceTurn;
-    const int content = static_cast<int>(s.uiRotation);
-    ViewerConfig::landscapeFlipped =
-        turn == 90 || turn == -90 ? content == 180 || content == -180 : content == -90;
-    if (ViewerConfig::lensSeparation == 0) ViewerConfig::SelectViewer(ViewerConfig::currentViewer);
-    HeadTracker::state.uiRotation = content;
-    GpuRenderer::vrMode = true;
-    GpuRenderer::viewRotated = true;
-    if (GpuRenderer::screenWidth > 0) {
-        s.uiRotation = ViewerConfig::screenRoll;
-        GpuRenderer::SetRotation(s.uiRotation);
-    }
-    FrameClock::state.frameCount = 0;
-    GpuRenderer::ResetOverlayOffset(true);
-    GpuRenderer::UpdateViewSize();
-    GpuRenderer::DropEyeViews();
-    if (GpuRenderer::screenWidth > 0) {
-        (void)GpuRenderer::GetScreenDpi();
-        ViewerConfig::ComputeVrLayout(GpuRenderer::screenWidth, GpuRenderer::screenHeight);
-    }
+    MenuScreen::showTwin = true;
+    ViewerConfig::noViewerChosen = false;
+    if (GpuRenderer::screenWidth > 0) (void)GpuRenderer::GetScreenDpi();
+    (void)SettingsScreen::SetVrMode(true);
     // One reading tells whether the head can drive the camera from the start.
-    if (s.headTracker) {
+    if (!s.inMenu && s.headTracker) {
         s.headTracker->Update();
         if (s.headTracker->HasOrientation()) SetCameraMode(CAMERA_MODE_HEAD);
     }

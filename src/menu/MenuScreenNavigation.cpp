@@ -120,6 +120,11 @@ void MenuScreen::OpenItem(int index) {
             return;
         }
     }
+    // The Settings entry's list stays empty: the settings screen draws its page in its place.
+    if (item != nullptr && IsSettingsList(item->items)) {
+        if (replayingPath || (index >= firstVisible && index <= lastVisible)) OpenSettings();
+        return;
+    }
     // A leaf with no content to open counts as disabled: the shell would have no address for it.
     if (item != nullptr && !IsGroup(*item) && !HasContentAddress(*item)) {
         Log("Menu: no content for ", item->key);

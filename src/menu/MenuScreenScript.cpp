@@ -106,6 +106,7 @@ void MenuScreen::PrintViewerList() {
 }
 
 void MenuScreen::AnswerStateRequests() {
+    SettingsScreen::AnswerStateRequests();
     for (; stateRequests > 0; --stateRequests) {
         const int count = items != nullptr ? static_cast<int>(items->size()) : 0;
         const std::string line =

@@ -2,8 +2,6 @@
 
 // Neutral bodies until the screen-size dialog is built.
 
-ScreenSizeDialog::ScreenSizeDialog(bool) {}
-
 bool ScreenSizeDialog::OnKeyUp(const platform::KeyEvent&) {
     return false;
 }

@@ -9,8 +9,10 @@
 
 class ScreenSizeDialog {
 public:
-    explicit ScreenSizeDialog(bool fromSettingsScreen = false);
+    // From the settings page, whose page is built again when the dialog is answered.
+    explicit ScreenSizeDialog(bool fromSettings = false) : fromSettingsScreen(fromSettings) {}
 
+    bool fromSettingsScreen = false;
     std::optional<std::string> result;  // OK or CANCEL once answered
 
     // True when the key answered the dialog.

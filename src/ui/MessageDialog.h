@@ -37,6 +37,8 @@ public:
     static constexpr std::string_view BEFORE_GEAR_VR_2016 = "BEFORE_GEAR_VR_2016";
     static constexpr std::string_view BEFORE_VIEWER_TRASH = "BEFORE_VIEWER_TRASH";
     static constexpr std::string_view AFTER_QR_CODE_SCANNED = "AFTER_QR_CODE_SCANNED";
+    // The progress of moving or checking stored sites, with Cancel only.
+    static constexpr std::string_view RELOCATION_PROGRESS = "RELOCATION_PROGRESS";
 
     // Taps on a panel this close after the one before count as quick.
     static constexpr int QUICK_TAP_MS = 3000;
