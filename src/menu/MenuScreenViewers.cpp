@@ -124,8 +124,6 @@ void MenuScreen::FinishViewerChoice(bool cancelled, bool goBack) {
     }
 }
 
-void MenuScreen::FinishViewerChoice(bool, bool) {}
-
 void MenuScreen::StartViewerScan() {}
 
 void MenuScreen::ShowGearVrPlugWarning(std::string_view model) {
