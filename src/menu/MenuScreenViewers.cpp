@@ -124,8 +124,6 @@ void MenuScreen::FinishViewerChoice(bool cancelled, bool goBack) {
     }
 }
 
-void MenuScreen::StartViewerScan() {}
-
 void MenuScreen::ShowGearVrPlugWarning(std::string_view model) {
     const std::string_view purpose =
         model == VC::VIEWER_GEAR_VR ? MessageDialog::BEFORE_GEAR_VR : MessageDialog::BEFORE_GEAR_VR_2016;
