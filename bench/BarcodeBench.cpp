@@ -16,10 +16,10 @@ using platform::BarcodeConfig;
 
 std::vector<uint8_t> Frame(int width, int height, bool withCode) {
     if (!withCode) return platform::GreyFrame(DrawNoCode(width, height, 7));
-    QrSpec spec;
-    spec.data = "http://qr.example/s/ABCDEF";
-    spec.moduleSize = height / 80;
-    return platform::GreyFrame(DrawCodes({*EncodeQr(spec)}, width, height, 8));
+    QrRequest wanted;
+    wanted.data = "http://qr.example/s/ABCDEF";
+    wanted.moduleSize = height / 80;
+    return platform::GreyFrame(DrawCodes({*EncodeQr(wanted)}, width, height, 8));
 }
 
 void ScanFrames(benchmark::State& state, int width, int height, bool withCode, bool qrOnly) {

@@ -58,7 +58,7 @@ std::optional<long long> Whole(const std::string& text, long long low, long long
 }  // namespace
 
 int main(int argc, char** argv) {
-    QrSpec qr;
+    QrRequest qr;
     bool haveQr = false;
     std::optional<std::string> second;
     std::optional<std::string> ean13;
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         patterns.push_back(*code);
     }
     if (second) {
-        QrSpec other = qr;
+        QrRequest other = qr;
         other.data = *second;
         other.eightBit = false;
         other.flippedModules = 0;

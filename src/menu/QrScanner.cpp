@@ -31,8 +31,9 @@ void ShowInSlot(std::unique_ptr<MessageDialog> dialog) {
 
 // Cancel only, in the cancel colour.
 void ShowMessage(std::string text, int lines, std::string align) {
-    ShowInSlot(std::make_unique<MessageDialog>(PANEL_ALPHA, std::move(text), true, lines, std::nullopt, "TRASH",
-                                               0x50FF50, QrScanner::CANCEL_COLOUR, std::move(align)));
+    ShowInSlot(std::make_unique<MessageDialog>(PANEL_ALPHA, std::move(text), true, lines, std::nullopt,
+                                               "TRASH", 0x50FF50, QrScanner::CANCEL_COLOUR,
+                                               std::move(align)));
 }
 
 }  // namespace
@@ -63,8 +64,8 @@ void QrScanner::OnScanResult(const std::string& status, const std::string& text)
     }
     if (const std::optional<std::string> reason = RefuseReason(text)) {
         Log("QrScanner: refused code; " + *reason);
-        ShowMessage(Localizer::Translate(CP::CONFIRM_NOT_RECOGNIZED) + "\n\n" + ShownText(text), REFUSED_LINES,
-                    "left");
+        ShowMessage(Localizer::Translate(CP::CONFIRM_NOT_RECOGNIZED) + "\n\n" + ShownText(text),
+                    REFUSED_LINES, "left");
         return;
     }
     ShowMessage(Localizer::Translate(CP::CONFIRM_DECODING), 1, "center");

@@ -36,7 +36,8 @@ std::string ConfigCall(const BarcodeConfig& c) {
 // A camera that cannot open, or no scanning at all: the answer comes at once.
 class FailingScanner final : public BarcodeScanner {
 public:
-    FailingScanner(std::string_view answerStatus, std::string why) : status(answerStatus), reason(std::move(why)) {}
+    FailingScanner(std::string_view answerStatus, std::string why)
+        : status(answerStatus), reason(std::move(why)) {}
     ~FailingScanner() override {
         if (answer) answer->Cancel();
     }
@@ -130,8 +131,8 @@ void ScriptableBarcode::Finish(const std::string& status, const std::string& tex
 }
 
 int ScriptableBarcode::Running() const {
-    return static_cast<int>(std::count_if(running.begin(), running.end(),
-                                          [](const auto& scan) { return !scan->Posted(); }));
+    return static_cast<int>(
+        std::count_if(running.begin(), running.end(), [](const auto& scan) { return !scan->Posted(); }));
 }
 
 // ---- grey frames ----
@@ -140,7 +141,8 @@ struct GreyFrameScanner::Impl {
     zbar_image_scanner_t* scanner = nullptr;
 };
 
-GreyFrameScanner::GreyFrameScanner(const std::vector<BarcodeConfig>& config) : impl(std::make_unique<Impl>()) {
+GreyFrameScanner::GreyFrameScanner(const std::vector<BarcodeConfig>& config)
+    : impl(std::make_unique<Impl>()) {
     impl->scanner = zbar_image_scanner_create();
     for (const BarcodeConfig& c : config) {
         zbar_image_scanner_set_config(impl->scanner, static_cast<zbar_symbol_type_t>(c.symbology),
@@ -249,27 +251,33 @@ void Barcode::Reset() {
 // ---- script commands ----
 
 void RegisterBarcodeScriptCommands() {
-    ScriptCommands::Register("camera", 1, -1, [](const std::vector<std::string>& args) -> ScriptCommands::Parsed {
-        const std::string& what = args[0];
-        if (what == "image") {
-            if (args.size() < 2) return ScriptCommands::Error("camera image takes one or more FILEs");
-            CameraSource source;
-            source.kind = CameraSource::Kind::Images;
-            source.images.assign(args.begin() + 1, args.end());
-            return {[source] { Barcode::SetSource(source); }, {}};
-        }
-        if (args.size() != 1) return ScriptCommands::Error("camera " + what + " takes nothing more");
-        if (what == "error") {
-            return {[] { Barcode::SetSource(CameraSource{CameraSource::Kind::Error, {}, false, {}}); }, {}};
-        }
-        if (what == "unavailable") {
-            return {[] { Barcode::SetSource(CameraSource{CameraSource::Kind::Unavailable, {}, false, {}}); },
-                    {}};
-        }
-        if (what == "close") return {[] { Barcode::CloseViews(); }, {}};
-        return ScriptCommands::Error("camera takes image FILE..., error, unavailable or close, not \"" + what +
-                                     "\"");
-    });
+    ScriptCommands::Register(
+        "camera", 1, -1, [](const std::vector<std::string>& args) -> ScriptCommands::Parsed {
+            const std::string& what = args[0];
+            if (what == "image") {
+                if (args.size() < 2) return ScriptCommands::Error("camera image takes one or more FILEs");
+                CameraSource source;
+                source.kind = CameraSource::Kind::Images;
+                source.images.assign(args.begin() + 1, args.end());
+                return {[source] { Barcode::SetSource(source); }, {}};
+            }
+            if (args.size() != 1) return ScriptCommands::Error("camera " + what + " takes nothing more");
+            if (what == "error") {
+                return {[] {
+                            Barcode::SetSource(CameraSource{CameraSource::Kind::Error, {}, false, {}});
+                        },
+                        {}};
+            }
+            if (what == "unavailable") {
+                return {[] {
+                            Barcode::SetSource(CameraSource{CameraSource::Kind::Unavailable, {}, false, {}});
+                        },
+                        {}};
+            }
+            if (what == "close") return {[] { Barcode::CloseViews(); }, {}};
+            return ScriptCommands::Error("camera takes image FILE..., error, unavailable or close, not \"" +
+                                         what + "\"");
+        });
 }
 
 }  // namespace platform

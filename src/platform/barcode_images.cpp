@@ -36,7 +36,8 @@ FrameResult ScanFile(const std::string& file, GreyFrameScanner& scanner) {
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
     if (!image.Ok()) return {image.error.empty() ? std::string("no picture") : image.error, {}};
     const std::vector<uint8_t> grey = GreyFrame(image.bitmap);
-    for (const BarcodeSymbol& symbol : scanner.Scan(grey.data(), image.bitmap.Width(), image.bitmap.Height())) {
+    for (const BarcodeSymbol& symbol :
+         scanner.Scan(grey.data(), image.bitmap.Width(), image.bitmap.Height())) {
         if (symbol.symbology == BARCODE_QR_CODE) return {{}, symbol.data};
     }
     return {};
@@ -53,7 +54,8 @@ struct Session {
 class Worker {
 public:
     Worker(std::vector<BarcodeConfig> config, std::shared_ptr<Session> session)
-        : thread([this, config = std::move(config), session = std::move(session)] { Run(config, session); }) {}
+        : thread([this, config = std::move(config), session = std::move(session)] { Run(config, session); }) {
+    }
     ~Worker() {
         {
             std::lock_guard<std::mutex> guard(mutex);

@@ -1,7 +1,7 @@
 // Scanning a viewer's code from the menu: the camera permission states, the scan's configuration and its
-// one run at a time, each answer's dialog in the settings screen's slot, the check of decoded texts before the
-// resolver, and the whole flow headless, from a still-picture camera to the resolver's dialogs over HTTP on
-// 127.0.0.1.
+// one run at a time, each answer's dialog in the settings screen's slot, the check of decoded texts before
+// the resolver, and the whole flow headless, from a still-picture camera to the resolver's dialogs over HTTP
+// on 127.0.0.1.
 #include "menu/MenuScreenFixture.h"
 
 #include <filesystem>
@@ -259,8 +259,9 @@ TEST_F(QrScannerTest, DecodedTextsAreCheckedBeforeTheResolver) {
             continue;
         }
         EXPECT_TRUE(resolved.empty()) << c.reason;
-        ExpectMessage(Localizer::Translate(CP::CONFIRM_NOT_RECOGNIZED) + "\n\n" + QrScanner::ShownText(c.text), 4,
-                      "left");
+        ExpectMessage(
+            Localizer::Translate(CP::CONFIRM_NOT_RECOGNIZED) + "\n\n" + QrScanner::ShownText(c.text), 4,
+            "left");
         EXPECT_TRUE(Logged("QrScanner: refused code; " + c.reason)) << c.reason;
     }
 }
@@ -273,7 +274,9 @@ TEST_F(QrScannerTest, ARefusedTextIsShownShortAndReadable) {
     };
     const std::vector<Case> cases = {
         {"a\tb\nc\x7f", "a?b?c?"},
-        {"qr.example/\xff\xfe/x", "qr.example/?" "?/x"},
+        {"qr.example/\xff\xfe/x",
+         "qr.example/?"
+         "?/x"},
         {std::string(150, 'x'), std::string(100, 'x')},
         {[&] {
              std::string t;
@@ -309,9 +312,10 @@ protected:
 
     // A frame with the code of that text as the camera, and the permission granted.
     void Camera(const std::string& text) {
-        QrSpec spec;
-        spec.data = text;
-        const auto png = platform::EncodePng(DrawCodes({*EncodeQr(spec)}, 640, 480), platform::PngCompression::FAST);
+        QrRequest wanted;
+        wanted.data = text;
+        const auto png =
+            platform::EncodePng(DrawCodes({*EncodeQr(wanted)}, 640, 480), platform::PngCompression::FAST);
         const std::filesystem::path file = work / "frame.png";
         ASSERT_TRUE(platform::fs::WriteFile(file, std::string(png->begin(), png->end())).Ok());
         Barcode::SetSource({platform::CameraSource::Kind::Images, {}, false, {file.string()}});
@@ -347,8 +351,10 @@ TEST_F(QrScanFlowTest, AShortLinkToAProfileAsksToConfirm) {
     EXPECT_EQ(dialog->message, CP::model.value_or("none") + ", " + CP::vendor);
     EXPECT_TRUE(CP::model.has_value());
     EXPECT_EQ(server->CountFor("/s/abc"), 1);
-    // OK: the scanned profile becomes the first scanned entry.
+    // OK: the scanned profile becomes the first scanned entry. A viewer was chosen before, so selecting it
+    // enters VR without a sensor hint in the slot.
     const std::string scanned = CP::model.value_or("");
+    ViewerConfig::noViewerChosen = false;
     Slot()->result = std::string(MessageDialog::OK);
     EXPECT_TRUE(SettingsScreen::OnDialogClosed());
     ASSERT_EQ(CP::scannedViewers.size(), 1u);
@@ -357,13 +363,31 @@ TEST_F(QrScanFlowTest, AShortLinkToAProfileAsksToConfirm) {
     EXPECT_EQ(Slot(), nullptr);
 }
 
-TEST_F(QrScanFlowTest, AnAddressThatIsNoProfileGetsTheCodecsDialog) {
+TEST_F(QrScanFlowTest, CodesThatLeadToNoProfileGetTheCodecsDialogsAndChangeNothing) {
     server->Serve("/s/page", "<html>not a viewer</html>");
-    Camera(server->Url("/s/page"));
-    QrScanner::ScanViewerCode();
-    ASSERT_TRUE(Scanned());
-    ExpectMessage(Localizer::Translate(CP::CONFIRM_NOT_RECOGNIZED) + "\n\n" + server->Url("/s/page"), 4, "left");
-    EXPECT_FALSE(std::filesystem::exists(platform::fs::RootPath(platform::fs::Root::Storage) / CP::CARDBOARD_FILE));
+    server->Status("/s/gone", 404);
+    server->Redirect("/s/file", "file:///etc/hostname");
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ScriptedServer::RefusedPort()) + "/s/x";
+    struct Case {
+        std::string code;
+        std::string_view message;
+    };
+    const std::vector<Case> cases = {
+        {server->Url("/s/page"), CP::CONFIRM_NOT_RECOGNIZED},
+        {server->Url("/s/gone"), CP::CONFIRM_NOT_RECOGNIZED},  // where a status ended it is parsed
+        {server->Url("/s/file"), CP::CONFIRM_NO_QR_DECODING},
+        {refused, CP::CONFIRM_NO_QR_DECODING},
+    };
+    for (const Case& c : cases) {
+        Camera(c.code);
+        QrScanner::ScanViewerCode();
+        ASSERT_TRUE(Scanned()) << c.code;
+        ExpectMessage(Localizer::Translate(c.message) + "\n\n" + c.code, 4, "left");
+        EXPECT_TRUE(CP::scannedViewers.empty()) << c.code;
+        EXPECT_FALSE(
+            std::filesystem::exists(platform::fs::RootPath(platform::fs::Root::Storage) / CP::CARDBOARD_FILE))
+            << c.code;
+    }
 }
 
 TEST_F(QrScanFlowTest, CancelOnTheDecodingDialogDropsTheLaterAnswer) {
@@ -386,7 +410,8 @@ TEST_F(QrScanFlowTest, CancelOnTheDecodingDialogDropsTheLaterAnswer) {
     ASSERT_TRUE(PumpUntil([] { return !CP::resolve.running; }, 20000));
     EXPECT_EQ(Slot(), nullptr);
     EXPECT_TRUE(Logged("ResolveShortUrl: answer dropped"));
-    EXPECT_FALSE(std::filesystem::exists(platform::fs::RootPath(platform::fs::Root::Storage) / CP::CARDBOARD_FILE));
+    EXPECT_FALSE(
+        std::filesystem::exists(platform::fs::RootPath(platform::fs::Root::Storage) / CP::CARDBOARD_FILE));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The barcode service over real ZBar: still-picture frames made at run time by the fixture's code pictures
-// (good, turned, damaged, none, two codes, a bar code, broken files), the answer's one run on the frame thread,
-// destroying a scanner mid-scan, the failing cameras, the scriptable scanner and the "camera" command.
+// (good, turned, damaged, none, two codes, a bar code, broken files), the answer's one run on the frame
+// thread, destroying a scanner mid-scan, the failing cameras, the scriptable scanner and the "camera"
+// command.
 #include "PlatformFixture.h"
 
 #include <unistd.h>
@@ -31,18 +32,18 @@ struct Answer {
 const std::vector<BarcodeConfig> QR_ONLY = {{BARCODE_ALL_SYMBOLOGIES, BARCODE_SETTING_ENABLE, 0},
                                             {BARCODE_QR_CODE, BARCODE_SETTING_ENABLE, 1}};
 
-ModulePattern Qr(QrSpec spec) {
-    std::optional<ModulePattern> code = EncodeQr(spec);
-    EXPECT_TRUE(code.has_value()) << spec.data;
+ModulePattern Qr(QrRequest wanted) {
+    std::optional<ModulePattern> code = EncodeQr(wanted);
+    EXPECT_TRUE(code.has_value()) << wanted.data;
     return code.value_or(ModulePattern{});
 }
 
-QrSpec Text(std::string text, char level = 'M', int moduleSize = 4) {
-    QrSpec spec;
-    spec.data = std::move(text);
-    spec.level = level;
-    spec.moduleSize = moduleSize;
-    return spec;
+QrRequest Text(std::string text, char level = 'M', int moduleSize = 4) {
+    QrRequest wanted;
+    wanted.data = std::move(text);
+    wanted.level = level;
+    wanted.moduleSize = moduleSize;
+    return wanted;
 }
 
 class BarcodeTest : public PlatformTest {
@@ -124,14 +125,14 @@ protected:
 TEST_F(BarcodeTest, StillFramesGiveOneDefinedOutcomeEach) {
     const std::string url = "https://qr.example/s/abc";
     auto flipped = [&](char level, int flips, uint32_t seed) {
-        QrSpec spec = Text(url, level, 5);
-        spec.flippedModules = flips;
-        spec.seed = seed;
-        return DrawCodes({Qr(spec)}, 480, 480);
+        QrRequest wanted = Text(url, level, 5);
+        wanted.flippedModules = flips;
+        wanted.seed = seed;
+        return DrawCodes({Qr(wanted)}, 480, 480);
     };
-    QrSpec erased = Text(url);
+    QrRequest erased = Text(url);
     erased.eraseFinder = true;
-    QrSpec binary;
+    QrRequest binary;
     binary.data = std::string("http://a\0b\x01\xff", 12);
     // ZBar gives text: bytes that are not UTF-8 are read as Latin-1.
     const std::string binaryRead = std::string("http://a\0b\x01\xc3\xbf", 13);
@@ -147,12 +148,13 @@ TEST_F(BarcodeTest, StillFramesGiveOneDefinedOutcomeEach) {
         {"module 2, level L", DrawCodes({Qr(Text(url, 'L', 2))}, 640, 480), "OK", url},
         {"module 3, level Q", DrawCodes({Qr(Text(url, 'Q', 3))}, 640, 480), "OK", url},
         {"module 8, level H", DrawCodes({Qr(Text(url, 'H', 8))}, 640, 480), "OK", url},
-        {"no quiet zone beyond two", DrawCodes({Qr([&] {
-                                           QrSpec s = Text(url);
-                                           s.quietZone = 2;
-                                           return s;
-                                       }())},
-                                               640, 480),
+        {"no quiet zone beyond two",
+         DrawCodes({Qr([&] {
+                       QrRequest s = Text(url);
+                       s.quietZone = 2;
+                       return s;
+                   }())},
+                   640, 480),
          "OK", url},
         {"turned 90", DrawCodes({Qr(Text(url))}, 640, 480, 90), "OK", url},
         {"turned 180", DrawCodes({Qr(Text(url))}, 640, 480, 180), "OK", url},
@@ -179,7 +181,8 @@ TEST_F(BarcodeTest, StillFramesGiveOneDefinedOutcomeEach) {
 TEST_F(BarcodeTest, OneFramePerTurnAndTheFirstCodeWins) {
     const std::string none = WritePicture("none.png", DrawNoCode(320, 240));
     const std::string two = WritePicture(
-        "two.png", DrawCodes({Qr(Text("http://first.invalid/a")), Qr(Text("http://second.invalid/b"))}, 800, 400));
+        "two.png",
+        DrawCodes({Qr(Text("http://first.invalid/a")), Qr(Text("http://second.invalid/b"))}, 800, 400));
     Barcode::SetSource({CameraSource::Kind::Images, {}, false, {none, none, two, none}});
     StartScan();
     // The first frame goes out with the scan's start, each later one in the turn after the one before: the
@@ -190,9 +193,8 @@ TEST_F(BarcodeTest, OneFramePerTurnAndTheFirstCodeWins) {
         << answer.text;
     EXPECT_EQ(Barcode::Running(), 0);
     // ZBar itself sees both codes of that frame.
-    const DecodedImage decoded = DecodeImage(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(fs::ReadFile(two).bytes.data()),
-                                 fs::ReadFile(two).bytes.size()));
+    const DecodedImage decoded = DecodeImage(std::span<const uint8_t>(
+        reinterpret_cast<const uint8_t*>(fs::ReadFile(two).bytes.data()), fs::ReadFile(two).bytes.size()));
     ASSERT_TRUE(decoded.Ok());
     const std::vector<uint8_t> grey = GreyFrame(decoded.bitmap);
     GreyFrameScanner qrOnly(QR_ONLY);
@@ -295,10 +297,17 @@ TEST_F(BarcodeTest, CamerasThatCannotOpen) {
     };
     std::vector<Case> cases = {
         {"camera error", {CameraSource::Kind::Error, {}, false, {}}, "CAMERA_ERROR", "Barcode: the camera"},
-        {"unavailable", {CameraSource::Kind::Unavailable, {}, false, {}}, "UNKNOWN_ERROR", "Barcode: no barcode"},
-        {"no such device", {CameraSource::Kind::Device, (work / "video9").string(), false, {}}, "CAMERA_ERROR",
+        {"unavailable",
+         {CameraSource::Kind::Unavailable, {}, false, {}},
+         "UNKNOWN_ERROR",
+         "Barcode: no barcode"},
+        {"no such device",
+         {CameraSource::Kind::Device, (work / "video9").string(), false, {}},
+         "CAMERA_ERROR",
          "Barcode: cannot open"},
-        {"not a device", {CameraSource::Kind::Device, "/dev/null", true, {}}, "CAMERA_ERROR",
+        {"not a device",
+         {CameraSource::Kind::Device, "/dev/null", true, {}},
+         "CAMERA_ERROR",
          "Barcode: cannot open"},
     };
     if (VideoCaptureDevices().empty()) {
@@ -318,6 +327,22 @@ TEST_F(BarcodeTest, CamerasThatCannotOpen) {
         EXPECT_TRUE(Logged(c.logged)) << c.name;
         scanner.reset();
     }
+}
+
+TEST_F(BarcodeTest, OnlyNodesThatCaptureVideoAreCameras) {
+    // V4L2's bits: video capture 0x1, metadata capture 0x00800000, streaming 0x04000000, per-node caps given
+    // 0x80000000. A camera's metadata node belongs to a device that captures, but captures nothing itself.
+    struct Case {
+        uint32_t capabilities, deviceCaps;
+        bool camera;
+    };
+    const std::vector<Case> cases = {
+        {0x84800001, 0x04000001, true},
+        {0x84800001, 0x04800000, false},
+        {0x04000001, 0, true},
+        {0x04800000, 0, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CapturesVideo(c.capabilities, c.deviceCaps), c.camera);
 }
 
 // The V4L2 path where this machine has a camera: the scan runs without a window until it is destroyed.
@@ -366,8 +391,8 @@ TEST_F(BarcodeTest, TheScriptableScannerRecordsAndAnswers) {
 
 TEST_F(BarcodeTest, TheCameraCommand) {
     RegisterBarcodeScriptCommands();
-    const ScriptParse good =
-        ParseScript("t.txt", "init camera image a.png b.png\n1 camera error\n2 camera unavailable\n3 camera close\n");
+    const ScriptParse good = ParseScript(
+        "t.txt", "init camera image a.png b.png\n1 camera error\n2 camera unavailable\n3 camera close\n");
     ASSERT_TRUE(good.Ok()) << good.error;
     good.events[0].action();
     EXPECT_TRUE(Barcode::HasStillImages());
@@ -376,7 +401,8 @@ TEST_F(BarcodeTest, TheCameraCommand) {
     EXPECT_EQ(Barcode::Source().kind, CameraSource::Kind::Error);
     good.events[2].action();
     EXPECT_EQ(Barcode::Source().kind, CameraSource::Kind::Unavailable);
-    for (const char* bad : {"1 camera", "1 camera image", "1 camera error now", "1 camera close 2", "1 camera on"}) {
+    for (const char* bad :
+         {"1 camera", "1 camera image", "1 camera error now", "1 camera close 2", "1 camera on"}) {
         const ScriptParse parse = ParseScript("bad.txt", bad);
         EXPECT_FALSE(parse.Ok()) << bad;
         EXPECT_TRUE(parse.error.starts_with("bad.txt:1: ")) << parse.error;
