@@ -349,6 +349,8 @@ public:
     int fadeOutStartTime = 0;
     // The flight's white over the panorama when drawing without the GPU: a picture of the stage's size.
     std::shared_ptr<platform::DisplayObject> whiteFade;
+    // The flight's last white on the GPU, kept apart so that the sun's glare adds to it rather than replacing it.
+    double flightWhiteFade = 0;
 
     // Calls of the view step, the toolbar and VR sleep into other parts of the viewer, seen by tests:
     // `record` hears each with its first argument; where an answer is set, it stands in for the operation's

@@ -154,6 +154,7 @@ std::optional<std::string> PanoramaViewer::HotspotTargetUrl(std::string_view sit
 
 void PanoramaViewer::SetWhiteFade(double value) {
     if (shell.gpuActive) {
+        flightWhiteFade = value;
         GpuRenderer::whiteFade = value;
     } else if (whiteFade) {
         whiteFade->alpha = value;
@@ -418,6 +419,8 @@ void PanoramaViewer::StepViewOverlays(bool resized, int width, int height) {
             const ScreenPoint sun = screenProjector.ProjectDirection(-flare->yaw, flare->pitch, 180);
             NoteCall("LensFlare::Update", sun.pointX);
             flare->Update(sun.pointX, sun.pointY, sun.pointZ);
+            // The glare and a flight's white both whiten the panorama: the stronger one shows.
+            if (s.gpuActive) GpuRenderer::whiteFade = std::max(flightWhiteFade, GpuRenderer::whiteFade);
         } else {
             NoteCall("LensFlare::Dispose");
             flare->Dispose();

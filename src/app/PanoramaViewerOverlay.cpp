@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
@@ -18,6 +19,7 @@
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"
 #include "render/LensFlare.h"
+#include "ui/IconPainter.h"
 #include "ui/Localizer.h"
 #include "ui/MessageDialog.h"
 #include "viewer/HeadTracker.h"
@@ -112,8 +114,9 @@ double PieAngle(double t) {
     return std::min(FULL_TURN, 1.01 * FULL_TURN * elapsed / span);
 }
 
-// The white ring on black of a VR button.
-void DrawButtonRing(Bitmap& picture) {
+// A VR button's picture, cleared first: a white ring on black with the named white icon, whose size and
+// corner are fractions of the picture's side, turned by turn degrees about the centre.
+void DrawButton(Bitmap& picture, std::string_view icon, int style, double size, double x, double y, double turn) {
     const double q = picture.Width();
     Canvas canvas(picture);
     canvas.Paint(BLACK, 0);
@@ -123,6 +126,11 @@ void DrawButtonRing(Bitmap& picture) {
     canvas.NewPath();
     canvas.Circle(q / 2, q / 2, 0.83 * q / 2);
     canvas.Fill(BLACK);
+    canvas.SetSmoothing(true);
+    canvas.Translate(q / 2, q / 2);
+    canvas.Rotate(turn);
+    canvas.Translate(-q / 2, -q / 2);
+    canvas.DrawShape(IconPainter::DrawIcon(icon, style, size * q, BLACK, x * q, y * q, 0, WHITE));
 }
 
 PanoramaViewer::SpritePtr MakeButtonView(const Bitmap& picture, const char* name, double yaw, double pitch,
@@ -324,16 +332,16 @@ void PanoramaViewer::MakeVrButtons(double size) {
     int q = 20;
     while (q < 2 * size && q < 1 << 13) q *= 2;
     Bitmap picture(q, q);
-    DrawButtonRing(picture);
+    DrawButton(picture, IconPainter::EXIT, 0, 0.625, 0.25, (1 - 0.625) / 2, 90);
     const double yaw = visit.pendingArrivalFov != 0 && std::isfinite(visit.pendingArrivalYaw)
                            ? -visit.pendingArrivalYaw
                            : 0;
     s.vrExitButton = MakeButtonView(picture, "vr_exit_bitmap", yaw, -70, 10);
     s.vrExitButton->rotation = 90;
-    DrawButtonRing(picture);
+    DrawButton(picture, IconPainter::BACK, 1, 0.8, 0.1, 0.1, 25);
     s.vrPreviousButton = MakeButtonView(picture, "vr_prev_bitmap", yaw - s.vrSiteButtonYawOffset, -68, 7);
     s.vrPreviousButton->visible = !visit.vrSiteButtonsHidden;
-    DrawButtonRing(picture);
+    DrawButton(picture, IconPainter::FORWARD, 1, 0.8, 0.1, 0.1, -25);
     s.vrNextButton = MakeButtonView(picture, "vr_next_bitmap", yaw + s.vrSiteButtonYawOffset, -68, 7);
     s.vrNextButton->visible = !visit.vrSiteButtonsHidden;
 }

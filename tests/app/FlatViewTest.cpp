@@ -547,6 +547,33 @@ TEST_F(FlightTest, TurnsWhitensOpensTheTargetHoldsWhiteUntilItShowsAndFadesBack)
     }
 }
 
+TEST_F(FlightTest, OnASiteWithASunTheStrongerOfGlareAndFlightWhiteShows) {
+    auto& v = Viewer();
+    Shell().gpuActive = true;
+    GpuRenderer::screenWidth = platform::Stage::Width();
+    GpuRenderer::screenHeight = platform::Stage::Height();
+    GpuRenderer::whiteFade = 0;
+    v.siteUrl = PanoramaUrl("T1");
+    // The sun straight ahead: the glare's full 0.2 while nothing flies.
+    PanoramaViewer::visit.sunFlare = std::make_shared<LensFlare>(0, 5);
+    SetView(0, 5, 60);
+    StepAt(984);
+    ASSERT_NEAR(WhiteFade(), 0.2, 1e-6);
+    StartFlight(0, 0, 0, false, 1000);
+    const double duration = v.JumpDuration(0, 0);
+    const double a = (duration - 400) / duration;
+    int now = 1000;
+    while (now - 1000 < duration) {
+        StepAt(now);
+        const double p2 = std::max(0.0, ((now - 1000) / duration - a) / (1 - a));
+        EXPECT_NEAR(WhiteFade(), std::max(std::pow(p2, 4), 0.2), 1e-6) << now;
+        now += 16;
+    }
+    StepAt(now);
+    EXPECT_EQ(State(), TransitionState::START_LOAD);
+    EXPECT_EQ(WhiteFade(), 1);
+}
+
 TEST_F(FlightTest, WhitePictureWithoutTheGpuCoversTheStage) {
     auto& v = Viewer();
     Shell().gpuActive = false;

@@ -49,9 +49,9 @@ protected:
         PanoramaViewer::shell.cameraMode = std::string(PanoramaViewer::CAMERA_MODE_HEAD);
     }
 
-    Bitmap Frame(const char* name, double pitch = 0) {
+    Bitmap Frame(const char* name, double pitch = 0, double yaw = 0) {
         presented = Bitmap();
-        VrFrame(1, 0, pitch, 0);
+        VrFrame(1, yaw, pitch, 0);
         frames.emplace_back(name, presented);
         return presented;
     }
@@ -69,6 +69,26 @@ protected:
     }
     static uint32_t Rgb(const Bitmap& frame, double x, double y) {
         return frame.GetPixel(static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF;
+    }
+    // Whitish: each channel above 140, which the blue pointer dot is not.
+    static bool Whitish(uint32_t p) {
+        return ((p >> 16) & 0xFF) > 140 && ((p >> 8) & 0xFF) > 140 && (p & 0xFF) > 140;
+    }
+    // A gazed button centred at (cx, cy): its ring's outer radius along the row (0 without a ring) and the
+    // whitish pixels well inside the ring's black disc, where only the icon is white.
+    static std::pair<int, int> RingAndIcon(const Bitmap& frame, int cx, int cy, int reach) {
+        int outer = 0;
+        for (int d = 1; d <= reach; ++d) {
+            if (Whitish(frame.GetPixel(cx + d, cy))) outer = d;
+        }
+        const int inner = outer * 7 / 10;
+        int icon = 0;
+        for (int y = cy - inner; y <= cy + inner; ++y) {
+            for (int x = cx - inner; x <= cx + inner; ++x) {
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < inner * inner && Whitish(frame.GetPixel(x, y))) ++icon;
+            }
+        }
+        return {outer, icon};
     }
     // The screen x of the pointer's copy for an eye: moved toward its lens by its stereo depth.
     static double PointerCopyX(int eye) {
@@ -101,14 +121,29 @@ TEST_F(OverlayPixelTest, ThePointerAndTheExitButtonShowOnEachLens) {
                             static_cast<int>(PointerCopyX(eye)) + 40, static_cast<int>(y) + 40),
                   3 * 240);  // no button ahead
     }
-    // Looking down at the exit button: its white ring around the pointer in each eye.
+    // Looking at each button: its white ring around the pointer in each eye, and its white icon inside the
+    // ring's black disc.
     const int r = pointer.width * 4;
-    PanoramaViewer::shell.vrExitButton->alpha = 0.75;
-    const Bitmap gazed = Frame("gazed", -70);
-    for (const int eye : {0, 1}) {
-        SCOPED_TRACE(eye);
-        const int x = static_cast<int>(PointerCopyX(eye));
-        EXPECT_GT(Brightest(gazed, x - r, static_cast<int>(y) - r, x + r, static_cast<int>(y) + r), 500);
+    struct Look {
+        const char* name;
+        GpuSpritePtr button;
+        double yaw, pitch;
+    };
+    const auto& shell = PanoramaViewer::shell;
+    for (const Look& look : {Look{"exit", shell.vrExitButton, 0, -70}, Look{"previous", shell.vrPreviousButton, 25, -68},
+                             Look{"next", shell.vrNextButton, -25, -68}}) {
+        SCOPED_TRACE(look.name);
+        look.button->alpha = 0.75;
+        const Bitmap gazed = Frame(look.name, look.pitch, look.yaw);
+        look.button->alpha = 0;
+        for (const int eye : {0, 1}) {
+            SCOPED_TRACE(eye);
+            const int x = static_cast<int>(PointerCopyX(eye));
+            EXPECT_GT(Brightest(gazed, x - r, static_cast<int>(y) - r, x + r, static_cast<int>(y) + r), 500);
+            const auto [outer, icon] = RingAndIcon(gazed, x, static_cast<int>(y), r);
+            EXPECT_GT(outer, 4);
+            EXPECT_GT(icon, outer * outer / 20) << "outer radius " << outer;
+        }
     }
 }
 
