@@ -14,6 +14,8 @@
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
 #include "menu/MenuScreen.h"
+#include "menu/QrScanner.h"
+#include "platform/barcode.h"
 #include "platform/device_extension.h"
 #include "platform/file_read_async.h"
 #include "platform/file_write_async.h"
@@ -55,6 +57,7 @@ void RegisterScriptCommands() {
     platform::RegisterStageScriptCommands();
     platform::RegisterSensorScriptCommands();
     platform::RegisterDeviceScriptCommands();
+    platform::RegisterBarcodeScriptCommands();
     platform::RegisterGpuScriptCommands();
     platform::RegisterPageBridgeScriptCommands();
     PanoramaViewer::RegisterScriptCommands();
@@ -68,6 +71,15 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     using namespace platform;
     // Before "init" lines, which may hand profile URLs to the codec.
     if (!options.profileHost.empty()) CardboardParams::profileHosts.service = options.profileHost;
+    CameraSource camera;
+    if (!options.cameraImages.empty()) {
+        camera.kind = CameraSource::Kind::Images;
+        camera.images = options.cameraImages;
+    }
+    camera.device = options.camera;
+    // A headless run never opens a window, the camera view included.
+    camera.window = !options.headless;
+    Barcode::SetSource(std::move(camera));
     if (options.headless) {
         auto stage = std::make_unique<HeadlessStage>(options.width, options.height);
         std::vector<HeadlessStage::Event> frameEvents;
@@ -126,6 +138,8 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     std::printf("%s\n", FormatSummary(summary).c_str());
     std::fflush(stdout);
     RemoveGpuStages();
+    // A scan still running ends here, while the queue its workers post to still stands.
+    QrScanner::Reset();
     ImageDecoder::Shutdown();
     fs::FinishAsyncReads();
     fs::FinishAsyncWrites();
@@ -134,6 +148,7 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     Accelerometer::Reset();
     Gyroscope::Reset();
     PageBridge::Reset();
+    Barcode::Reset();
     return 0;
 }
 

@@ -6,8 +6,6 @@ void MenuScreen::SelectViewer(std::string_view) {}
 
 void MenuScreen::FinishViewerChoice(bool, bool) {}
 
-void MenuScreen::StartViewerScan() {}
-
 void MenuScreen::RunViewerListCommand(int) {}
 
 void MenuScreen::RunViewerSettingsCommand(int) {}

@@ -1,9 +1,9 @@
 #include "platform/device_extension.h"
 
-#include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
-#include <unistd.h>
 
+#include "platform/barcode.h"
 #include "platform/filesystem.h"
 #include "platform/log.h"
 #include "platform/script.h"
@@ -66,17 +66,11 @@ std::optional<SystemInfoResult> DesktopDeviceExtension::GetSystemInfo() {
 }
 
 int DesktopDeviceExtension::GetCameraPermission() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("video", 0) != 0) continue;
-        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            ::close(fd);
-            return 1;
-        }
-    }
-    return 0;
+    if (Barcode::HasStillImages()) return 1;
+    const std::string& device = Barcode::Source().device;
+    const std::vector<std::string> devices = VideoCaptureDevices();
+    if (device.empty()) return devices.empty() ? 0 : 1;
+    return std::find(devices.begin(), devices.end(), device) != devices.end() ? 1 : 0;
 }
 
 // ---- scriptable ----
@@ -85,7 +79,6 @@ ScriptableDeviceExtension::ScriptableDeviceExtension(std::string invocationUrl, 
     DesktopDeviceExtension desktop(std::move(invocationUrl));
     systemInfo.Set(desktop.GetSystemInfo());
     if (withScreen) screenDim.Set(desktop.GetScreenDim());
-    cameraPermission.Set(0);
     cardboardViewer.Set("");
     viewerParams.Set("");
 }
@@ -185,7 +178,9 @@ void ScriptableDeviceExtension::GetExtWritePermission() {
 
 int ScriptableDeviceExtension::GetCameraPermission() {
     Record("GetCameraPermission");
-    return cameraPermission.Next().value_or(0);
+    // Unscripted, only a still-picture camera is offered: tests never reach for the machine's devices.
+    if (const std::optional<int> answer = cameraPermission.Next()) return *answer;
+    return Barcode::HasStillImages() ? 1 : 0;
 }
 
 std::string ScriptableDeviceExtension::CardboardViewer() {

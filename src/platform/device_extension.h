@@ -4,8 +4,8 @@
 // thread; calls return at once and pending states are polled. A null answer is an empty optional.
 //
 // Two implementations: the desktop one (no fusion, screen facts from the window's display, the invocation URL
-// of the command line, a camera when a video device opens, nothing else) and the scriptable one for tests and
-// headless scripts, which starts from the desktop answers, answers what it is told (including queued answers
+// of the command line, a camera when a video device captures, nothing else) and the scriptable one for tests
+// and headless scripts, which starts from the desktop answers, answers what it is told (including queued answers
 // for polled calls, and null for any call) and records every call with its arguments in order. With nothing
 // installed, every call answers null or does nothing, as without the extension.
 
@@ -95,7 +95,8 @@ public:
     void StopFullscreenMode() override {}
     std::optional<SystemInfoResult> GetSystemInfo() override;
     void GetExtWritePermission() override {}
-    // 1 when a /dev/video* device opens, else 0.
+    // 1 with a still-picture camera, or when the scanner's device (any, without --camera) captures video;
+    // else 0.
     int GetCameraPermission() override;
     std::string CardboardViewer() override { return ""; }
     std::string GetViewerParams() override { return ""; }

@@ -187,6 +187,13 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
         {"--referer", TakeReferer},
         {"--stats-url", TakeStatsUrl},
         {"--viewer", TextOption("--viewer", &LaunchOptions::viewer)},
+        {"--camera", TextOption("--camera", &LaunchOptions::camera)},
+        {"--camera-image",
+         [](LaunchOptions& o, const std::string& v) -> std::string {
+             if (v.empty()) return "--camera-image needs a FILE";
+             o.cameraImages.push_back(v);
+             return {};
+         }},
         {"--website",
          [](LaunchOptions& o, const std::string& v) -> std::string {
              const bool host = v.size() > v.find("//") + 2 && v[v.find("//") + 2] != '/';
@@ -282,6 +289,9 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& args) {
         o.invocationUrl = std::string(Trim(arg));
     }
     if (o.headless && o.frames == 0) parse.error = "--headless needs --frames N";
+    if (parse.error.empty() && !o.camera.empty() && !o.cameraImages.empty()) {
+        parse.error = "--camera and --camera-image cannot be used together";
+    }
     if (parse.error.empty() && !o.headless && (!o.scriptFile.empty() || !o.dumpDir.empty())) {
         parse.error = "--script and --dump work only with --headless";
     }
@@ -310,6 +320,10 @@ Runs in a window unless --headless is given.
   --stats-url URL         the folder of the usage statistics script "_fm.pl" (default: none, nothing is sent)
   --profile-host HOST[:PORT]  the viewer-configuration service of profile URLs (default: google.com)
   --page-bridge unix:PATH the embedding page's bridge: a Unix socket its host listens on
+  --camera DEV            the video device the QR scanner captures from (default: the first /dev/videoN
+                          that captures video)
+  --camera-image FILE     a still picture the QR scanner reads as one camera frame instead of a camera
+                          (repeatable: the frames in order)
   --no-gpu                draw without the GPU
   --vr                    start in VR
   --viewer ID             the viewer to start VR with

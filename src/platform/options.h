@@ -32,6 +32,8 @@ struct LaunchOptions {
     std::string website;                    // the product web site the settings page links to; empty: none
     std::string contact;                    // the contact mail address of the settings page; empty: none
     std::string pageBridgeSocket;           // the embedding host's socket; empty: no page bridge
+    std::string camera;                     // the scanner's video device; empty: the first that captures
+    std::vector<std::string> cameraImages;  // still frames the scanner reads instead of a camera
     bool noGpu = false;
     bool vr = false;
     std::string viewer;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/barcode.h"
 #include "platform/context_menu.h"
 #include "platform/display_list.h"
 #include "platform/graphics2d.h"
@@ -494,6 +495,7 @@ bool Stage::Step() {
     // of content servers a moment to arrive in the turn they were asked for.
     const bool headless = state.impl->Headless();
     ResultQueue::Poll(headless, headless ? HEADLESS_PICTURES_PER_TURN : WINDOW_PICTURES_PER_TURN);
+    Barcode::Poll();
     Http::Poll(headless ? HEADLESS_HTTP_WAIT_MS : 0);
     SoundService::Poll();
     state.drawRequested = false;

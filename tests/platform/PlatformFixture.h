@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/barcode.h"
 #include "platform/context_menu.h"
 #include "platform/device_extension.h"
 #include "platform/display_list.h"
@@ -43,6 +44,7 @@ inline void ResetPlatform() {
     platform::fs::FinishAsyncWrites();
     platform::fs::FinishTreeMoves();
     platform::ResultQueue::Reset();
+    platform::Barcode::Reset();
     platform::FrameDump::Reset();
     platform::DisplayList::Reset();
     platform::Options::Reset();
