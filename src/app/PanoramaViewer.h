@@ -209,7 +209,7 @@ public:
     static void SetCameraMode(std::string_view mode, bool remember = false);
     void UpdateVrPointer();
     void PlaceVrPointer();
-    void RemoveVrPointer();
+    static void RemoveVrPointer();
     void RemoveVrButtons();
     void HideVrButtons();
     void MoveVrButtons(double yaw);

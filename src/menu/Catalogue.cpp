@@ -85,11 +85,23 @@ void RemoveFirstMarker(std::vector<std::string>& markers, const std::string& fol
 
 }  // namespace
 
-Catalogue::Catalogue() {
+void Catalogue::ForgetItems() {
     state.panoramaItems.clear();
     state.viewerItems.clear();
     state.settingsRootItem = nullptr;
     state.testRoomItem = nullptr;
+    state.viewerSettingsItem = nullptr;
+    state.scanQrItem = nullptr;
+    state.daydreamModeItem = nullptr;
+    state.screenSizeItem = nullptr;
+    state.renameItem = nullptr;
+    state.infoItem = nullptr;
+    state.generateQrItem = nullptr;
+    state.scanEntryListed = false;
+}
+
+Catalogue::Catalogue() {
+    ForgetItems();
     state.current = this;
     BuildRootItems();
     BuildViewerItems();
@@ -97,10 +109,7 @@ Catalogue::Catalogue() {
 
 Catalogue::~Catalogue() {
     if (state.current != this) return;
-    state.panoramaItems.clear();
-    state.viewerItems.clear();
-    state.settingsRootItem = nullptr;
-    state.testRoomItem = nullptr;
+    ForgetItems();
     state.current = nullptr;
 }
 
@@ -130,25 +139,6 @@ void Catalogue::BuildRootItems() {
         MenuItem* category = AddRootItem("", row.title, TEXT_UNDER, row.icon, nullptr);
         categoriesByKey[category->key] = category;
     }
-}
-
-// The viewer list comes with the menu's viewer pages; until then the "Viewers" entry has no children.
-void Catalogue::BuildViewerItems() {}
-
-void Catalogue::ReleaseViewerItems() {
-    state.viewerItems.clear();
-}
-
-void Catalogue::ApplyViewerEnablingRules() {}
-
-void Catalogue::BuildViewerSettingsItems(bool refresh) {
-    if (refresh || state.testRoomItem != nullptr) return;
-    state.testRoomItem = NewItem({.siteId = std::string(TEST_ROOM_SITE_ID),
-                                  .itemId = std::string(TEST_ROOM_ID),
-                                  .detailText = std::nullopt,
-                                  .title = std::string(TEST_ROOM_TITLE),
-                                  .subTitle = std::string(TEST_ROOM_TITLE)});
-    state.panoramaItems.push_back(state.testRoomItem);
 }
 
 void Catalogue::Load(const Assets*, std::string_view url, int language, std::string_view localBase) {

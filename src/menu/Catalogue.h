@@ -37,6 +37,11 @@ public:
     static constexpr std::string_view TEST_ROOM_ID = "TEST_HoloCube";
     static constexpr std::string_view TEST_ROOM_SITE_ID = "TEST-2";
     static constexpr std::string_view TEST_ROOM_TITLE = "Test Odası;Test Room;غرفة الاختبار";
+    // The detailText of the current viewer's entry; its tile draws it as an outline.
+    static constexpr std::string_view CURRENT_VIEWER_MARK = " ";
+    static constexpr std::string_view VIEWER_SETTINGS_ID = "Settings";
+    static constexpr std::string_view INFO_ID = "INFO";
+    static constexpr std::string_view GENERATE_QR_ID = "GEN_QR";
 
     // Maps by exact text, looked up without copying the text.
     struct TextHash {
@@ -52,6 +57,12 @@ public:
         MenuItem* testRoomItem = nullptr;
         MenuItem* viewerSettingsItem = nullptr;  // the "Viewer Settings" entry; its children are its page
         MenuItem* scanQrItem = nullptr;          // the scan entry of the viewer list, when listed
+        MenuItem* daydreamModeItem = nullptr;    // the phone's own VR view, when offered
+        MenuItem* screenSizeItem = nullptr;      // the page's screen-size entry
+        MenuItem* renameItem = nullptr;          // the page's rename entry
+        MenuItem* infoItem = nullptr;            // "INFO", in the viewer list and on the page
+        MenuItem* generateQrItem = nullptr;      // "GEN_QR", on the page only
+        bool scanEntryListed = false;            // the viewer list has been built (with its scan entry)
         // Folder keys of stored content ("360_" + id (+ "_STEREO")); none until the settings file was read.
         std::optional<std::vector<std::string>> downloadedSites;
         bool settingsDirty = false;  // downloadedSites changed since the last write
@@ -65,7 +76,10 @@ public:
         void Reset() { *this = State{}; }
     };
     static State state;
-    static void Reset() { state.Reset(); }
+    static void Reset() {
+        state.Reset();
+        viewerBuildCalls = {};
+    }
 
     // Makes the root level and the viewer list; empties the class-wide item lists.
     Catalogue();
@@ -103,14 +117,26 @@ public:
     void ResolvePanoramaUrl(MenuItem& item);
     // Resolves every panorama from resolveIndex on; true when any was resolved.
     bool ResolveRemaining();
-    // The Test Room of the viewer-settings page (it is appended to panoramaItems, once); the page's other
-    // entries come with the viewer list.
+    // With refresh false, fills the viewer-settings page once (the Test Room is also appended to
+    // panoramaItems); with refresh true, renews the value texts of its parameter entries.
     void BuildViewerSettingsItems(bool refresh);
+    // Builds the viewer list in the current catalogue when it is empty; without a catalogue does nothing.
     static void BuildViewerItems();
-    // Frees the viewer list's remade entries and empties the list.
+    // The current viewer's entry gets the mark, every other entry loses it.
+    static void MarkCurrentViewer();
+    // Frees the viewer list's remade entries from the arena and empties the list; the settings, "INFO" and
+    // "GEN_QR" entries live for the run.
     static void ReleaseViewerItems();
     // The disabled flags of the viewer and settings entries for the current state (VR, viewer, camera).
     static void ApplyViewerEnablingRules();
+    // Calls of the builder that tests replace; an empty entry calls the owner.
+    struct ViewerBuildCalls {
+        std::function<void()> syncWithPhoneProfile;  // ViewerConfig's SyncWithPhoneProfile
+        std::function<void()> updateHeadTracker;     // the shell's head tracker's Update
+    };
+    static inline ViewerBuildCalls viewerBuildCalls;
+    // Items in this catalogue's arena (the viewer list's releases keep it flat).
+    [[nodiscard]] size_t ArenaSize() const { return arena.size(); }
 
     // The stored-site list. The key of a content URL is its last path segment ("360_" + id (+ "_STEREO")).
     static void AddDownloadedSite(std::string_view contentUrl);
@@ -146,6 +172,8 @@ private:
     // ResolvePanoramaUrl, looking the key up in `stored` when given, else in downloadedSites.
     void Resolve(MenuItem& item, const StoredKeys* stored);
     void BuildRootItems();
+    // Empties the class-wide item lists and forgets their entries.
+    static void ForgetItems();
     MenuItem* AddRootItem(std::string key, std::string title, std::string_view placement, std::string icon,
                           MenuList* children);
     void ReadRecord(int lineNumber, std::string_view line);

@@ -29,6 +29,7 @@
 #include "menu/ScreenSizeDialog.h"
 #include "menu/SettingsScreen.h"
 #include "platform/graphics2d.h"
+#include "viewer/CardboardParams.h"
 
 class Assets;
 class GpuSprite;
@@ -47,6 +48,15 @@ struct MenuScreenCalls {
     std::function<void()> probeNetwork;                          // ProbeNetwork
     std::function<void()> startViewerScan;                       // StartViewerScan
     std::function<void()> buildMenuToolbar;                      // BuildToolbar (-1, -1, -1)
+    // The viewer choice's calls into the settings screen, the shell, the renderer and the browser.
+    std::function<bool(bool on)> setVrMode;                                      // SettingsScreen::SetVrMode
+    std::function<bool(bool enterVr, std::string_view key)> showSensorHint;      // SettingsScreen::ShowSensorHint
+    std::function<void()> startViewerParamAdjust;                                // StartViewerParamAdjust
+    std::function<void()> openSettings;                                          // OpenSettings
+    std::function<void()> goBack;                                                // GoBack ()
+    std::function<void(const std::string& url)> openUrl;                         // the system's browser
+    std::function<void(bool keepScale, bool withOwnSettings)> exportToProfile;   // ExportToProfile
+    std::function<void()> removeVrPointer;                                       // the shell's RemoveVrPointer
 };
 
 class MenuScreen {
@@ -118,6 +128,8 @@ public:
         bool trashShown = false;  // the trash button is offered now (follows showTrash)
         // Headless script support: menu-state lines asked for and not printed yet.
         int stateRequests = 0;
+        int viewerStateRequests = 0;
+        int viewerListRequests = 0;
         void Reset() { *this = State{}; }
     };
     static State state;
@@ -177,6 +189,8 @@ public:
     static inline bool& showCamera = state.showCamera;
     static inline bool& trashShown = state.trashShown;
     static inline int& stateRequests = state.stateRequests;
+    static inline int& viewerStateRequests = state.viewerStateRequests;
+    static inline int& viewerListRequests = state.viewerListRequests;
 
     MenuScreen();
     ~MenuScreen();
@@ -393,16 +407,17 @@ public:
     void SyncDownloadMarks();
     [[nodiscard]] bool IsViewerListWithTrash();
 
-    // Viewer choice and the viewer lists' commands.
+    // Viewer choice and the viewer lists' commands. An index outside the list shown does nothing.
     void SelectViewer(std::string_view id);
     // Saves the choice and goes back (or stays, laid out again), or with cancelled only clears the selection.
     void FinishViewerChoice(bool cancelled, bool goBack = true);
     void StartViewerScan();
     void RunViewerListCommand(int index);
     void RunViewerSettingsCommand(int index);
+    // Going back from a parameter adjustment: a changed viewer becomes the custom one.
     void EndParameterAdjustment();
 
-    // Headless script commands: menu-path and menu-state.
+    // Headless script commands: menu-path, menu-state, viewer-state and viewer-list.
     static void RegisterScriptCommands();
     // Prints the menu-state lines asked for in this frame.
     void AnswerStateRequests();
@@ -452,6 +467,17 @@ private:
     void PanVrMenu(double rawX, double rawY);
     bool HoverToolbar(Point p, double rawX, double rawY);
     bool HoverGrid(Point p);
+
+    // Viewer command parts.
+    void OpenHelpPage(const std::string& path);
+    void ShowGearVrPlugWarning(std::string_view model);
+    // The scanned or saved entry's triple parsed, moved to the front of its list and selected.
+    void SelectProfileEntry(const MenuItem& item, std::vector<ViewerProfileEntry>& list, std::string_view id);
+    void GenerateQrPage();
+    bool SettingsSetVrMode(bool on);
+    void ExportViewerProfile(bool keepScale, bool withOwnSettings);
+    void PrintViewerState();
+    void PrintViewerList();
 
     // Navigation parts.
     [[nodiscard]] bool CanPush() const;

@@ -5,13 +5,26 @@
 //   FRAME menu-state            the menu step of that frame prints one line on stdout at its end:
 //     menu-state level=L items=N selected=S focus=F scrollY=Y listY=Y visible=A..B leafOpen=0|1 columns=C
 //     subTitle=TEXT
-//   (numbers as the settings file writes them; TEXT is the title's stored text, empty when there is none).
+//   (numbers as the settings file writes them; TEXT is the title's stored text, empty when there is none);
+//   FRAME viewer-state          after that frame's menu step, one line:
+//     viewer-state currentViewer=ID viewerModel="M" viewerVendor="V" adjustedParameter=KEY dialog="D"
+//     qrScanning=0|1 cameraPermission=N scanned=N saved=N screenDpi=X userDpi=X editor=none|screen-size|save
+//   (D: the menu slot's dialog purpose, else its first 40 characters, or none);
+//   FRAME viewer-list           after that frame's menu step, one line per entry of the list or page shown:
+//     viewer-list I itemId=ID title="T" subTitle="S" detail="D" disabled=0|1
+//   (untranslated texts; detail none without a detail text).
 #include "menu/MenuScreen.h"
 
 #include <cstdio>
 
+#include "app/PanoramaViewer.h"
+#include "menu/QrScanner.h"
 #include "platform/script.h"
+#include "render/GpuRenderer.h"
+#include "ui/MessageDialog.h"
 #include "ui/NumberText.h"
+#include "ui/Utf8Text.h"
+#include "viewer/ViewerConfig.h"
 
 namespace {
 
@@ -28,6 +41,16 @@ std::vector<std::string> SplitKeys(const std::string& text) {
     }
 }
 
+// The first characters of a text on one line.
+std::string OneLinePrefix(std::string_view text, size_t count) {
+    std::string out;
+    const std::vector<char32_t> points = DecodeUtf8(text);
+    for (size_t i = 0; i < points.size() && i < count; ++i) {
+        AppendUtf8(out, points[i] < 0x20 ? U' ' : points[i]);
+    }
+    return out;
+}
+
 }  // namespace
 
 void MenuScreen::RegisterScriptCommands() {
@@ -41,6 +64,45 @@ void MenuScreen::RegisterScriptCommands() {
     ScriptCommands::Register("menu-state", 0, 0, [](const std::vector<std::string>&) {
         return ScriptCommands::Parsed{[] { stateRequests += 1; }, {}};
     });
+    ScriptCommands::Register("viewer-state", 0, 0, [](const std::vector<std::string>&) {
+        return ScriptCommands::Parsed{[] { viewerStateRequests += 1; }, {}};
+    });
+    ScriptCommands::Register("viewer-list", 0, 0, [](const std::vector<std::string>&) {
+        return ScriptCommands::Parsed{[] { viewerListRequests += 1; }, {}};
+    });
+}
+
+void MenuScreen::PrintViewerState() {
+    std::string dialog = "none";
+    if (const auto& slot = SettingsScreen::state.activeDialog) {
+        dialog = slot->purpose ? *slot->purpose : OneLinePrefix(slot->message, 40);
+    }
+    const char* editor = screenSizeEditor ? "screen-size" : saveViewerDialog ? "save" : "none";
+    const std::string line =
+        "viewer-state currentViewer=" + ViewerConfig::currentViewer + " viewerModel=\"" +
+        ViewerConfig::viewerModel + "\" viewerVendor=\"" + ViewerConfig::viewerVendor +
+        "\" adjustedParameter=" + (ViewerConfig::adjustedParameter.empty() ? "none" : ViewerConfig::adjustedParameter) +
+        " dialog=\"" + dialog + "\" qrScanning=" + (QrScanner::state.qrScanning ? "1" : "0") +
+        " cameraPermission=" + std::to_string(PanoramaViewer::shell.cameraPermission) +
+        " scanned=" + std::to_string(CardboardParams::scannedViewers.size()) +
+        " saved=" + std::to_string(CardboardParams::savedViewers.size()) +
+        " screenDpi=" + NumberText::Format(GpuRenderer::screenDpi) +
+        " userDpi=" + NumberText::Format(GpuRenderer::userDpi) + " editor=" + editor;
+    std::printf("%s\n", line.c_str());
+}
+
+void MenuScreen::PrintViewerList() {
+    if (items == nullptr) {
+        std::printf("viewer-list none\n");
+        return;
+    }
+    for (size_t i = 0; i < items->size(); ++i) {
+        const MenuItem& item = *(*items)[i];
+        const std::string detail = item.detailText ? "\"" + *item.detailText + "\"" : "none";
+        std::printf("viewer-list %zu itemId=%s title=\"%s\" subTitle=\"%s\" detail=%s disabled=%d\n", i,
+                    item.itemId.c_str(), item.title.c_str(), item.subTitle.c_str(), detail.c_str(),
+                    item.disabled ? 1 : 0);
+    }
 }
 
 void MenuScreen::AnswerStateRequests() {
@@ -57,4 +119,7 @@ void MenuScreen::AnswerStateRequests() {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
+    for (; viewerStateRequests > 0; --viewerStateRequests) PrintViewerState();
+    for (; viewerListRequests > 0; --viewerListRequests) PrintViewerList();
+    std::fflush(stdout);
 }

@@ -97,6 +97,9 @@ struct CameraSource {
 // The /dev/videoN nodes whose V4L2 capabilities include video capture, by number (a camera's metadata node
 // opens too, but captures nothing).
 [[nodiscard]] std::vector<std::string> VideoCaptureDevices();
+// Whether a node with these V4L2 capabilities (the device's, and the node's own where the driver gives them)
+// captures video.
+[[nodiscard]] bool CapturesVideo(uint32_t capabilities, uint32_t deviceCaps);
 
 class ScanAnswer;
 

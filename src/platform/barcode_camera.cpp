@@ -26,17 +26,13 @@ using namespace zbar;
 // How often the worker looks at the stop and close requests while the view is up.
 constexpr int WAIT_SLICE_MS = 40;
 
-bool CapturesVideo(const std::string& path) {
+bool NodeCapturesVideo(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     v4l2_capability capability{};
     const bool answered = ::ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0;
     ::close(fd);
-    if (!answered) return false;
-    // A node's own capabilities, where the driver gives them, rather than those of the whole device.
-    const uint32_t caps =
-        (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps : capability.capabilities;
-    return (caps & V4L2_CAP_VIDEO_CAPTURE) != 0;
+    return answered && CapturesVideo(capability.capabilities, capability.device_caps);
 }
 
 struct Requests {
@@ -164,12 +160,18 @@ std::vector<std::string> VideoCaptureDevices() {
         if (!name.starts_with("video")) continue;
         const auto number = ParseWholeNumber(std::string_view(name).substr(5));
         if (!number || *number < 0) continue;
-        if (CapturesVideo(entry.path().string())) found.emplace_back(*number, entry.path().string());
+        if (NodeCapturesVideo(entry.path().string())) found.emplace_back(*number, entry.path().string());
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> devices;
     for (auto& [number, path] : found) devices.push_back(std::move(path));
     return devices;
+}
+
+bool CapturesVideo(uint32_t capabilities, uint32_t deviceCaps) {
+    // A node's own capabilities, where the driver gives them, rather than those of the whole device.
+    const uint32_t caps = (capabilities & V4L2_CAP_DEVICE_CAPS) ? deviceCaps : capabilities;
+    return (caps & V4L2_CAP_VIDEO_CAPTURE) != 0;
 }
 
 std::unique_ptr<BarcodeScanner> CreateCameraScanner(const CameraSource& source) {

@@ -116,22 +116,39 @@ std::string TakeReferer(LaunchOptions& o, const std::string& v) {
     return {};
 }
 
-// The folder of the statistics script: an http(s) address of a host and a path, nothing more.
-std::string TakeStatsUrl(LaunchOptions& o, const std::string& v) {
+// The host of an http(s) address free of blanks, controls, a query, a fragment and backslashes; empty when
+// the address is not one.
+std::string CleanHttpHost(const std::string& v) {
     const std::string lower = ToLowerAscii(v);
     const size_t schemeEnd = lower.starts_with("http://") ? 7 : lower.starts_with("https://") ? 8 : 0;
     const bool clean = std::none_of(v.begin(), v.end(), [](char c) {
         return static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '?' || c == '#' || c == '\\';
     });
+    if (schemeEnd == 0 || !clean) return {};
     const size_t slash = v.find('/', schemeEnd);
-    const std::string host =
-        v.substr(schemeEnd, slash == std::string::npos ? std::string::npos : slash - schemeEnd);
-    if (schemeEnd == 0 || !clean || host.empty() || host.find('@') != std::string::npos) {
+    return v.substr(schemeEnd, slash == std::string::npos ? std::string::npos : slash - schemeEnd);
+}
+
+// The folder of the statistics script: an http(s) address of a host and a path, nothing more.
+std::string TakeStatsUrl(LaunchOptions& o, const std::string& v) {
+    const std::string host = CleanHttpHost(v);
+    if (host.empty() || host.find('@') != std::string::npos) {
         return "--stats-url takes an http:// or https:// address of a folder, without a user name, "
                "password, query or fragment, not \"" +
                v + "\"";
     }
     o.statsUrl = v.ends_with('/') ? v : v + "/";
+    return {};
+}
+
+// The viewer help site: an http(s) address of a host, without a query, fragment or control character.
+std::string TakeHelpSite(LaunchOptions& o, const std::string& v) {
+    if (CleanHttpHost(v).empty()) {
+        return "--help-site takes an http:// or https:// address with a host, without a query, fragment or "
+               "control character, not \"" +
+               v + "\"";
+    }
+    o.helpSite = v.ends_with('/') ? v : v + "/";
     return {};
 }
 
@@ -186,6 +203,7 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
          }},
         {"--referer", TakeReferer},
         {"--stats-url", TakeStatsUrl},
+        {"--help-site", TakeHelpSite},
         {"--viewer", TextOption("--viewer", &LaunchOptions::viewer)},
         {"--camera", TextOption("--camera", &LaunchOptions::camera)},
         {"--camera-image",
@@ -319,6 +337,7 @@ Runs in a window unless --headless is given.
   --referer URL           the page address sent as "Referer" to content servers (default: none)
   --stats-url URL         the folder of the usage statistics script "_fm.pl" (default: none, nothing is sent)
   --profile-host HOST[:PORT]  the viewer-configuration service of profile URLs (default: google.com)
+  --help-site URL         the viewer help site holding "viewer/" and "qrcode/" (default: none)
   --page-bridge unix:PATH the embedding page's bridge: a Unix socket its host listens on
   --camera DEV            the video device the QR scanner captures from (default: the first /dev/videoN
                           that captures video)

@@ -29,6 +29,7 @@ struct LaunchOptions {
     std::string referer;                    // sent as "Referer" to content servers; empty: none
     std::string statsUrl;                   // the statistics script's folder, ending in "/"; empty: none
     std::string profileHost;                // the viewer-configuration service; empty: the built-in one
+    std::string helpSite;                   // the viewer help site, ending in "/"; empty: none
     std::string website;                    // the product web site the settings page links to; empty: none
     std::string contact;                    // the contact mail address of the settings page; empty: none
     std::string pageBridgeSocket;           // the embedding host's socket; empty: no page bridge

@@ -63,7 +63,7 @@ TEST_F(CatalogueTest, ConstructionMakesTheTwentyRootEntries) {
     EXPECT_EQ(catalogue->rootItems[19]->title, "Diğer;Other;أخرى");
     EXPECT_EQ(catalogue->categoriesByKey.at("Doğa"), catalogue->rootItems[15]);
     EXPECT_TRUE(Catalogue::state.panoramaItems.empty());  // nothing parsed yet
-    EXPECT_TRUE(Catalogue::state.viewerItems.empty());  // the viewer list comes with the menu's viewer pages
+    EXPECT_EQ(Catalogue::state.viewerItems.size(), 39u);
 }
 
 TEST_F(CatalogueTest, AFileWithoutRecordsStillMarksTheCatalogueLoaded) {
@@ -158,7 +158,11 @@ TEST_F(CatalogueTest, SkippedLinesAreLoggedWithTheirNumbers) {
     platform::SetLogToStderr(true);
     testing::internal::CaptureStderr();
     LoadFixture(Localizer::LANGUAGE_TURKISH);
-    const std::string err = testing::internal::GetCapturedStderr();
+    std::string err;
+    // Only the catalogue's own lines: the viewer page's value texts may log the layout without a screen.
+    for (const std::string& line : Lines(testing::internal::GetCapturedStderr())) {
+        if (line.starts_with("Catalogue: ")) err += line + "\n";
+    }
     EXPECT_EQ(err,
               "Catalogue: line 22 skipped, fewer than eight fields\n"
               "Catalogue: line 24 skipped, unknown parent site; GAL_Tower\n"

@@ -257,6 +257,7 @@ TEST_F(MenuFrameTest, ThePendingCameraPermissionRetriesTheScanEveryFrame) {
 
 TEST_F(MenuFrameTest, RebuildingTheShownViewerListLeavesNoViewBehind) {
     StartMenu(720, 1280);
+    Catalogue::ReleaseViewerItems();
     for (const char* id : {"cardboard1", "cardboard2", "INFO"}) {
         MenuItem* entry = MenuScreen::catalogue->NewItem({.itemId = id, .title = id, .available = true});
         GiveThumbnail(*entry, 0x3060A0);
@@ -274,9 +275,9 @@ TEST_F(MenuFrameTest, RebuildingTheShownViewerListLeavesNoViewBehind) {
         EXPECT_EQ(std::find(GpuRenderer::sceneViews.begin(), GpuRenderer::sceneViews.end(), view),
                   GpuRenderer::sceneViews.end());
     }
-    // The list rebuilt empty (the viewer models come with the viewer pages) is shown without a view.
+    // The rebuilt list is the catalogue's own.
     Frames(2);
-    EXPECT_TRUE(Items().empty());
+    EXPECT_EQ(Items().size(), 39u);
     for (const GpuSpritePtr& view : old) EXPECT_EQ(view.use_count(), 1);
 }
 

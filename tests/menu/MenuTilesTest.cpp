@@ -190,6 +190,7 @@ TEST_F(MenuTilesTest, TheDetailBandShowsTheCityExceptInThatCitysOwnList) {
 
 TEST_F(MenuTilesTest, TheCurrentViewerIsOutlinedInWhite) {
     StartMenu(1080, 1920, 420);
+    Catalogue::ReleaseViewerItems();
     for (const char* id : {"cardboard1", "cardboard2"}) {
         MenuItem* entry = MenuScreen::catalogue->NewItem({.itemId = id, .title = id, .available = true});
         GiveThumbnail(*entry, THUMB);
@@ -239,6 +240,7 @@ TEST_F(MenuTilesTest, AHiddenEnglishTitleAndAnEmptyLabelDrawNoText) {
 
     MenuItem* blank = MenuScreen::catalogue->NewItem({.key = "blank", .itemId = "X", .available = true});
     GiveThumbnail(*blank, THUMB);
+    Catalogue::ReleaseViewerItems();
     Catalogue::state.viewerItems.push_back(blank);
     ASSERT_TRUE(menu->GoBack());
     (void)Frame();

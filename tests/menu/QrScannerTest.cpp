@@ -351,8 +351,10 @@ TEST_F(QrScanFlowTest, AShortLinkToAProfileAsksToConfirm) {
     EXPECT_EQ(dialog->message, CP::model.value_or("none") + ", " + CP::vendor);
     EXPECT_TRUE(CP::model.has_value());
     EXPECT_EQ(server->CountFor("/s/abc"), 1);
-    // OK: the scanned profile becomes the first scanned entry.
+    // OK: the scanned profile becomes the first scanned entry. A viewer was chosen before, so selecting it
+    // enters VR without a sensor hint in the slot.
     const std::string scanned = CP::model.value_or("");
+    ViewerConfig::noViewerChosen = false;
     Slot()->result = std::string(MessageDialog::OK);
     EXPECT_TRUE(SettingsScreen::OnDialogClosed());
     ASSERT_EQ(CP::scannedViewers.size(), 1u);

@@ -329,6 +329,22 @@ TEST_F(BarcodeTest, CamerasThatCannotOpen) {
     }
 }
 
+TEST_F(BarcodeTest, OnlyNodesThatCaptureVideoAreCameras) {
+    // V4L2's bits: video capture 0x1, metadata capture 0x00800000, streaming 0x04000000, per-node caps given
+    // 0x80000000. A camera's metadata node belongs to a device that captures, but captures nothing itself.
+    struct Case {
+        uint32_t capabilities, deviceCaps;
+        bool camera;
+    };
+    const std::vector<Case> cases = {
+        {0x84800001, 0x04000001, true},
+        {0x84800001, 0x04800000, false},
+        {0x04000001, 0, true},
+        {0x04800000, 0, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CapturesVideo(c.capabilities, c.deviceCaps), c.camera);
+}
+
 // The V4L2 path where this machine has a camera: the scan runs without a window until it is destroyed.
 TEST_F(BarcodeTest, ACaptureDeviceScansUntilDestroyed) {
     const std::vector<std::string> devices = VideoCaptureDevices();

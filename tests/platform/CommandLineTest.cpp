@@ -103,6 +103,19 @@ TEST_F(CommandLineTest, StatsUrlIsAFolderAddressOnly) {
     }
 }
 
+// The help site's pages are appended to it, so it is a bare http(s) address ending in "/".
+TEST_F(CommandLineTest, HelpSiteIsAnHttpAddressEndingInASlash) {
+    EXPECT_EQ(ParseCommandLine({"--help-site", "https://help.test/vr"}).options.helpSite, "https://help.test/vr/");
+    EXPECT_EQ(ParseCommandLine({"--help-site", "http://127.0.0.1:9/"}).options.helpSite, "http://127.0.0.1:9/");
+    EXPECT_EQ(ParseCommandLine({}).options.helpSite, "");
+    for (const std::string bad : {"ftp://a/", "http://a/?q=1", "http://a/#f", "http:///x", "http://a/b c", "a/b",
+                                  "http://a/\x01", "http://a/\x7f"}) {
+        EXPECT_NE(ParseCommandLine({"--help-site", bad}).error.find("--help-site takes an http:// or https://"),
+                  std::string::npos)
+            << bad;
+    }
+}
+
 TEST_F(CommandLineTest, BadCommandLinesGiveTheirReason) {
     struct Case {
         Args args;
