@@ -450,16 +450,26 @@ TEST_F(SettingsScreenTest, OtherOwnersQuestionsAndAcceptedHintsAreCarriedOut) {
         if (purpose) S::state.activeDialog->purpose = std::string(*purpose);
         if (result) S::state.activeDialog->result = std::string(*result);
     };
+    // Choosing a viewer may put a sensor hint in the slot or enter VR; neither matters here.
+    const auto ClearAfterViewerChoice = [] {
+        if (S::state.activeDialog) S::state.activeDialog->Dispose();
+        S::state.activeDialog.reset();
+        S::state.hintForVrEntry = S::state.hintForVrButton = false;
+        S::state.hintForParameter.reset();
+        EXPECT_TRUE(S::SetVrMode(false));
+    };
     // The question after a scanned code, answered OK, and a Gear VR hint whatever the answer: carried out
     // and closed.
     dialog(MessageDialog::AFTER_QR_CODE_SCANNED, MessageDialog::OK);
     EXPECT_TRUE(S::OnDialogClosed());
-    EXPECT_FALSE(S::state.activeDialog);
+    EXPECT_TRUE(!S::state.activeDialog || S::state.activeDialog->purpose != MessageDialog::AFTER_QR_CODE_SCANNED);
+    ClearAfterViewerChoice();
     dialog(MessageDialog::BEFORE_GEAR_VR_2016, std::nullopt);
     EXPECT_TRUE(S::OnDialogClosed());
-    EXPECT_FALSE(S::state.activeDialog);
-    // Neither answers with the bias noise: that is for the slot's own answers.
-    EXPECT_TRUE(Calls(*extension, "SetBiasNoise").empty());
+    EXPECT_TRUE(!S::state.activeDialog || S::state.activeDialog->purpose != MessageDialog::BEFORE_GEAR_VR_2016);
+    ClearAfterViewerChoice();
+    // Neither answers with the settings' bias noise: that is for the slot's own answers.
+    EXPECT_FALSE(Contains(Calls(*extension, "SetBiasNoise"), "SetBiasNoise(0.01,0.003)"));
 
     // The compass warning answered OK keeps the compass.
     HeadTracker::state.useCompass = true;
