@@ -495,13 +495,20 @@ public:
     double titleShowTime = 0;
     double logoShowTime = 0;
     SpritePtr logoView;                                 // the start logo with the GPU renderer
+    std::shared_ptr<platform::DisplayObject> logoBitmap;  // or without it, on the 2D list
+    std::optional<platform::Bitmap> startLogoPicture;     // kept until the renderer runs
     SpritePtr titleBarView;                             // the title bar with the GPU renderer
     std::shared_ptr<platform::DisplayObject> titleBarBitmap;  // or without it, on the 2D list
     static constexpr int TITLE_UP_TIME = 250;
     static constexpr int SHOW_TITLE_TIME_OUT = 4500;
     std::shared_ptr<platform::DisplayObject> mapPage;  // the map page, or none
     void DrawMapPage(bool rebuild);
+    // Starts the fetch of a map entry's thumbnail; a bad id leaves its cell empty.
+    void LoadMapThumbnail(PanoramaEntry& entry);
+    [[nodiscard]] static platform::Bitmap TourButtonPicture(int side);
+    static void ComposeMapCell(PanoramaEntry& entry, int side, int cellHeight);
     void DrawStartOverlay();
+    static void DrawMaximizeSign(platform::Canvas& canvas, int width, int height);
     void BuildTitleBar();
     [[nodiscard]] bool HasTitleBar();
     bool AnimateTitleBar();
@@ -658,6 +665,10 @@ public:
     // mask's own (column (180 + yaw) x width / 360); any yaw and pitch map inside the picture.
     [[nodiscard]] bool ViewMaskAllows(double yaw, double pitch) const;
     void UpdateStereoBadge();
+    // Fetches a picture (HTTP, HTTPS or a file URL) and decodes it; done gets the picture, or none after a
+    // failure of either. It runs only while the returned stream lives.
+    [[nodiscard]] static std::shared_ptr<platform::UrlStream> LoadPicture(
+        const std::string& url, std::function<void(std::optional<platform::Bitmap>)> done);
     // Starts loading the "bgr" picture; OnBackgroundLoaded follows when it has arrived.
     void LoadBackgroundPicture(const std::string& url);
 

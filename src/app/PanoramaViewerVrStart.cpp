@@ -12,11 +12,12 @@
 
 namespace {
 
+// The phone's own VR view is a viewer too: choosing it hands off to that view at the first frame.
 bool IsViewerId(std::string_view id) {
     const auto& presets = ViewerConfig::PRESET_VIEWER_IDS;
     return std::find(presets.begin(), presets.end(), id) != presets.end() ||
            id == ViewerConfig::VIEWER_CUSTOM || id == ViewerConfig::VIEWER_DEFAULT ||
-           id == ViewerConfig::VIEWER_CUSTOM_SAVED;
+           id == ViewerConfig::VIEWER_CUSTOM_SAVED || id == ViewerConfig::VIEWER_DAYDREAM_MODE;
 }
 
 }  // namespace

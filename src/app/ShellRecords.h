@@ -13,6 +13,10 @@
 #include "platform/display_list.h"
 #include "platform/graphics2d.h"
 
+namespace platform {
+class UrlStream;
+}
+
 // One panorama line of the map file.
 struct PanoramaEntry {
     std::optional<std::string> panoramaId;
@@ -22,6 +26,8 @@ struct PanoramaEntry {
     double sunPitch = std::numeric_limits<double>::quiet_NaN();
     bool isStereo = false;
     bool visited = false;
+    std::shared_ptr<platform::UrlStream> thumbnailLoader;      // the thumbnail's fetch, once started
+    std::optional<platform::Bitmap> thumbnailPicture;          // the thumbnail as it arrived
     std::optional<platform::Bitmap> thumbnailData;             // the thumbnail with its title drawn in
     std::shared_ptr<platform::DisplayObject> thumbnailBitmap;  // thumbnailData placed on the map page
     std::shared_ptr<platform::DisplayObject> tourButton;       // shown while the pointer is over it

@@ -8,27 +8,40 @@
 #include "platform/http.h"
 #include "platform/image_decoder.h"
 
-void PanoramaViewer::LoadBackgroundPicture(const std::string& url) {
+std::shared_ptr<platform::UrlStream> PanoramaViewer::LoadPicture(
+    const std::string& url, std::function<void(std::optional<platform::Bitmap>)> done) {
     auto stream = std::make_shared<platform::UrlStream>();
     const std::weak_ptr<platform::UrlStream> weak = stream;
     auto bytes = std::make_shared<std::vector<uint8_t>>();
+    auto report = std::make_shared<std::function<void(std::optional<platform::Bitmap>)>>(std::move(done));
     platform::UrlStream::Handlers handlers;
     handlers.progress = [weak, bytes](uint64_t, uint64_t) {
         if (const auto self = weak.lock()) self->ReadBytes(*bytes);
     };
-    // The stream belongs to this viewer: while it lives, so does the viewer, and a picture whose fetch was
-    // replaced or dropped is not shown.
-    handlers.complete = [this, weak, bytes] {
+    // A picture whose stream was replaced or dropped is not reported.
+    handlers.complete = [weak, bytes, report] {
         if (weak.expired()) return;
-        platform::ImageDecoder::Submit(std::move(*bytes), [this, weak](platform::DecodedImage&& image) {
+        platform::ImageDecoder::Submit(std::move(*bytes), [weak, report](platform::DecodedImage&& image) {
             if (weak.expired()) return;
-            backgroundStream.reset();
-            if (image.Ok()) OnBackgroundLoaded(std::move(image.bitmap));
+            (*report)(image.Ok() ? std::optional<platform::Bitmap>(std::move(image.bitmap)) : std::nullopt);
         });
     };
-    handlers.ioError = [this](const std::string&) { backgroundStream.reset(); };
+    handlers.ioError = [weak, report](const std::string&) {
+        if (!weak.expired()) (*report)(std::nullopt);
+    };
     handlers.securityError = handlers.ioError;
     stream->SetHandlers(std::move(handlers));
-    backgroundStream = stream;
-    if (stream->Load(platform::HttpRequest{url, {}})) backgroundStream.reset();
+    if (stream->Load(platform::HttpRequest{url, {}})) {
+        (*report)(std::nullopt);
+        return nullptr;
+    }
+    return stream;
+}
+
+void PanoramaViewer::LoadBackgroundPicture(const std::string& url) {
+    // The stream belongs to this viewer: while it lives, so does the viewer.
+    backgroundStream = LoadPicture(url, [this](std::optional<platform::Bitmap> picture) {
+        backgroundStream.reset();
+        if (picture) OnBackgroundLoaded(std::move(*picture));
+    });
 }

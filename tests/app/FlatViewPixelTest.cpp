@@ -1,7 +1,8 @@
 // The flat view step's pictures: the hotspot flight's white over a mid-grey panorama, drawn by the GPU
 // renderer on llvmpipe (its white fade added to every texel) and by the display without a GPU (a white
-// picture at the fade's alpha); and the toolbar's buttons fading and sliding. Frames read back within 2/255;
-// a failing frame is written next to the test log.
+// picture at the fade's alpha); the toolbar's buttons fading and sliding; and the start screens over a GPU
+// frame (the map page through the 2D overlay, the maximize sign, the start logo and the stereo badge). Frames
+// read back within 2/255; a failing frame is written next to the test log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,6 +200,74 @@ TEST_F(FlatViewPixelTest, ToolbarButtonsFadeInHoldFadeOutAndSlideUp) {
     // Half a button's height above the top: its lower half shows at the back button's alpha.
     redAt("slid", 10, 0.25);
     redAt("slid", 30, 0);
+}
+
+// The map page through the 2D overlay over a GPU frame: the thumbnail inside its circle, the page's light
+// background at half alpha and the page title's light text.
+TEST_F(FlatViewPixelTest, MapPageShowsOverTheGpuFrame) {
+    if (!StartGpu()) GTEST_SKIP() << "EGL surfaceless is not available";
+    PanoramaViewer& v = Viewer();
+    Shell().gpuActive = true;
+    constexpr uint32_t GREEN = 0x20A040;
+    platform::Bitmap thumb(100, 60);
+    thumb.Fill(0xFF000000 | GREEN);
+    auto& visit = PanoramaViewer::visit;
+    for (const char* id : {"A", "B"}) {
+        PanoramaEntry entry;
+        entry.panoramaId = id;
+        entry.titles = std::string("Hall ") + id;
+        entry.thumbnailPicture = thumb;
+        visit.mapSites.push_back(std::move(entry));
+    }
+    visit.mapSiteCount = 2;
+    v.mapThumbWidth = 60;
+    v.mapTitleSize = 20;
+    v.mapTitle = "Map of the hall";
+    v.DrawMapPage(true);
+    const auto frame = GpuFrame("map page");
+    // T = 60: two cells of 90 from x0 = (320 - 180 - 3) / 2 = 68, their row at 10 + 20 + 25 = 55.
+    for (const int x : {68 + 17 + 30, 68 + 90 + 17 + 30}) {
+        EXPECT_TRUE(PixelNear(frame, x, 55 + 2 + 30, GREEN, 3)) << PixelText(frame, x, 87);
+    }
+    EXPECT_TRUE(PixelNear(frame, 5, HEIGHT - 5, 0x7A7B78, 3)) << PixelText(frame, 5, HEIGHT - 5);
+    int light = 0;
+    for (int y = 10; y < 40; ++y) {
+        for (int x = 60; x < WIDTH - 60; ++x) {
+            const uint32_t p = frame.GetPixel(x, y);
+            if (((p >> 16) & 0xFF) > 0xD0 && ((p >> 8) & 0xFF) > 0xD0 && (p & 0xFF) > 0xD0) ++light;
+        }
+    }
+    EXPECT_GT(light, 10);
+}
+
+// The maximize sign over the whole frame at half alpha, then the start logo and the stereo badge at their
+// corners.
+TEST_F(FlatViewPixelTest, StartOverlayLogoAndBadgeShowOverTheGpuFrame) {
+    if (!StartGpu()) GTEST_SKIP() << "EGL surfaceless is not available";
+    PanoramaViewer& v = Viewer();
+    Shell().gpuActive = true;
+    v.DrawStartOverlay();
+    ASSERT_TRUE(v.startOverlayView);
+    const auto sign = GpuFrame("maximize sign");
+    EXPECT_TRUE(PixelNear(sign, WIDTH / 2, HEIGHT / 2, 0x808080, 3)) << PixelText(sign, WIDTH / 2, HEIGHT / 2);
+    EXPECT_TRUE(PixelNear(sign, 3, 3, 0x000000, 2)) << PixelText(sign, 3, 3);
+    GpuRenderer::RemoveView(v.startOverlayView, true);
+    v.startOverlayView = nullptr;
+
+    platform::Bitmap logo(80, 40);
+    logo.Fill(0xFFFF8000);
+    v.SetStartLogo(logo);
+    v.ShowStartLogo();
+    platform::Bitmap badge(80, 40);
+    badge.Fill(0xFF2040FF);
+    v.SetStereoBadge(badge);
+    ASSERT_TRUE(PanoramaViewer::visit.stereoBadge);
+    PanoramaViewer::visit.stereoBadge->visible = true;
+    // On a 320 x 200 stage the logo is scaled to 0.25 at (10, 10), the badge to 0.5 at (15, 15).
+    const auto corner = GpuFrame("logo and badge");
+    EXPECT_TRUE(PixelNear(corner, 12, 12, 0xFF8000, 3)) << PixelText(corner, 12, 12);
+    EXPECT_TRUE(PixelNear(corner, 50, 30, 0x1830BF, 3)) << PixelText(corner, 50, 30);  // at alpha 0.75
+    EXPECT_TRUE(PixelNear(corner, 70, 60, 0x000000, 2)) << PixelText(corner, 70, 60);
 }
 
 }  // namespace

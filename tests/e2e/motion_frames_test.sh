@@ -74,8 +74,10 @@ expect_rc jump 0
 if grep -q "Invalid hotspot target" "$WORK/jump.err"; then fail "jump: the target was refused"; fi
 first=
 last=
+# White all over, not only at the centre: the fade back adds its white to each texel, so a bright texel can
+# read white at the centre in its first frames while darker ones show through.
 for n in $(seq 61 220); do
-    if near "$(pixel "$(frame "$WORK/jump" "$n")" 320 180)" "255 255 255" 1; then
+    if white "$(frame "$WORK/jump" "$n")"; then
         [[ -n "$first" ]] || first=$n
         last=$n
     fi

@@ -4,6 +4,7 @@
 // on 127.0.0.1.
 #include "menu/MenuScreenFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -339,10 +340,19 @@ protected:
 
 TEST_F(QrScanFlowTest, AShortLinkToAProfileAsksToConfirm) {
     StartMenu(720, 1280);
-    ListScanEntry();
+    Catalogue::viewerBuildCalls.syncWithPhoneProfile = [] {};
+    Catalogue::viewerBuildCalls.updateHeadTracker = [] {};
+    (void)Frame();
+    MenuScreen::RebuildViewerItems(false);
+    menu->OpenViewerList(false);
+    Frames(2);
     server->Redirect("/s/abc", server->Url(profilePath));
     Camera(server->Url("/s/abc"));
-    menu->StartViewerScan();
+    // The user opens the viewer list's scan entry.
+    const auto entry = std::find_if(Items().begin(), Items().end(),
+                                    [](const MenuItem* item) { return item->itemId == "scan_qr"; });
+    ASSERT_NE(entry, Items().end());
+    menu->RunViewerListCommand(static_cast<int>(entry - Items().begin()));
     EXPECT_TRUE(QrScanner::qrScanning);
     ASSERT_TRUE(Scanned());
     const MessageDialog* dialog = Slot();

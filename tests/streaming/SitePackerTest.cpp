@@ -433,9 +433,11 @@ TEST(SitePackerTest, TheBuildInstallsTheDemoContent) {
     size_t installed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         installed += entry.is_regular_file();
-    EXPECT_EQ(installed, site.files.size());
+    // Its files and, for the group's map page, its thumbnail.
+    EXPECT_EQ(installed, site.files.size() + 1);
     for (const auto& [name, bytes] : site.files) EXPECT_EQ(read(folder / name), bytes) << name;
     EXPECT_EQ(read(data / "demo" / site.thumbnailName), site.thumbnail);
+    EXPECT_EQ(read(folder / "tn.jpg"), site.thumbnail);
     for (const char* other : {"360_DEMO_MONO", "360_DEMO_PAIR_STEREO", "360_DEMO_B", "360_DEMO_C"}) {
         EXPECT_TRUE(std::filesystem::exists(data / "demo" / other / "1000.dat")) << other;
     }
