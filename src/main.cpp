@@ -32,6 +32,7 @@
 #include "platform/stage.h"
 #include "platform/system_info.h"
 #include "platform/system_open.h"
+#include "platform/text_input.h"
 #include "viewer/CardboardParams.h"
 
 namespace {

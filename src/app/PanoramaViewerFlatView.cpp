@@ -419,8 +419,11 @@ void PanoramaViewer::StepViewOverlays(bool resized, int width, int height) {
             const ScreenPoint sun = screenProjector.ProjectDirection(-flare->yaw, flare->pitch, 180);
             NoteCall("LensFlare::Update", sun.pointX);
             flare->Update(sun.pointX, sun.pointY, sun.pointZ);
-            // The glare and a flight's white both whiten the panorama: the stronger one shows.
-            if (s.gpuActive) GpuRenderer::whiteFade = std::max(flightWhiteFade, GpuRenderer::whiteFade);
+            // The glare and a running flight's white both whiten the panorama: the stronger one shows. A flight
+            // cut short (the site closed) leaves its last white behind, which must not stay.
+            if (s.gpuActive && s.transitionState != TransitionState::IDLE) {
+                GpuRenderer::whiteFade = std::max(flightWhiteFade, GpuRenderer::whiteFade);
+            }
         } else {
             NoteCall("LensFlare::Dispose");
             flare->Dispose();

@@ -36,7 +36,7 @@ bool MenuScreen::CloseScreenSizeEditor() {
     if (!screenSizeEditor || !screenSizeEditor->result) return false;
     if (*screenSizeEditor->result == "OK") {
         Catalogue::WriteSettingsFile(true);
-        ViewerConfig::ExportToProfile(false, false);
+        ExportViewerProfile(false, false);
     }
     screenSizeEditor->Dispose();
     screenSizeEditor.reset();
@@ -48,7 +48,7 @@ bool MenuScreen::CloseSaveViewerDialog() {
     if (!saveViewerDialog || !saveViewerDialog->result) return false;
     if (*saveViewerDialog->result == "OK") {
         Catalogue::WriteSettingsFile(true);
-        ViewerConfig::ExportToProfile(false, false);
+        ExportViewerProfile(false, false);
     }
     saveViewerDialog->Dispose(false);
     saveViewerDialog.reset();

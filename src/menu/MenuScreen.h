@@ -416,6 +416,8 @@ public:
     void RunViewerSettingsCommand(int index);
     // Going back from a parameter adjustment: a changed viewer becomes the custom one.
     void EndParameterAdjustment();
+    // ViewerConfig's ExportToProfile, through `calls` when a test watches it.
+    static void ExportViewerProfile(bool keepScale, bool withOwnSettings);
 
     // Headless script commands: menu-path, menu-state, viewer-state and viewer-list.
     static void RegisterScriptCommands();
@@ -475,7 +477,6 @@ private:
     void SelectProfileEntry(const MenuItem& item, std::vector<ViewerProfileEntry>& list, std::string_view id);
     void GenerateQrPage();
     bool SettingsSetVrMode(bool on);
-    void ExportViewerProfile(bool keepScale, bool withOwnSettings);
     void PrintViewerState();
     void PrintViewerList();
 

@@ -10,6 +10,7 @@
 #include "platform/http.h"
 #include "platform/page_bridge.h"
 #include "platform/result_queue.h"
+#include "platform/text_input.h"
 #include "platform/script.h"
 #include "platform/sensors.h"
 #include "platform/sound.h"
@@ -414,6 +415,7 @@ void Stage::DispatchWheel(const WheelEvent& event) {
 
 void Stage::DispatchKey(bool down, const KeyEvent& event) {
     if (ContextMenus::TakeKey(down, event)) return;
+    if (TextInput::TakeKey(down, event)) return;
     if (down) {
         State().keyDown.Raise(event);
     } else {

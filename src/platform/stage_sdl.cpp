@@ -19,6 +19,7 @@
 #include "platform/graphics2d.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/text_input.h"
 #include "platform/stage.h"
 #include "platform/stage_sdl.h"
 #include "platform/system_info.h"
@@ -306,6 +307,9 @@ private:
                                                     static_cast<int64_t>(e.tfinger.fingerId)});
                 break;
             }
+            case SDL_TEXTINPUT:
+                (void)TextInput::TypeIntoFocused(e.text.text);
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const int keyCode = KeyCodeOf(e.key.keysym);

@@ -93,8 +93,10 @@ protected:
     }
 
     // The direct start of a site folder: panorama mode from the first frame.
-    void StartPanorama() {
+    void StartPanorama(int width = 640, int height = 480) {
         StartParams params;
+        params.width = width;
+        params.height = height;
         params.pageParams = {"dir=" + PanoramaUrl()};
         Start(params);
     }

@@ -572,6 +572,12 @@ TEST_F(FlightTest, OnASiteWithASunTheStrongerOfGlareAndFlightWhiteShows) {
     StepAt(now);
     EXPECT_EQ(State(), TransitionState::START_LOAD);
     EXPECT_EQ(WhiteFade(), 1);
+    // A flight cut short, as closing the site does, leaves the glare alone.
+    Shell().transitionState = std::string(TransitionState::IDLE);
+    PanoramaViewer::visit.sunFlare = std::make_shared<LensFlare>(0, 5);
+    SetView(0, 5, 60);
+    StepAt(now + 16);
+    EXPECT_NEAR(WhiteFade(), 0.2, 1e-6);
 }
 
 TEST_F(FlightTest, WhitePictureWithoutTheGpuCoversTheStage) {

@@ -21,11 +21,7 @@ constexpr uint32_t THUMB_COLOR = 0xFF20A040;
 class StartScreensTest : public AppTest {
 protected:
     void StartSite(int width, int height) {
-        StartParams params;
-        params.width = width;
-        params.height = height;
-        params.pageParams = {"dir=" + PanoramaUrl()};
-        Start(params);
+        StartPanorama(width, height);
         Shell().gpuActive = true;  // the views need no context until they are drawn
     }
 

@@ -10,11 +10,7 @@ namespace {
 class TitleBarTest : public AppTest {
 protected:
     void StartSite(int width, int height) {
-        StartParams params;
-        params.width = width;
-        params.height = height;
-        params.pageParams = {"dir=" + PanoramaUrl()};
-        Start(params);
+        StartPanorama(width, height);
         Shell().gpuActive = true;  // the views need no context until they are drawn
     }
 };
