@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <optional>
-#include <random>
 #include <string>
 
+#include "GeneratedCatalogue.h"
 #include "content/ContentDownload.h"
 #include "menu/Catalogue.h"
 #include "platform/log.h"
@@ -17,43 +17,6 @@
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60;
-constexpr int SITES = 4000;
-constexpr int PANORAMAS = 6000;
-
-// A localized name whose parts use the Turkish letters, so the collation works on realistic text.
-std::string Name(std::mt19937& random, const char* kind, int number) {
-    static const char* const syllables[] = {"Ça", "ğı", "İs", "şe", "Ö",  "ün",
-                                            "ka", "le", "Ba", "dı", "Ir", "mo"};
-    std::string turkish;
-    for (int i = 0; i < 3; ++i) turkish += syllables[random() % std::size(syllables)];
-    const std::string n = std::to_string(number);
-    return turkish + " " + n + ";" + kind + " " + n + ";" + "مدينة " + n;
-}
-
-const std::string& Text() {
-    static const std::string text = [] {
-        std::mt19937 random(11);
-        std::vector<std::string> countries, cities;
-        for (int i = 0; i < 100; ++i) countries.push_back(Name(random, "Country", i));
-        for (int i = 0; i < 1000; ++i) cities.push_back(Name(random, "City", i));
-        std::string all;
-        int panoramas = 0;
-        for (int s = 0; s < SITES; ++s) {
-            const std::string id = "SITE_" + std::to_string(s);
-            const std::string& city = cities[static_cast<size_t>(s) % cities.size()];
-            const std::string& country = countries[static_cast<size_t>(s) % countries.size()];
-            const std::string common = ":" + country + ":" + city + ":" + Name(random, "Site", s);
-            all += "Cami:::" + id + common + "::\n";
-            const int count = s % 2 == 0 ? 2 : 1;
-            for (int p = 0; p < count && panoramas < PANORAMAS; ++p, ++panoramas) {
-                all += "Cami::" + id + ":" + id + "_" + std::to_string(p) + common +
-                       ":;;:" + (p == 0 ? "S" : "") + "\n";
-            }
-        }
-        return all;
-    }();
-    return text;
-}
 
 // Runs the step in the benchmark loop and reports its share of one frame (above 1 it alone misses the frame).
 // `prepare` runs untimed before each run.
@@ -83,7 +46,7 @@ void BM_Parse(benchmark::State& state) {
         state,
         [&] {
             catalogue.emplace();
-            catalogue->ReadLines(Text());
+            catalogue->ReadLines(GeneratedCatalogueText());
             benchmark::DoNotOptimize(Catalogue::state.panoramaItems.size());
         },
         [&] { catalogue.reset(); });
@@ -94,7 +57,7 @@ BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 void BM_Sort(benchmark::State& state) {
     Localizer::state.language = Localizer::LANGUAGE_ENGLISH;
     Catalogue catalogue;
-    catalogue.ReadLines(Text());
+    catalogue.ReadLines(GeneratedCatalogueText());
     Localizer::state.language = static_cast<int>(state.range(0));
     RunStep(state, [] { Catalogue::SortCatalogue(); });
     state.SetLabel(state.range(0) == Localizer::LANGUAGE_TURKISH ? "Turkish" : "English");
@@ -106,10 +69,12 @@ BENCHMARK(BM_Sort)
 
 void BM_ResolveAll(benchmark::State& state) {
     Catalogue catalogue;
-    catalogue.ReadLines(Text());
+    catalogue.ReadLines(GeneratedCatalogueText());
     ContentDownload::state.baseUrl = "http://<SERVER>/plume-mobile/";
     std::vector<std::string> stored;
-    for (int s = 0; s < SITES; s += 7) stored.push_back("360_SITE_" + std::to_string(s) + "_0_STEREO");
+    for (int s = 0; s < generated_catalogue::SITES; s += 7) {
+        stored.push_back("360_SITE_" + std::to_string(s) + "_0_STEREO");
+    }
     Catalogue::SetDownloadedSites(stored);
     RunStep(state, [&] {
         catalogue.resolveIndex = 0;

@@ -9,6 +9,7 @@
 #include "content/FrameClock.h"
 #include "menu/MenuItem.h"
 #include "platform/file_read_async.h"
+#include "platform/file_write_async.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/system_info.h"
@@ -327,15 +328,26 @@ void MenuItem::DecodeThumbnail() {
 
 void MenuItem::StoreThumbnail() {
     storeAfterDecode = false;
-    const std::string bytes(bytesToStore.begin(), bytesToStore.end());
+    std::vector<uint8_t> bytes = std::move(bytesToStore);
     bytesToStore.clear();
-    if (!localFile || platform::fs::WriteFile(*localFile, bytes).Ok()) return;
-    Log("error saving " + FileUrl(*localFile));
-    if (!relativePath) return;
-    localFile = ContentStorage::ResolveContentFile(*relativePath, 0, false);
     if (!localFile) return;
-    Log("saving (2) " + FileUrl(*localFile));
-    (void)platform::fs::WriteFile(*localFile, bytes);
+    // The write runs on the writer thread; its answer comes back on the frame thread, maybe after the item.
+    const std::filesystem::path first = *localFile;
+    const std::optional<std::string> relative = relativePath;
+    const std::weak_ptr<int> alive = life;
+    platform::fs::WriteFileAsync(
+        first, std::move(bytes),
+        [this, alive, first, relative](platform::fs::WriteResult&& written, std::vector<uint8_t>&& returned) {
+            if (written.Ok()) return;
+            Log("error saving " + FileUrl(first));
+            if (!relative) return;
+            const auto second = ContentStorage::ResolveContentFile(*relative, 0, false);
+            if (!second) return;
+            if (alive.lock()) localFile = second;
+            Log("saving (2) " + FileUrl(*second));
+            platform::fs::WriteFileAsync(*second, std::move(returned),
+                                         [](platform::fs::WriteResult&&, std::vector<uint8_t>&&) {});
+        });
 }
 
 void MenuItem::OnThumbnailDecoded(platform::Bitmap&& picture) {

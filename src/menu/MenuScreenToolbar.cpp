@@ -1,12 +1,15 @@
 // The toolbar's buttons and the title bar that doubles as the back button, in the menu and over an open
-// site. Icons come with the icon painter; until then every button shows its frame only.
+// site.
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "app/UserTexts.h"
 #include "menu/MenuScreen.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"
+#include "ui/IconPainter.h"
 #include "ui/Localizer.h"
 #include "ui/NumberText.h"
 #include "ui/TextRenderer.h"
@@ -17,6 +20,8 @@ namespace {
 constexpr uint32_t OUTLINE = 0x606060;
 constexpr uint32_t OUTLINE_LIT = 0x909090;
 constexpr uint32_t FILL_LIT = 0x606060;
+constexpr uint32_t ICON = 0xFFFFFF;
+constexpr uint32_t ICON_DISABLED = 0x606060;
 
 enum Kind { MENU, PAUSE, CAMERA, TRASH, DOWNLOAD, VR };
 
@@ -32,6 +37,65 @@ void Name(const std::shared_ptr<GpuSprite>& view, const char* name) {
 
 int Whole(double value) {
     return NumberText::ToInt(value);
+}
+
+struct IconArgs {
+    std::string_view name;
+    int style = 0;
+    double size = 0;
+    double x = 0;
+    double y = 0;
+    double lineWidth = 0;
+    uint32_t colour = ICON;
+    bool turned = false;  // by 180 degrees about the drawn shape's own centre
+};
+
+// The drawn bounds of a picture: the box of its pixels that are not fully transparent.
+std::array<int, 4> DrawnBounds(const platform::Bitmap& picture) {
+    int left = picture.Width(), top = picture.Height(), right = -1, bottom = -1;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            if ((picture.GetPixel(x, y) >> 24) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return {left, top, right, bottom};
+}
+
+// The icon drawn on a transparent layer of the target's size, then merged into the target with the lighten
+// blend, so that the button's outline and fill stay where the icon leaves them.
+void MergeIcon(platform::Bitmap& target, const IconArgs& icon) {
+    platform::Bitmap layer(target.Width(), target.Height());
+    platform::DrawShape(layer, IconPainter::DrawIcon(icon.name, icon.style, icon.size, 0x000000, icon.x, icon.y,
+                                                     icon.lineWidth, icon.colour));
+    if (icon.turned) {
+        const auto [left, top, right, bottom] = DrawnBounds(layer);
+        if (right >= left) {
+            platform::Bitmap turned(target.Width(), target.Height());
+            {
+                platform::Canvas canvas(turned);
+                const double cx = (left + right + 1) / 2.0;
+                const double cy = (top + bottom + 1) / 2.0;
+                canvas.Translate(cx, cy);
+                canvas.Rotate(180);
+                canvas.Translate(-cx, -cy);
+                canvas.DrawBitmap(layer);
+            }
+            layer = std::move(turned);
+        }
+    }
+    platform::PixelDraw how;
+    how.blend = platform::BlendMode::LIGHTEN;
+    platform::DrawPixels(target, layer, how);
+}
+
+std::string_view IconOf(int kind) {
+    static constexpr std::string_view icons[] = {IconPainter::MENU,  IconPainter::PAUSE, IconPainter::CAMERA,
+                                                 IconPainter::TRASH, IconPainter::DLOAD, IconPainter::VR_GOGGLE};
+    return icons[kind];
 }
 
 // Removes the first occurrence of part.
@@ -142,6 +206,10 @@ void MenuScreen::BuildToolbar(int overPanoramaLevel, int pauseState, int cameraS
             canvas.Fill(highlighted && !disabled && !overSite ? FILL_LIT : 0x000000, 1, true);
             canvas.Stroke(barLineWidth, overSite ? overlayBorderColor : highlighted ? OUTLINE_LIT : OUTLINE);
         }
+        const int style = kind == PAUSE ? pauseState : kind == CAMERA ? cameraState : 0;
+        MergeIcon(bitmap, {IconOf(kind), style, static_cast<double>(size), pad + barLineWidth / 2.0,
+                           static_cast<double>(top), static_cast<double>(barLineWidth),
+                           disabled ? ICON_DISABLED : ICON});
         right -= width;
         auto view = GpuRenderer::AddUiView(&bitmap);
         Name(view, "buttonTextureBitmap");
@@ -179,6 +247,11 @@ void MenuScreen::BuildToolbar(int overPanoramaLevel, int pauseState, int cameraS
             canvas.Fill(pressed && !overSite ? FILL_LIT : 0x000000, 1, true);
             canvas.Stroke(barLineWidth, overSite ? overlayBorderColor : pressed ? OUTLINE_LIT : OUTLINE);
         }
+        const double arrowX = arabic ? barLineWidth / 2.0 + pad + (inner - barLineWidth - size)
+                                     : barLineWidth / 2.0 + pad + barLineWidth;
+        platform::DrawShape(bitmap, IconPainter::DrawIcon(arabic ? IconPainter::FORWARD : IconPainter::BACK,
+                                                          pressed ? 1 : 0, size, 0x000000, arrowX, top,
+                                                          barLineWidth));
         DrawTextArgs text;
         text.target = &bitmap;
         text.text = title.text;
@@ -234,6 +307,8 @@ void MenuScreen::BuildVrButton() {
         canvas.Fill(vrButtonHighlighted ? FILL_LIT : 0x000000, 1, true);
         canvas.Stroke(line, vrButtonHighlighted ? OUTLINE_LIT : OUTLINE);
     }
+    MergeIcon(bitmap, {IconPainter::VR_GOGGLE, 0, size, line / 2, line / 2, line, ICON,
+                       ViewerConfig::landscapeFlipped});
     vrButton = GpuRenderer::AddUiView(&bitmap);
     Name(vrButton, "buttonTextureBitmap");
     vrButton->hitAtGivenPoint = true;

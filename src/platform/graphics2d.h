@@ -248,7 +248,7 @@ void DrawShape(Bitmap& target, const VectorShape& shape, const Matrix& transform
 // takes the raw output of std::mt19937, which the standard defines (its distributions are not portable).
 void FillNoise(Bitmap& bitmap, uint32_t seed);
 
-enum class BlendMode { NORMAL, ADD, SUBTRACT };
+enum class BlendMode { NORMAL, ADD, SUBTRACT, LIGHTEN };
 
 // Channel masks of a pixel draw.
 constexpr uint8_t CHANNEL_RED = 1;
@@ -265,8 +265,9 @@ struct ColorMultipliers {
 // height below 0 means to the source's edge), scaled by (scaleX, scaleY) with nearest-pixel sampling, with
 // its top-left corner at (x, y) of the target. The source's colour and alpha are multiplied per channel, then
 // blended: NORMAL composites over the target, ADD adds (clamped at 255), SUBTRACT subtracts the source's
-// colour from the target's (clamped at 0, the target's alpha kept). Only the channels in the mask are
-// written.
+// colour from the target's (clamped at 0, the target's alpha kept), LIGHTEN keeps the lighter of the two
+// where both are opaque and composites over elsewhere (Cairo's lighten operator). Only the channels in the
+// mask are written.
 struct PixelDraw {
     int sourceX = 0, sourceY = 0, sourceWidth = -1, sourceHeight = -1;
     int x = 0, y = 0;

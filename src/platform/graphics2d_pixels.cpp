@@ -164,6 +164,17 @@ void BlendRow(const uint32_t* __restrict in, uint32_t* __restrict out, const int
             g = std::min(255u, sg + (g * keep + 127) / 255);
             b = std::min(255u, sb + (b * keep + 127) / 255);
             oa = sa + (oa * keep + 127) / 255;
+        } else if constexpr (MODE == BlendMode::LIGHTEN) {
+            // On premultiplied channels: max(s * da, d * sa) + s * (1 - da) + d * (1 - sa).
+            const uint32_t da = oa;
+            const auto lighten = [sa, da](uint32_t sc, uint32_t dc) {
+                const uint32_t both = std::max(sc * da, dc * sa);
+                return std::min(255u, (both + sc * (255 - da) + dc * (255 - sa) + 127) / 255);
+            };
+            r = lighten(sr, r);
+            g = lighten(sg, g);
+            b = lighten(sb, b);
+            oa = sa + (da * (255 - sa) + 127) / 255;
         } else if constexpr (MODE == BlendMode::ADD) {
             r = std::min(255u, r + sr);
             g = std::min(255u, g + sg);
@@ -266,6 +277,9 @@ void DrawPixels(Bitmap& target, const Bitmap& source, const PixelDraw& how) {
                 break;
             case BlendMode::SUBTRACT:
                 BlendRow<BlendMode::SUBTRACT, false>(in, out, column, n, tables);
+                break;
+            case BlendMode::LIGHTEN:
+                BlendRow<BlendMode::LIGHTEN, false>(in, out, column, n, tables);
                 break;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "menu/MenuItem.h"
 #include "platform/file_read_async.h"
+#include "platform/file_write_async.h"
 #include "platform/image_encoder.h"
 #include "platform/system_info.h"
 #include "render/GpuSprite.h"
@@ -110,6 +111,7 @@ TEST_F(MenuThumbnailTest, TheSourcesInTheirOrderAndASecondRunReadsTheStoredCopy)
         EXPECT_EQ(item->thumbnailLoaded, k.loaded) << k.id << " " << item->loadError.value_or("");
         EXPECT_EQ(a.RequestCount() - before, k.requests) << k.id;
     }
+    platform::fs::FinishAsyncWrites();  // the stored copy is written off the frame thread
     EXPECT_TRUE(std::filesystem::exists(Stored("FETCHED")));
 
     // The next run finds the copy and asks no server.
@@ -317,11 +319,15 @@ TEST_F(MenuThumbnailTest, AFailedStoredCopyWriteStillShowsThePicture) {
     auto item = Site("NOWRITE");
     ASSERT_TRUE(Load(*item));
     EXPECT_TRUE(item->thumbnailLoaded);
-    int logged = 0;
-    for (const std::string& line : platform::LogEntries()) {
-        logged += line.starts_with("error saving file://") || line.starts_with("saving (2) file://");
-    }
-    EXPECT_EQ(logged, 2);
+    const auto logged = [] {
+        int lines = 0;
+        for (const std::string& line : platform::LogEntries()) {
+            lines += line.starts_with("error saving file://") || line.starts_with("saving (2) file://");
+        }
+        return lines;
+    };
+    // The writes' answers come back on the frame thread.
+    EXPECT_TRUE(PumpUntil([&logged] { return logged() == 2; }));
 }
 
 TEST_F(MenuThumbnailTest, TheCropOfALargePicture) {

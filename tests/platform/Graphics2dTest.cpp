@@ -104,7 +104,12 @@ TEST(Graphics2dTest, PixelDrawMultipliersBlendsAndMasks) {
     greenChannel.channels = platform::CHANNEL_GREEN;
     PixelDraw halfAlpha;
     halfAlpha.multipliers = {1, 1, 1, 0.5};
+    PixelDraw lighten;
+    lighten.blend = BlendMode::LIGHTEN;
     const Case cases[] = {
+        {"lighten keeps the lighter channel", 0xFF606060, 0xFFFFFF20, lighten, 0xFFFFFF60},
+        {"lighten over transparent is the source", 0x00000000, 0xFF204060, lighten, 0xFF204060},
+        {"a transparent source lightens nothing", 0xFF606060, 0x00000000, lighten, 0xFF606060},
         {"red only", 0x00000000, 0xFF336699, redOnly, 0xFF330000},
         {"add clamps at 255", 0xFF80F010, 0xFF80F010, add, 0xFFFFFF20},
         {"subtract clamps at 0", 0xFF102030, 0xFF208010, subtract, 0xFF000020},
