@@ -1,6 +1,7 @@
 // What the buttons of the settings page do, the answers of the dialogs in the menu's slot, and the start of a
 // viewer-parameter adjustment.
 #include "menu/SettingsScreen.h"
+#include "menu/SettingsScreenShared.h"
 
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
@@ -19,6 +20,9 @@
 #include "viewer/ViewerConfig.h"
 
 namespace {
+
+using settings_shared::DisposeSlot;
+using settings_shared::Viewer;
 
 using S = SettingsScreen;
 
@@ -43,18 +47,6 @@ constexpr std::string_view BATCH_CAUTION =
 constexpr std::string_view OK_LABEL = "Devam;OK;استمرار";
 // The subject "[VORLEN] ", percent-encoded for the mail link.
 constexpr std::string_view MAIL_SUBJECT = "?subject=%5BVORLEN%5D%20";
-
-PanoramaViewer* Viewer() {
-    Launcher* root = PanoramaViewer::shell.rootSprite;
-    return root != nullptr ? root->viewer.get() : nullptr;
-}
-
-void DisposeSlot() {
-    auto& slot = S::state.activeDialog;
-    if (!slot) return;
-    slot->Dispose();
-    slot.reset();
-}
 
 void ClearHintFlags() {
     S::state.hintForVrButton = false;

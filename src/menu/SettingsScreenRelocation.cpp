@@ -1,6 +1,7 @@
 // The relocation and rescan task of stored sites: one step per frame while the settings page is shown, behind
 // a progress dialog with Cancel only.
 #include "menu/SettingsScreen.h"
+#include "menu/SettingsScreenShared.h"
 
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
@@ -11,6 +12,9 @@
 #include "ui/MessageDialog.h"
 
 namespace {
+
+using settings_shared::DisposeSlot;
+using settings_shared::Viewer;
 
 namespace fs = platform::fs;
 using S = SettingsScreen;
@@ -23,11 +27,6 @@ constexpr std::string_view NO_SPACE =
 constexpr std::string_view MOVE_ERROR =
     "Dosya aktarırken hata oluştu!;Error while moving files!;خطأ أثناء نقل الملفات!";
 constexpr double LOW_SPACE_BYTES = 10'000'000;
-
-PanoramaViewer* Viewer() {
-    Launcher* root = PanoramaViewer::shell.rootSprite;
-    return root != nullptr ? root->viewer.get() : nullptr;
-}
 
 void SetIdleMode(bool keepAwake) {
     if (PanoramaViewer* viewer = Viewer()) viewer->SetSystemIdleMode(keepAwake);
@@ -68,8 +67,7 @@ std::string FailureText(const MoveSlice& slice) {
 }
 
 void EndTask() {
-    S::state.activeDialog->Dispose();
-    S::state.activeDialog.reset();
+    DisposeSlot();
     S::state.relocationPending = false;
     S::state.rescanPending = false;
     S::state.rescanDone = false;

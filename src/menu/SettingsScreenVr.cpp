@@ -1,5 +1,6 @@
 // The one switch into and out of stereo VR, and the sensor hints shown before VR is first offered.
 #include "menu/SettingsScreen.h"
+#include "menu/SettingsScreenShared.h"
 
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
@@ -16,6 +17,9 @@
 
 namespace {
 
+using settings_shared::DisposeSlot;
+using settings_shared::Viewer;
+
 constexpr uint32_t GREEN = 0x50FF50;
 constexpr uint32_t RED = 0xFF5050;
 constexpr uint32_t GREY = 0x707070;
@@ -30,21 +34,9 @@ constexpr std::string_view CALIBRATION_TEXT =
     "calibration.;إذا كانت الصورة تدور من تلقاء نفسها, ضع الجهاز على سطح مستوى لمدة 30 ثانية, سيتم ضبط الوضع "
     "آلياً";
 
-PanoramaViewer* Viewer() {
-    Launcher* root = PanoramaViewer::shell.rootSprite;
-    return root != nullptr ? root->viewer.get() : nullptr;
-}
-
 // The menu's viewer list has been built once its entries exist.
 bool ViewerListBuilt() {
     return !Catalogue::state.viewerItems.empty();
-}
-
-void DisposeSlot() {
-    auto& slot = SettingsScreen::state.activeDialog;
-    if (!slot) return;
-    slot->Dispose();
-    slot.reset();
 }
 
 // The flat UI rotation that matches the way the phone lay in the viewer.

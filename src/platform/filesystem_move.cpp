@@ -62,12 +62,23 @@ struct CopyControl {
     std::atomic<uint64_t>* bytesCopied = nullptr;
 };
 
-// Regular files and folders only; links are never followed. Each file and folder of the copy is flushed.
+// Starts writing a copied file back to the disk without waiting, so that its flush later finds little to do
+// while the next files are copied.
+void StartWriteBack(const stdfs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+}
+
+// Regular files and folders only; links are never followed. Each file and folder of the copy is flushed
+// before the copy counts as made.
 WriteResult CopyTree(const stdfs::path& from, const stdfs::path& to, const CopyControl& control) {
     std::error_code error;
     stdfs::create_directory(to, error);
     if (error) return Failure(error);
     std::vector<stdfs::path> folders{to};
+    std::vector<stdfs::path> files;
     stdfs::recursive_directory_iterator it(from, error);
     for (; !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
         if (control.cancelled && control.cancelled->load()) return WriteResult{IoError::Cancelled, "cancelled"};
@@ -81,7 +92,8 @@ WriteResult CopyTree(const stdfs::path& from, const stdfs::path& to, const CopyC
             if (const auto code = TakeFault(Fault::MoveCopy)) return Failure(*code);
             stdfs::copy_file(it->path(), target, error);
             if (error) break;
-            if (WriteResult flushed = Flush(target, false); !flushed.Ok()) return flushed;
+            StartWriteBack(target);
+            files.push_back(target);
             if (control.bytesCopied) control.bytesCopied->fetch_add(stdfs::file_size(target, error));
             error.clear();
         } else {
@@ -90,6 +102,10 @@ WriteResult CopyTree(const stdfs::path& from, const stdfs::path& to, const CopyC
         if (error) break;
     }
     if (error) return Failure(error);
+    for (const stdfs::path& file : files) {
+        if (control.cancelled && control.cancelled->load()) return WriteResult{IoError::Cancelled, "cancelled"};
+        if (WriteResult flushed = Flush(file, false); !flushed.Ok()) return flushed;
+    }
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
         if (WriteResult flushed = Flush(*folder, true); !flushed.Ok()) return flushed;
     }

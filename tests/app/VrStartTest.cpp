@@ -1,6 +1,10 @@
 // The start option --vr [--viewer ID] in process: VR from start-up on the recording GPU, the eye views built
 // by the first frames, and the scripted extension turning the head and with it the camera.
 #include "app/AppTestFixture.h"
+
+#include <algorithm>
+
+#include "menu/SettingsScreen.h"
 #include "platform/gpu_recording.h"
 #include "platform/options.h"
 #include "render/GpuSprite.h"
@@ -60,6 +64,13 @@ TEST_F(VrStartTest, StartsInVrWithTheViewerAndTheHeadTurnsTheCamera) {
     EXPECT_FALSE(GpuRenderer::viewRotated);
     EXPECT_EQ(Shell().cameraMode, PanoramaViewer::CAMERA_MODE_HEAD);
     EXPECT_EQ(FrameClock::state.frameCount, 0);
+    // Through the one VR switch, with no sensor hint in the way: the option is the user's choice.
+    const auto& calls = extension->calls;
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const auto& call) { return call.name == "StartFullscreenMode"; }),
+              1);
+    EXPECT_FALSE(SettingsScreen::state.activeDialog);
+    EXPECT_FALSE(ViewerConfig::noViewerChosen);
     Steps(3);
     ASSERT_TRUE(GpuRenderer::HasEyeViews());
     EXPECT_GT(ViewerConfig::renderTextureSize, 0);
@@ -90,6 +101,13 @@ TEST_F(VrStartTest, AnUnknownViewerIsLoggedAndTheViewerInUseStays) {
     EXPECT_TRUE(Logged("Unknown viewer id; "));
     EXPECT_TRUE(GpuRenderer::vrMode);
     EXPECT_NE(ViewerConfig::currentViewer, "no-such-viewer");
+}
+
+TEST_F(VrStartTest, WithoutAViewerTheViewerInUseIsTaken) {
+    StartVr("");
+    EXPECT_TRUE(GpuRenderer::vrMode);
+    EXPECT_FALSE(ViewerConfig::currentViewer.empty());
+    EXPECT_FALSE(SettingsScreen::state.activeDialog);
 }
 
 TEST_F(VrStartTest, WithoutTheGpuTheOptionIsIgnored) {

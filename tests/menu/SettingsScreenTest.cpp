@@ -3,10 +3,12 @@
 #include "menu/MenuScreenFixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "menu/SettingsScreen.h"
 #include "platform/device_extension.h"
 #include "platform/options.h"
+#include "platform/result_queue.h"
 #include "platform/system_info.h"
 #include "platform/system_open.h"
 #include "platform/timers.h"
@@ -438,6 +440,202 @@ TEST_F(SettingsScreenTest, TheTaskShowsItsDialogRescansMovesAndEnds) {
     S::state.activeDialog->result = std::string(MessageDialog::CANCEL);
     EXPECT_TRUE(S::OnDialogClosed());
     EXPECT_FALSE(S::state.relocationPending || S::state.activeDialog);
+}
+
+TEST_F(SettingsScreenTest, OtherOwnersQuestionsAndAcceptedHintsAreCarriedOut) {
+    StartMenu(720, 1280);
+    Catalogue::ReadSettingsFile();
+    const auto dialog = [](std::optional<std::string_view> purpose, std::optional<std::string_view> result) {
+        S::state.activeDialog = std::make_unique<MessageDialog>(1, "q", false, 1, std::string("OK"));
+        if (purpose) S::state.activeDialog->purpose = std::string(*purpose);
+        if (result) S::state.activeDialog->result = std::string(*result);
+    };
+    // Choosing a viewer may put a sensor hint in the slot or enter VR; neither matters here.
+    const auto ClearAfterViewerChoice = [] {
+        if (S::state.activeDialog) S::state.activeDialog->Dispose();
+        S::state.activeDialog.reset();
+        S::state.hintForVrEntry = S::state.hintForVrButton = false;
+        S::state.hintForParameter.reset();
+        EXPECT_TRUE(S::SetVrMode(false));
+    };
+    // The question after a scanned code, answered OK, and a Gear VR hint whatever the answer: carried out
+    // and closed.
+    dialog(MessageDialog::AFTER_QR_CODE_SCANNED, MessageDialog::OK);
+    EXPECT_TRUE(S::OnDialogClosed());
+    EXPECT_TRUE(!S::state.activeDialog || S::state.activeDialog->purpose != MessageDialog::AFTER_QR_CODE_SCANNED);
+    ClearAfterViewerChoice();
+    dialog(MessageDialog::BEFORE_GEAR_VR_2016, std::nullopt);
+    EXPECT_TRUE(S::OnDialogClosed());
+    EXPECT_TRUE(!S::state.activeDialog || S::state.activeDialog->purpose != MessageDialog::BEFORE_GEAR_VR_2016);
+    ClearAfterViewerChoice();
+    // Neither answers with the settings' bias noise: that is for the slot's own answers.
+    EXPECT_FALSE(Contains(Calls(*extension, "SetBiasNoise"), "SetBiasNoise(0.01,0.003)"));
+
+    // The compass warning answered OK keeps the compass.
+    HeadTracker::state.useCompass = true;
+    S::state.compassHintPending = true;
+    dialog(std::nullopt, MessageDialog::OK);
+    EXPECT_TRUE(S::OnDialogClosed());
+    EXPECT_TRUE(HeadTracker::state.useCompass);
+    EXPECT_FALSE(S::state.compassHintPending);
+    EXPECT_NE(ReadSettings().find("USE_COMPASS = true"), std::string::npos);
+
+    // A parameter button's hint, answered OK: VR is offered, entered, and the adjustment starts.
+    MenuScreen::showTwin = false;
+    EXPECT_FALSE(S::ShowSensorHint(true, ViewerConfig::VIEWER_DISTORT));
+    ASSERT_TRUE(S::state.activeDialog);
+    S::state.activeDialog->result = std::string(MessageDialog::OK);
+    EXPECT_TRUE(S::OnDialogClosed());
+    EXPECT_TRUE(MenuScreen::showTwin);
+    EXPECT_FALSE(ViewerConfig::noViewerChosen);
+    EXPECT_EQ(ViewerConfig::adjustedParameter, ViewerConfig::VIEWER_DISTORT);
+    EXPECT_TRUE(GpuRenderer::vrMode);
+    EXPECT_FALSE(S::state.hintForParameter || S::state.hintForVrEntry || S::state.hintForVrButton);
+    EXPECT_FALSE(PanoramaViewer::shell.gyroCalibrationRequested);
+    EXPECT_EQ(Calls(*extension, "SetBiasNoise").back(), "SetBiasNoise(0.01,0.003)");
+
+    // The hint on the way into VR, answered OK, enters VR.
+    ASSERT_TRUE(S::SetVrMode(false));
+    ViewerConfig::noViewerChosen = true;
+    EXPECT_FALSE(S::SetVrMode(true));
+    EXPECT_FALSE(GpuRenderer::vrMode);
+    S::state.activeDialog->result = std::string(MessageDialog::OK);
+    EXPECT_TRUE(S::OnDialogClosed());
+    EXPECT_TRUE(GpuRenderer::vrMode);
+}
+
+TEST_F(SettingsScreenTest, TheHighlightPulsesInVrOnEvenFrames) {
+    ShowPage();
+    const S::View button = S::state.buttons[S::MENU_SHOW];
+    S::state.highlightedItem = button;
+    GpuRenderer::vrMode = true;
+    FrameClock::state.frameCount = 3;
+    EXPECT_FALSE(S::UpdateHighlightPulse());
+    FrameClock::state.frameCount = 4;
+    FrameClock::state.now = 5000;
+    EXPECT_TRUE(S::UpdateHighlightPulse());
+    EXPECT_EQ(menu->focusStartTime, 5000);  // the dwell starts again for the new button
+    EXPECT_DOUBLE_EQ(button->alpha, 1);
+    FrameClock::state.frameCount = 6;
+    FrameClock::state.now = 5000 + static_cast<int>(std::round(200 * std::acos(-1.0)));
+    EXPECT_TRUE(S::UpdateHighlightPulse());
+    EXPECT_EQ(menu->focusStartTime, 5000);
+    EXPECT_NEAR(button->alpha, 0.4, 1e-4);
+    GpuRenderer::vrMode = false;
+    // Flat: true once per new highlight, no pulse.
+    S::state.highlightedItem = S::state.buttons[S::MENU_HIDE];
+    EXPECT_TRUE(S::UpdateHighlightPulse());
+    EXPECT_FALSE(S::UpdateHighlightPulse());
+    S::state.highlightedItem.reset();
+    EXPECT_FALSE(S::UpdateHighlightPulse());
+    EXPECT_FALSE(S::state.pulsedItem);
+}
+
+TEST_F(SettingsScreenTest, TheVrSwitchWithoutAMenuSetsTheModeAlone) {
+    StartMenu(1280, 720);
+    PanoramaViewer::shell.menu.reset();
+    ASSERT_EQ(S::state.menu, nullptr);
+    ViewerConfig::noViewerChosen = false;
+    MenuScreen::showTwin = true;
+    EXPECT_TRUE(S::SetVrMode(true));
+    EXPECT_TRUE(GpuRenderer::vrMode);
+    EXPECT_TRUE(MenuScreen::layoutDirty);
+    EXPECT_TRUE(S::SetVrMode(false));
+    EXPECT_FALSE(GpuRenderer::vrMode);
+    EXPECT_EQ(Calls(*extension, "StopFullscreenMode").size(), 1u);
+}
+
+TEST_F(SettingsScreenTest, TheFailureTextsOfTheTask) {
+    struct Case {
+        int language;
+        platform::fs::IoError error;
+        uint64_t freeBytes;
+        std::string heading;
+        bool reasonLine;
+    };
+    const Case cases[] = {
+        {1, platform::fs::IoError::NoSpace, 5'000'000, "Not enough empty space!", true},
+        {0, platform::fs::IoError::Other, 50'000'000'000, "Dosya aktarırken hata oluştu!", true},
+        {2, platform::fs::IoError::Other, 5'000'000, "المساحة الفارغة من الذاكرة لا تكفى!", true},
+        {1, platform::fs::IoError::TargetExists, 50'000'000'000, "Error while moving files!", false},
+    };
+    for (const Case& c : cases) {
+        FreshRun();
+        UseCard();
+        ShowPage();
+        Localizer::state.language = c.language;  // after the settings file of the row before was read
+        ASSERT_TRUE(platform::fs::WriteFile(work / "storage" / "360_B" / "3000.dat", "m").Ok());
+        for (const auto root : {platform::fs::Root::Storage, platform::fs::Root::Card}) {
+            platform::fs::SetFreeSpaceForTests(root, c.freeBytes);
+        }
+        platform::fs::InjectFault(platform::fs::Fault::Rename, c.error);
+        EXPECT_TRUE(Press(S::STORAGE_CARD));
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(S::Update());
+        ASSERT_TRUE(S::state.activeDialog);
+        const std::string& text = S::state.activeDialog->message;
+        EXPECT_TRUE(S::state.relocationFailed);
+        EXPECT_TRUE(text.starts_with(c.heading)) << text;
+        EXPECT_EQ(text.find('\n') != std::string::npos, c.reasonLine) << text;
+        EXPECT_TRUE(Logged("Error while moving Cannot move 360_B: ")) << c.heading;
+        // Held until answered, and the site is whole where it was.
+        EXPECT_FALSE(S::Update());
+        EXPECT_EQ(S::state.activeDialog->message, text);
+        EXPECT_TRUE(stdfs::exists(work / "storage" / "360_B" / "3000.dat"));
+        S::CloseSettingsPage();
+        S::Reset();
+        platform::fs::ResetTestHooks();
+    }
+}
+
+TEST_F(SettingsScreenTest, ARequestJoinsTheTaskAndCancelDuringACopyLeavesTheSiteWhole) {
+    UseCard();
+    ShowPage();
+    const stdfs::path source = work / "storage" / "360_C";
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(platform::fs::WriteFile(source / (std::to_string(1000 + i) + ".dat"), "tile").Ok());
+    }
+    ASSERT_TRUE(platform::fs::WriteFile(source / "3000.dat", "m").Ok());
+    // An unsaved change of the page outlives the task's steps.
+    S::state.changed = false;
+    platform::fs::InjectFault(platform::fs::Fault::MoveAcrossVolumes);
+    EXPECT_TRUE(Press(S::STORAGE_CARD));
+    EXPECT_TRUE(S::state.changed);
+    EXPECT_TRUE(S::Update());  // the dialog
+    EXPECT_TRUE(S::Update());  // the rescan
+    EXPECT_TRUE(S::Update());  // the copy starts on the worker
+    ASSERT_TRUE(S::state.pendingMoves);
+    EXPECT_EQ(S::state.pendingMoves->size(), 1u);
+    EXPECT_NE(S::state.activeDialog->message.find("(1)..."), std::string::npos) << S::state.activeDialog->message;
+    // Detail asked meanwhile joins: the message changes, the plan stays.
+    EXPECT_TRUE(Press(S::DETAIL_NORMAL));
+    EXPECT_TRUE(S::Update());
+    EXPECT_TRUE(S::state.rescanDone);
+    EXPECT_TRUE(S::state.changed);
+    ASSERT_TRUE(S::state.pendingMoves);
+    EXPECT_EQ(S::state.pendingMoves->size(), 1u);
+    EXPECT_TRUE(S::Update());
+    EXPECT_TRUE(S::state.activeDialog->message.starts_with("Dosyalar inceleniyor")) << S::state.activeDialog->message;
+    // Cancel: the task ends, the file is written with the new setting.
+    S::state.activeDialog->result = std::string(MessageDialog::CANCEL);
+    EXPECT_TRUE(S::OnDialogClosed());
+    EXPECT_FALSE(S::state.relocationPending || S::state.rescanPending || S::state.pendingMoves ||
+                 S::state.activeDialog);
+    platform::fs::FinishTreeMoves();
+    platform::ResultQueue::Poll(true);
+    EXPECT_NE(ReadSettings().find("STORAGE = card"), std::string::npos);
+    // Whole in exactly one place, nothing reserved left.
+    const stdfs::path target = work / "card" / "Android/data/com.brunvald.tessaric/cache/360_C";
+    const bool there = stdfs::exists(target / "3000.dat");
+    EXPECT_NE(there, stdfs::exists(source / "3000.dat"));
+    for (int i = 0; i < 20; ++i) {
+        const auto read = platform::fs::ReadFile((there ? target : source) / (std::to_string(1000 + i) + ".dat"));
+        EXPECT_EQ(read.bytes, "tile");
+    }
+    for (const stdfs::path& place : {work / "storage", target.parent_path()}) {
+        for (const auto& entry : stdfs::directory_iterator(place)) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".tessaric-move.")) << entry.path();
+        }
+    }
 }
 
 TEST_F(SettingsScreenTest, TheFreeSpaceTextInEachLanguage) {

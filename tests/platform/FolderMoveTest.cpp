@@ -98,6 +98,15 @@ protected:
         EXPECT_EQ(fs::ReadFile(dir / "outside" / "sentinel.dat").bytes, "sentinel") << row;
     }
 
+    // The new site at the source, and the old one at the target when present.
+    void PlantRow(bool targetPresent) {
+        Plant(source, NEW_SITE);
+        stdfs::remove_all(target);
+        if (targetPresent) Plant(target, OLD_SITE);
+    }
+    template <typename Check>
+    void ForEachFaultRow(Check check);
+
     ScopedEnv env;
     stdfs::path dir;
     stdfs::path source;
@@ -122,64 +131,67 @@ const FaultPoint FAULT_POINTS[] = {
     {"source removal", fs::Fault::Rename, fs::IoError::Other, 2, 3, true},
 };
 
-TEST_F(FolderMoveTest, AFaultAtAnyPointLeavesTheSiteWhole) {
+struct FaultRow {
+    bool across;
+    bool targetPresent;
+    const FaultPoint& point;
+    int nth;
+    std::string name;
+};
+
+// Every fault point a move reaches, on one volume and across volumes, with and without a target: the site
+// planted afresh and the hooks cleared before each row.
+template <typename Check>
+void FolderMoveTest::ForEachFaultRow(Check check) {
     for (const bool across : {false, true}) {
         for (const bool targetPresent : {false, true}) {
             for (const FaultPoint& point : FAULT_POINTS) {
                 const int nth = targetPresent ? point.nthWithTarget : point.nthWithoutTarget;
                 if (nth == 0 || (point.copiesOnly && !across)) continue;
-                const std::string row = std::string(point.name) + (across ? " across" : " same") +
-                                        (targetPresent ? " over a target" : "");
-                Plant(source, NEW_SITE);
-                stdfs::remove_all(target);
-                if (targetPresent) Plant(target, OLD_SITE);
+                PlantRow(targetPresent);
                 fs::ResetTestHooks();
-                if (across) fs::InjectFault(fs::Fault::MoveAcrossVolumes);
-                fs::InjectFault(point.fault, point.error, nth);
-                const fs::WriteResult result = fs::MoveFolder(source, target);
-                const bool afterSwap = point.fault == fs::Fault::Rename && nth == (targetPresent ? 3 : 2);
-                EXPECT_EQ(result.Ok(), afterSwap) << row;
-                if (point.error == fs::IoError::NoSpace) {
-                    EXPECT_EQ(result.error, fs::IoError::NoSpace) << row;
-                }
-                ExpectWhole(targetPresent, row);
-                Recover();
-                EXPECT_TRUE(Reserved().empty()) << row;
-                ExpectWhole(targetPresent, row + " after recovery");
+                check(FaultRow{across, targetPresent, point, nth,
+                               std::string(point.name) + (across ? " across" : " same") +
+                                   (targetPresent ? " over a target" : "")});
             }
         }
     }
 }
 
-TEST_F(FolderMoveTest, ACrashAtAnyPointIsRecoveredAtTheNextRescan) {
-    for (const bool across : {false, true}) {
-        for (const bool targetPresent : {false, true}) {
-            for (const FaultPoint& point : FAULT_POINTS) {
-                const int nth = targetPresent ? point.nthWithTarget : point.nthWithoutTarget;
-                if (nth == 0 || (point.copiesOnly && !across)) continue;
-                const std::string row = std::string(point.name) + (across ? " across" : " same") +
-                                        (targetPresent ? " over a target" : "");
-                Plant(source, NEW_SITE);
-                stdfs::remove_all(target);
-                if (targetPresent) Plant(target, OLD_SITE);
-                fs::ResetTestHooks();
-                const pid_t child = ::fork();
-                ASSERT_GE(child, 0);
-                if (child == 0) {
-                    if (across) fs::InjectFault(fs::Fault::MoveAcrossVolumes);
-                    fs::InjectFault(point.fault, point.error, nth, true);
-                    (void)fs::MoveFolder(source, target);
-                    ::_exit(0);
-                }
-                int status = 0;
-                ASSERT_EQ(::waitpid(child, &status, 0), child);
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 70) << row;
-                Recover();
-                EXPECT_TRUE(Reserved().empty()) << row;
-                ExpectWhole(targetPresent, row);
-            }
+TEST_F(FolderMoveTest, AFaultAtAnyPointLeavesTheSiteWhole) {
+    ForEachFaultRow([&](const FaultRow& r) {
+        if (r.across) fs::InjectFault(fs::Fault::MoveAcrossVolumes);
+        fs::InjectFault(r.point.fault, r.point.error, r.nth);
+        const fs::WriteResult result = fs::MoveFolder(source, target);
+        const bool afterSwap = r.point.fault == fs::Fault::Rename && r.nth == (r.targetPresent ? 3 : 2);
+        EXPECT_EQ(result.Ok(), afterSwap) << r.name;
+        if (r.point.error == fs::IoError::NoSpace) {
+            EXPECT_EQ(result.error, fs::IoError::NoSpace) << r.name;
         }
-    }
+        ExpectWhole(r.targetPresent, r.name);
+        Recover();
+        EXPECT_TRUE(Reserved().empty()) << r.name;
+        ExpectWhole(r.targetPresent, r.name + " after recovery");
+    });
+}
+
+TEST_F(FolderMoveTest, ACrashAtAnyPointIsRecoveredAtTheNextRescan) {
+    ForEachFaultRow([&](const FaultRow& r) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (r.across) fs::InjectFault(fs::Fault::MoveAcrossVolumes);
+            fs::InjectFault(r.point.fault, r.point.error, r.nth, true);
+            (void)fs::MoveFolder(source, target);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 70) << r.name;
+        Recover();
+        EXPECT_TRUE(Reserved().empty()) << r.name;
+        ExpectWhole(r.targetPresent, r.name);
+    });
 }
 
 TEST_F(FolderMoveTest, PlantedLeftoversGiveTheDecidedOutcome) {
