@@ -60,6 +60,7 @@ void RegisterScriptCommands() {
     platform::RegisterDeviceScriptCommands();
     platform::RegisterBarcodeScriptCommands();
     platform::RegisterGpuScriptCommands();
+    platform::RegisterNetworkScriptCommands();
     platform::RegisterPageBridgeScriptCommands();
     PanoramaViewer::RegisterScriptCommands();
     PanoramaViewer::RegisterDialogScriptCommands();
@@ -128,6 +129,7 @@ int Run(const platform::LaunchOptions& options, std::vector<platform::ScriptEven
     // No host by default: nothing contacts the network unless told.
     ContentDownload::SetContentHosts(options.contentHosts);
     ContentDownload::state.refererAddress = options.referer;
+    NetworkMonitor::Configure(options.probeUrl);
 
     RunSummary summary;
     {

@@ -79,21 +79,6 @@ bool IsLoadableUrl(std::string_view url) {
            StartsWithNoCase(url, "file://");
 }
 
-// The data half of the menu's second frame, until the menu's frame step takes these calls over: the settings
-// file, the catalogue with the installed demo sites as its local content base, every content URL, and the
-// settings file written when its stored-site list changed.
-void LoadCatalogueData(Catalogue& catalogue) {
-    Catalogue::ReadSettingsFile();
-    catalogue.onFetchedLinesRead = [&catalogue] {
-        (void)catalogue.ResolveRemaining();
-        Catalogue::WriteSettingsFile();
-    };
-    catalogue.Load(nullptr, Catalogue::CATALOGUE_FILE, Localizer::state.language,
-                   Catalogue::InstalledContentBase());
-    (void)catalogue.ResolveRemaining();
-    Catalogue::WriteSettingsFile();
-}
-
 }  // namespace
 
 PanoramaViewer::PanoramaViewer(Launcher* root) : inputCalls(std::make_unique<InputCalls>(*this)) {
@@ -244,10 +229,15 @@ void PanoramaViewer::StartSiteOrMenu() {
         mapMode = false;
         s.menu = std::make_unique<MenuScreen>();
         fovBreathingOn = false;
-        const std::string folder(ContentDownload::MOBILE_FOLDER);
-        s.menu->SetBaseUrls(MemoryCardFolder(), std::string(SERVER_URL) + folder,
-                            std::string(GSERVER_URL) + folder);
-        LoadCatalogueData(*MenuScreen::state.catalogue);
+        // Without content hosts the installed demo sites are the content, every one of them stored, and
+        // nothing contacts a network.
+        if (!ContentDownload::state.serverHosts.empty()) {
+            const std::string folder(ContentDownload::MOBILE_FOLDER);
+            s.menu->SetBaseUrls(MemoryCardFolder(), std::string(SERVER_URL) + folder,
+                                std::string(GSERVER_URL) + folder);
+        } else {
+            s.menu->SetBaseUrls(Catalogue::InstalledContentBase());
+        }
         s.inMenu = true;
         startedInMenu = true;
     }

@@ -72,8 +72,12 @@ public:
     // are outside.
     [[nodiscard]] bool ContainsPoint(int x, int y) const;
 
+    static constexpr size_t MAX_THUMBNAIL_BYTES = 4 << 20;    // a larger body aborts its transfer
+    static constexpr int MAX_THUMBNAIL_SIDE = 2048;
+    static constexpr int RETRY_SPACING_MS = 5000;  // after a failed round before the next request
+
     // The thumbnail: its load from the asset package, the installed folder, storage or a content server,
-    // its release and its crop. They come with the menu-content work; until then nothing loads.
+    // its release and its crop.
     void LoadThumbnail(const Assets* assets, const std::optional<std::string>& localBase,
                        const std::string& contentBase, MenuScreen* requester);
     // With all three texts none, the load continues from the source chosen before.
@@ -81,6 +85,18 @@ public:
                            const std::optional<std::string>& contentBase,
                            const std::optional<std::string>& path, MenuScreen* requester);
     void ReleaseThumbnail();
+    void RequestThumbnail();
+    void DecodeThumbnail();
+    void OnThumbnailProgress();
+    void OnThumbnailComplete();
+    void OnThumbnailIoError(const std::string& text);
+    void OnThumbnailFileRead(platform::fs::ReadResult&& result);
+    void OnThumbnailDecoded(platform::Bitmap&& picture);
+    void OnThumbnailDecodeError(const std::string& text);
+    // The crop of cropSource at the item's pan and zoom, w x h and opaque; none without a crop source.
+    [[nodiscard]] std::optional<platform::Bitmap> CropThumbnail(int w, int h) const;
+    void RecropThumbnail();
+    void TryRectThumbnail();
     void PanCropLeft();
     void PanCropRight();
     void PanCropUp();
@@ -145,7 +161,21 @@ public:
     std::shared_ptr<std::optional<platform::fs::ReadResult>> fileStream;
 
 private:
+    // A security error ends the load without fail-over.
+    void EndDownload(const std::string& text);
+    void StartRead(const std::filesystem::path& path);
+    void StoreThumbnail();
+
     MenuList ownItems;
+    // Held by the item alone: results of reads, downloads and decodes arrive only while it lives.
+    std::shared_ptr<int> life = std::make_shared<int>(0);
+    // The path of the next load is a URL read directly (the larger crop source).
+    bool readPathDirectly = false;
+    // The decoded bytes go to localFile once the picture decoded.
+    bool storeAfterDecode = false;
+    std::vector<uint8_t> bytesToStore;
+    int lastActivityMs = 0;            // the download's last byte
+    std::optional<int> retryNotBefore;  // ms; after a failed round of downloads
 };
 
 class MenuLevel {

@@ -128,16 +128,16 @@ public:
         bool trashShown = false;  // the trash button is offered now (follows showTrash)
         // Headless script support: menu-state lines asked for and not printed yet.
         int stateRequests = 0;
+        int networkListener = 0;                   // the network-change listener while listening; 0 none
+        std::optional<int> lastProbeAnswerTime;    // ms of the last probe answer
         int viewerStateRequests = 0;
         int viewerListRequests = 0;
         void Reset() { *this = State{}; }
     };
     static State state;
     static inline MenuScreenCalls calls;
-    static void Reset() {
-        state.Reset();
-        calls = MenuScreenCalls{};
-    }
+    // Also ends the listening to network changes.
+    static void Reset();
 
     // The fields under their own names.
     static inline auto& levels = state.levels;
@@ -189,6 +189,8 @@ public:
     static inline bool& showCamera = state.showCamera;
     static inline bool& trashShown = state.trashShown;
     static inline int& stateRequests = state.stateRequests;
+    static inline int& networkListener = state.networkListener;
+    static inline std::optional<int>& lastProbeAnswerTime = state.lastProbeAnswerTime;
     static inline int& viewerStateRequests = state.viewerStateRequests;
     static inline int& viewerListRequests = state.viewerListRequests;
 
@@ -378,7 +380,20 @@ public:
 
     // Toolbar, title bar, background, network probe and stored-site marks.
     void BuildToolbar(int overPanoramaLevel, int pauseState, int cameraState, bool vrOnly = false);
+    // The title bar's text, and its two-line alternative when there is one.
+    struct TitleText {
+        std::string text;
+        std::optional<std::string> twoLines;
+    };
+    [[nodiscard]] TitleText ToolbarTitle() const;
+    // Whether the toolbar offers a kind of button (menu, pause, camera, trash, download, VR) now.
+    [[nodiscard]] bool ToolbarOffers(int kind, bool vrOnly, int pauseState);
+    void BuildVrButton();
     bool BuildBackground();
+    // The title logo: black lettering from the picture's green channel, scaled by k, with a white glow.
+    [[nodiscard]] static platform::Bitmap TitleLogoBitmap(const platform::Bitmap& picture, double k);
+    // Whole glow passes for the logo scale k: at least 1, at least 3 below a quarter.
+    [[nodiscard]] static int GlowQuality(double k);
     void FadeVrButton();
     bool HitBackButton(double x, double y);
     bool HitPauseButton(double x, double y);
@@ -396,15 +411,26 @@ public:
     void SetVrHighlight(bool on, bool force = false);
     [[nodiscard]] bool IsBackPressed();
     void ReloadCatalogue();
+    // A direct call starts a probe unless one is in flight or one answered in the last PROBE_SPACING_MS.
     void ProbeNetwork();
+    // A network change: a new probe, replacing the one in flight.
+    static void StartProbe();
+    static constexpr int PROBE_SPACING_MS = 10000;
     void MarkOfflineItems(bool online);
     void UpdateNetworkListener();
+    // The stored-site marks and queries; a list argument of none means the level shown.
     [[nodiscard]] bool HasDownloaded();
-    [[nodiscard]] bool HasMissing();
-    [[nodiscard]] std::vector<std::string> ListMissingUrls();
-    [[nodiscard]] std::vector<std::string> ListDownloadedFolders();
-    void MarkSiteDeleted(std::string_view path);
+    [[nodiscard]] bool HasMissing(const MenuList* list = nullptr);
+    [[nodiscard]] std::vector<std::string> ListMissingUrls(const MenuList* list = nullptr);
+    [[nodiscard]] std::vector<std::string> ListDownloadedFolders(const MenuList* list = nullptr);
+    void MarkSiteDeleted(std::string_view path, const MenuList* list = nullptr);
+    void MarkSiteDownloaded(std::string_view path, const MenuList* list = nullptr);
+    static void ClearDownloadMarks(const MenuList* list);
+    // Takes over the downloader's marker lists.
     void SyncDownloadMarks();
+    // Rebuilds every mark from the site folders a storage scan found; folders may be the stored-site list
+    // itself.
+    void SyncDownloadMarks(const std::vector<std::string>& folders);
     [[nodiscard]] bool IsViewerListWithTrash();
 
     // Viewer choice and the viewer lists' commands. An index outside the list shown does nothing.

@@ -1,91 +1,125 @@
-// The menu's content side: base URLs, toolbar and title bar, background, network probe and stored-site
-// marks. Neutral bodies until the menu-content work builds them.
+// The toolbar's hit tests, pressed and highlighted looks, and the VR button's fade.
+#include <algorithm>
+
+#include "app/PanoramaViewer.h"
+#include "content/FrameClock.h"
 #include "menu/MenuScreen.h"
+#include "render/GpuRenderer.h"
+#include "render/GpuSprite.h"
 
-void MenuScreen::SetBaseUrls(std::string_view, std::optional<std::string>, std::optional<std::string>) {}
+namespace {
 
-void MenuScreen::BuildToolbar(int, int, int, bool) {}
-
-bool MenuScreen::BuildBackground() {
-    return false;
+bool Hit(const MenuScreen& menu, const std::shared_ptr<GpuSprite>& button, double x, double y) {
+    if (!button) return false;
+    const MenuScreen::Point p = menu.ScreenToView(x, y);
+    return button->HitTest(p.x, p.y);
 }
 
-void MenuScreen::FadeVrButton() {}
+}  // namespace
 
-bool MenuScreen::HitBackButton(double, double) {
-    return false;
+void MenuScreen::FadeVrButton() {
+    if (!GpuRenderer::vrMode || !vrButton) return;
+    const double dt = FrameClock::state.framePeriod;
+    const double before = vrButton->alpha;
+    if (PanoramaViewer::shell.cameraMode == PanoramaViewer::CAMERA_MODE_HEAD && !vrButtonHighlighted) {
+        if (vrButton->alpha > 0 && vrButtonHold > 0) {
+            vrButtonHold = std::max(0.0, vrButtonHold - 2 * dt);
+        } else {
+            vrButton->alpha = std::max(0.0, vrButton->alpha - 2 * dt);
+        }
+    } else {
+        vrButton->alpha = std::min(1.0, vrButton->alpha + 4 * dt);
+    }
+    if (vrButton->alpha != before) needsRedraw = true;
 }
 
-bool MenuScreen::HitPauseButton(double, double) {
-    return false;
+bool MenuScreen::HitBackButton(double x, double y) {
+    return Hit(*this, backButton, x, y);
 }
 
-bool MenuScreen::HitCameraButton(double, double) {
-    return false;
+bool MenuScreen::HitPauseButton(double x, double y) {
+    return Hit(*this, pauseButton, x, y);
 }
 
-bool MenuScreen::HitTrashButton(double, double) {
-    return false;
+bool MenuScreen::HitCameraButton(double x, double y) {
+    return Hit(*this, cameraButton, x, y);
 }
 
-bool MenuScreen::HitMenuButton(double, double) {
-    return false;
+bool MenuScreen::HitTrashButton(double x, double y) {
+    return Hit(*this, trashButton, x, y);
 }
 
-bool MenuScreen::HitDownloadButton(double, double) {
-    return false;
+bool MenuScreen::HitMenuButton(double x, double y) {
+    return Hit(*this, menuButton, x, y);
 }
 
-bool MenuScreen::HitVrButton(double, double, double, double) {
-    return false;
+bool MenuScreen::HitDownloadButton(double x, double y) {
+    return Hit(*this, downloadButton, x, y);
 }
 
-void MenuScreen::SetBackPressed(bool) {}
+bool MenuScreen::HitVrButton(double x, double y, double gazeX, double gazeY) {
+    if (!vrButton) return false;
+    // In VR the button does not turn with the screen: the point on the physical screen counts.
+    if (GpuRenderer::vrMode) return vrButton->HitTest(gazeX, gazeY, gazeX, gazeY);
+    const Point p = ScreenToView(x, y);
+    return vrButton->HitTest(p.x, p.y, gazeX, gazeY);
+}
 
-void MenuScreen::SetPausePressed(bool) {}
+void MenuScreen::SetBackPressed(bool on) {
+    if (!backButton || backButton->visible == on) return;
+    backButton->visible = on;
+    if (titleBar) titleBar->visible = !on;
+    needsRedraw = true;
+}
 
-void MenuScreen::SetCameraPressed(bool) {}
+void MenuScreen::SetPausePressed(bool on) {
+    if (!pauseButton || pauseButton->visible == on) return;
+    pauseButton->visible = on;
+    needsRedraw = true;
+}
 
-void MenuScreen::SetMenuHighlight(bool) {}
+void MenuScreen::SetCameraPressed(bool on) {
+    if (!cameraButton || cameraButton->visible == on) return;
+    cameraButton->visible = on;
+    needsRedraw = true;
+}
 
-void MenuScreen::SetTrashHighlight(bool) {}
+void MenuScreen::SetMenuHighlight(bool on) {
+    if (!menuButton || menuHighlighted == on) return;
+    menuHighlighted = on;
+    needsRedraw = true;
+    if (!leafOpen) BuildToolbar(toolbarLevel, -1, -1);
+}
 
-void MenuScreen::SetDownloadHighlight(bool) {}
+void MenuScreen::SetTrashHighlight(bool on) {
+    if (!trashButton) return;
+    on = on && HasDownloaded();
+    if (trashHighlighted == on) return;
+    trashHighlighted = on;
+    needsRedraw = true;
+    if (!leafOpen) BuildToolbar(toolbarLevel, -1, -1);
+}
 
-void MenuScreen::SetVrHighlight(bool, bool) {}
+void MenuScreen::SetDownloadHighlight(bool on) {
+    if (!downloadButton) return;
+    on = on && HasMissing();
+    if (downloadHighlighted == on) return;
+    downloadHighlighted = on;
+    needsRedraw = true;
+    if (!leafOpen) BuildToolbar(toolbarLevel, -1, -1);
+}
+
+void MenuScreen::SetVrHighlight(bool on, bool force) {
+    if (!vrButton) {
+        vrButtonHighlighted = on;
+        return;
+    }
+    if (vrButtonHighlighted == on && !force) return;
+    vrButtonHighlighted = on;
+    needsRedraw = true;
+    if (!leafOpen && (GpuRenderer::vrMode || showTwin)) BuildToolbar(toolbarLevel, -1, -1, GpuRenderer::vrMode);
+}
 
 bool MenuScreen::IsBackPressed() {
-    return false;
-}
-
-void MenuScreen::ReloadCatalogue() {}
-
-void MenuScreen::ProbeNetwork() {}
-
-void MenuScreen::MarkOfflineItems(bool) {}
-
-void MenuScreen::UpdateNetworkListener() {}
-
-bool MenuScreen::HasDownloaded() {
-    return false;
-}
-
-bool MenuScreen::HasMissing() {
-    return false;
-}
-
-std::vector<std::string> MenuScreen::ListMissingUrls() {
-    return {};
-}
-
-std::vector<std::string> MenuScreen::ListDownloadedFolders() {
-    return {};
-}
-
-void MenuScreen::MarkSiteDeleted(std::string_view) {}
-
-void MenuScreen::SyncDownloadMarks() {}
-
-bool MenuScreen::IsViewerListWithTrash() {
-    return false;
+    return backButton && backButton->visible;
 }

@@ -520,5 +520,3 @@ bool SettingsScreen::OnPointerDrag(double x, double y) {
     return true;
 }
 
-// Neutral until the server status probe is built: no status arrives, so the Batch Download row stays greyed.
-void SettingsScreen::ProbeServerStatus(int) {}

@@ -73,7 +73,10 @@ public:
         void Reset();
     };
     static State state;
-    static void Reset() { state.Reset(); }
+    // Also forgets the server status requests in flight.
+    static void Reset();
+    static inline bool& statusProbeStarted = state.statusProbeStarted;
+    static inline bool& statusKnown = state.statusKnown;
 
     explicit SettingsScreen(MenuScreen* menu);
     ~SettingsScreen();

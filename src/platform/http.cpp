@@ -281,6 +281,7 @@ std::optional<std::string> StartTransfer(const std::shared_ptr<Core>& core, cons
     core->errorText[0] = '\0';
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (request.head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(Http::MAX_REDIRECTS));
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");

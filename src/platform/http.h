@@ -33,6 +33,7 @@ class UnreadGet;
 struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;  // name, value
+    bool head = false;  // HEAD instead of GET: the answer's status line and headers, no body
 };
 
 class UrlStream {
@@ -137,5 +138,58 @@ public:
     // Ends every transfer without a report and drops the settings (tests).
     static void Reset();
 };
+
+// Reachability: whether the network can be reached now. With a probe URL (http or https) a probe is one HEAD
+// request, where any HTTP status line means reached and a refusal, a DNS or TLS failure or no answer within
+// PROBE_TIMEOUT_MS of the clock means not reached. Without one nothing is sent: the answer is the link state
+// (an interface other than loopback up with an address; in headless runs the scripted state, up by default),
+// on the next loop turn. A probe answers once, on the frame thread; stopping or destroying the monitor drops
+// its answer.
+class NetworkMonitor {
+public:
+    static constexpr int PROBE_TIMEOUT_MS = 10000;
+
+    // The probe URL of every later monitor; none: the link state.
+    static void Configure(std::optional<std::string> probeUrl);
+    // Headless runs: the link state that a probe without probe URL reports.
+    static void SetScriptedLink(bool up);
+    static void Reset();
+
+    NetworkMonitor();
+    ~NetworkMonitor();
+    NetworkMonitor(const NetworkMonitor&) = delete;
+    NetworkMonitor& operator=(const NetworkMonitor&) = delete;
+
+    void Start(std::function<void(bool reached)> onStatus);
+    void Stop();
+    [[nodiscard]] bool Running() const;
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> core;
+};
+
+// The network-change event: raised at most once per loop turn after the system reported a change of links or
+// addresses. In window runs a routing socket is read in the loop (opened with the first listener; when it
+// cannot be opened that is logged once and no event comes); headless runs take changes from the script only,
+// so the host's network never makes a run differ.
+class NetworkChange {
+public:
+    using ListenerId = int;
+    static ListenerId Listen(std::function<void()> handler);
+    static void Unlisten(ListenerId id);
+    // A change seen now is raised at the next Poll (the script's "net change").
+    static void Raise();
+    // By the main loop, once per turn: reads the routing socket and raises one event for what came.
+    static void Poll();
+    // Whether a buffer of routing messages holds at least one well-formed link or address message; truncated
+    // or unknown messages are skipped within their bounds.
+    [[nodiscard]] static bool HoldsChange(const uint8_t* data, size_t size);
+    static void Reset();
+};
+
+// The script commands "net change" and "net link up|down".
+void RegisterNetworkScriptCommands();
 
 }  // namespace platform

@@ -223,6 +223,7 @@ struct Job {
     bool expected = false;
     std::shared_ptr<OrderSlot> slot;
     int generation = ImageDecoder::NO_GENERATION;
+    ImageLimits limits;
 };
 
 struct DecoderState {
@@ -308,7 +309,7 @@ const Bitmap& NoiseFor(const AtlasCell& cell) {
 
 DecodedImage DecodeJob(const Job& job, bool outdated) {
     if (outdated) return {Bitmap(), "skipped: generation " + std::to_string(job.generation) + " ended", true};
-    DecodedImage image = DecodeImageQuietly(job.bytes);
+    DecodedImage image = DecodeImageWithin(job.bytes, job.limits);
     if (!image.Ok() || !job.cell) return image;
     image.pictureWidth = image.bitmap.Width();
     image.pictureHeight = image.bitmap.Height();
@@ -419,13 +420,16 @@ DecodedImage DecodeImage(std::span<const uint8_t> bytes) {
     return result;
 }
 
-void ImageDecoder::Submit(std::vector<uint8_t> bytes, Done done, int generation) {
+void ImageDecoder::Submit(std::vector<uint8_t> bytes, Done done, int generation, ImageLimits limits) {
     auto owned = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     Job job;
     job.bytes = std::span<const uint8_t>(*owned);
     job.owner = std::move(owned);
     job.done = std::move(done);
     job.generation = generation;
+    // A request may ask for less than the program's limits, never more.
+    job.limits = {std::min(limits.maxWidth, IMAGE_MAX_SIDE), std::min(limits.maxHeight, IMAGE_MAX_SIDE),
+                  std::min(limits.maxPixels, IMAGE_MAX_PIXELS)};
     QueueJob(std::move(job));
 }
 

@@ -103,7 +103,9 @@ public:
     // Starts a decode; done runs on the frame thread at a later poll, with the picture or the reason (already
     // logged). Call on the frame thread. A job of a generation (0 or above) is skipped when a newer one has
     // been announced before it decodes.
-    static void Submit(std::vector<uint8_t> bytes, Done done, int generation = NO_GENERATION);
+    // `limits` lowers the sizes allowed for this picture (thumbnails); it never raises the program's.
+    static void Submit(std::vector<uint8_t> bytes, Done done, int generation = NO_GENERATION,
+                       ImageLimits limits = {});
     // The same for shared bytes, optionally made into an atlas cell on the worker.
     static void Submit(ImageBytes bytes, Done done, int generation = NO_GENERATION,
                        std::optional<AtlasCell> cell = std::nullopt);

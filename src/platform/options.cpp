@@ -141,6 +141,19 @@ std::string TakeStatsUrl(LaunchOptions& o, const std::string& v) {
     return {};
 }
 
+// The reachability probe's address: http(s) with a host, nothing that could end a request line.
+std::string TakeProbeUrl(LaunchOptions& o, const std::string& v) {
+    const std::string lower = ToLowerAscii(v);
+    const size_t schemeEnd = lower.starts_with("http://") ? 7 : lower.starts_with("https://") ? 8 : 0;
+    const bool clean = std::none_of(v.begin(), v.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
+    if (schemeEnd == 0 || !clean || v.size() <= schemeEnd || v[schemeEnd] == '/') {
+        return "--probe-url takes an http:// or https:// address, not \"" + v + "\"";
+    }
+    o.probeUrl = v;
+    return {};
+}
+
 // The viewer help site: an http(s) address of a host, without a query, fragment or control character.
 std::string TakeHelpSite(LaunchOptions& o, const std::string& v) {
     if (CleanHttpHost(v).empty()) {
@@ -203,6 +216,7 @@ const std::map<std::string, Taker, std::less<>>& ValueOptions() {
          }},
         {"--referer", TakeReferer},
         {"--stats-url", TakeStatsUrl},
+        {"--probe-url", TakeProbeUrl},
         {"--help-site", TakeHelpSite},
         {"--viewer", TextOption("--viewer", &LaunchOptions::viewer)},
         {"--camera", TextOption("--camera", &LaunchOptions::camera)},
@@ -335,6 +349,8 @@ Runs in a window unless --headless is given.
   --dpi N                 the screen density in pixels per inch (default: the display's; 96 headless)
   --content-hosts H1[,H2[,H3]]  content servers (default: none)
   --referer URL           the page address sent as "Referer" to content servers (default: none)
+  --probe-url URL         the address whose answer tells that the network is reached (default: none, the
+                          link state)
   --stats-url URL         the folder of the usage statistics script "_fm.pl" (default: none, nothing is sent)
   --profile-host HOST[:PORT]  the viewer-configuration service of profile URLs (default: google.com)
   --help-site URL         the viewer help site holding "viewer/" and "qrcode/" (default: none)

@@ -27,6 +27,7 @@ struct LaunchOptions {
     std::optional<double> dpi;
     std::vector<std::string> contentHosts;  // at most three
     std::string referer;                    // sent as "Referer" to content servers; empty: none
+    std::optional<std::string> probeUrl;    // the reachability probe's address; none: the link state
     std::string statsUrl;                   // the statistics script's folder, ending in "/"; empty: none
     std::string profileHost;                // the viewer-configuration service; empty: the built-in one
     std::string helpSite;                   // the viewer help site, ending in "/"; empty: none

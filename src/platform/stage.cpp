@@ -499,6 +499,7 @@ bool Stage::Step() {
     ResultQueue::Poll(headless, headless ? HEADLESS_PICTURES_PER_TURN : WINDOW_PICTURES_PER_TURN);
     Barcode::Poll();
     Http::Poll(headless ? HEADLESS_HTTP_WAIT_MS : 0);
+    NetworkChange::Poll();
     SoundService::Poll();
     state.drawRequested = false;
     Listeners(StageEvent::EnterFrame).Raise();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "AppTestFixture.h"
+#include "menu/Catalogue.h"
 #include "platform/filesystem.h"
 
 namespace {
@@ -25,6 +26,13 @@ protected:
             if (call.name == "SetScreenBrightness") values.push_back(call.args.at(0));
         }
         return values;
+    }
+
+    // The menu's frame step reads the settings file once its background is drawn, which takes the GPU that
+    // these runs lack; only a file that was read is ever rewritten.
+    static void ReadSettings() {
+        Catalogue::ReadSettingsFile();
+        ASSERT_TRUE(Catalogue::state.settingsFileRead);
     }
 
     // A storage root of its own, so that the settings file can be watched.
@@ -211,6 +219,7 @@ TEST_F(LifecycleTest, ContentRotationFollowsTheTracker) {
 TEST_F(LifecycleTest, PhoneVrViewWithdrawnWithoutAnAnswer) {
     UseStorage();
     StartApp();
+    ReadSettings();
     Extension().daydream.Set(std::nullopt);
     ViewerConfig::daydreamAvailable = true;
     ViewerConfig::currentViewer = std::string(ViewerConfig::VIEWER_DAYDREAM_MODE);
@@ -229,6 +238,7 @@ TEST_F(LifecycleTest, PhoneVrViewEndsTheRunOnceTheSettingsChange) {
         ResetAll();
         UseStorage();
         StartApp();
+        ReadSettings();
         Extension().daydream.Set("started");
         ViewerConfig::currentViewer = std::string(ViewerConfig::VIEWER_DAYDREAM_MODE);
         GpuRenderer::vrMode = true;

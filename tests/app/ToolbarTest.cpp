@@ -25,6 +25,8 @@ protected:
         Shell().menu = std::make_unique<MenuScreen>();
         auto& menu = *Shell().menu;
         auto& state = MenuScreen::state;
+        // The site was opened from a sub-level, so a rebuild makes the back button again.
+        state.shownLevel = 1;
         state.backButton = Button();
         menu.pauseButton = Button();
         menu.cameraButton = Button();

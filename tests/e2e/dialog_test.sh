@@ -26,6 +26,13 @@ expect_cancel_red() {
     read -r r g b <<< "$got"
     (( r > g + 60 && r > b + 60 && r < 250 )) || fail "$1 at $2,$3: $got, expected Cancel's red fill"
 }
+# Outside the panel: the menu's dark background or black, not the border's white.
+expect_dark() {
+    local got
+    got=$("$PNG_PROBE" "$1" "$2" "$3") || fail "png-probe $1"
+    read -r r g b <<< "$got"
+    (( r < 80 && g < 80 && b < 80 )) || fail "$1 at $2,$3: $got, expected a dark pixel outside the panel"
+}
 frame() { printf '%s/frame-%06d.png' "$1" "$2"; }
 
 WHITE="255 255 255"
@@ -39,7 +46,8 @@ cat > "$WORK/question.txt" <<'EOF'
 2 dialog key Enter
 EOF
 
-# The same answered through the app's own key dispatch.
+# The same answered through the app's own key dispatch, with no menu behind the dialog: key presses drive the
+# menu too, and its Enter would open the focused tile.
 cat > "$WORK/question-keys.txt" <<'EOF'
 0 dialog question 1 Sil;Delete;حذف Delete the stored site?
 1 key down Tab
@@ -49,12 +57,12 @@ cat > "$WORK/question-keys.txt" <<'EOF'
 EOF
 
 for run_name in en ar keys; do
-    lang=$run_name script=$WORK/question.txt
-    [[ $run_name == keys ]] && lang=en script=$WORK/question-keys.txt
+    lang=$run_name script=$WORK/question.txt extra=()
+    [[ $run_name == keys ]] && lang=en script=$WORK/question-keys.txt extra=(--param lang=en)
     dump=$WORK/question-$run_name
     # Each run its own storage: the settings file keeps the language of the run before.
     run "question-$run_name" --headless --size 1280x720 --frames 4 --dump "$dump" --script "$script" \
-        --system-lang "$lang" --storage "$WORK/storage-$run_name"
+        --system-lang "$lang" --storage "$WORK/storage-$run_name" "${extra[@]}"
     expect_rc "question-$run_name" 0
     # Shown, nothing focused: the border, both fills, no outline at the buttons' top edges.
     f0=$(frame "$dump" 0)
@@ -121,4 +129,4 @@ expect_pixel "$shown" 327 360 "$WHITE"
 expect_pixel "$shown" 640 181 "$WHITE"
 expect_pixel "$shown" 345 420 "$BLACK"
 expect_pixel "$shown" 638 448 "$CANCEL_FILL"
-expect_pixel "$shown" 640 175 "$BLACK"
+expect_dark "$shown" 640 175

@@ -1,6 +1,7 @@
 # The menu from outside: the layout check tool gives the worked examples of a phone and a tablet and refuses
 # bad arguments; a headless run on the demo content prints the menu-state lines it is asked for and draws the
-# main menu's grid where the layout puts it; a menu-path line without keys stops the run before it starts.
+# main menu's grid where the layout puts it, over its background, with the categories' pictures; a menu-path
+# line without keys stops the run before it starts.
 source "$(dirname "$0")/lib.sh" "$@"
 
 layout=$BUILD_DIR/tools/menu-layout
@@ -56,8 +57,10 @@ done < <(grep '^menu-state ' "$WORK/state.out")
 expect_line "$WORK/window.txt" "entry 0 button x 20 y 179 w 170 h 110"
 expect_line "$WORK/window.txt" "entry 4 picture x 20 y 289 w 170 h 210"
 [[ $("$probe" "$WORK/frames/frame-000007.png" 43 227) == "160 160 160" ]] || fail "no button outline at 43,227"
-[[ $("$probe" "$WORK/frames/frame-000007.png" 105 374) == "96 96 96" ]] || fail "no dark card at 105,374"
-[[ $("$probe" "$WORK/frames/frame-000007.png" 10 10) == "0 0 0" ]] || fail "the margin is not black"
+# The category shows its installed picture, and the background fills the margin.
+card=$("$probe" "$WORK/frames/frame-000007.png" 105 374)
+[[ $card != "96 96 96" && $card != "0 0 0" ]] || fail "no picture on the first category at 105,374: $card"
+[[ $("$probe" "$WORK/frames/frame-000007.png" 10 10) != "0 0 0" ]] || fail "no background in the margin"
 
 printf '2 menu-path\n' > "$WORK/bad_path.txt"
 run bad_path --headless --frames 4 --script "$WORK/bad_path.txt"

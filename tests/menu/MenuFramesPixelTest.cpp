@@ -83,7 +83,7 @@ TEST_F(MenuFramesPixelTest, TheGridsAtAPortraitAndALandscapeSize) {
         const platform::Bitmap main = Drawn("main");
         ASSERT_FALSE(main.Empty());
         EXPECT_GT(ExpectVisiblePictures(main, "main menu"), 8);
-        // The root buttons' outlines stand where the layout put them, light grey on black.
+        // The root buttons' outlines stand where the layout put them, light grey over the background.
         for (int i = 0; i < 4; ++i) {
             const MenuItem& button = Entry(i);
             const int x =
@@ -92,7 +92,7 @@ TEST_F(MenuFramesPixelTest, TheGridsAtAPortraitAndALandscapeSize) {
                 static_cast<int>(button.cellY + menu->cellPaddingY + menu->insideButtonHeight / 2.0);
             EXPECT_TRUE(PixelNear(main, x, y, 0xA0A0A0, 12))
                 << "button " << i << ": " << PixelText(main, x, y);
-            EXPECT_TRUE(PixelNear(main, x - 3 * menu->outlineWidth, y, 0x000000, 4)) << "beside button " << i;
+            EXPECT_FALSE(PixelNear(main, x - 3 * menu->outlineWidth, y, 0xA0A0A0, 12)) << "beside button " << i;
         }
         (void)Frame();
         menu->OpenItem(IndexOfKey(Items(), "Uzun"));
@@ -186,11 +186,12 @@ TEST_F(MenuFramesPixelTest, KeysPutTheFocusOutlineOnOneTileAndEnterOpensIt) {
     // Enter: the next frame highlights the tile and opens its site, zooming out of a snapshot of that frame.
     MenuScreen::calls.startTransition = nullptr;
     const int chosen = MenuScreen::focusIndex;
+    // Read before the open, which releases the list's pictures.
+    const uint32_t colour = Rgb(*Entry(chosen).thumbnail);
     EXPECT_FALSE(menu->ActivateItem());
     const platform::Bitmap highlighted = Drawn("highlighted");
     EXPECT_TRUE(menu->leafOpen);
     const MenuScreen::Point c = PictureCentre(chosen);
-    const uint32_t colour = Rgb(*Entry(chosen).thumbnail);
     const uint32_t lighter = 0xFFFFFF;
     const auto mix = [&](int shift) {
         return static_cast<uint32_t>(0.4 * (colour >> shift & 0xFF) + 0.6 * (lighter >> shift & 0xFF) + 0.5);

@@ -144,6 +144,8 @@ TEST_F(MenuNavigationTest, BackFromASiteRestoresTheListAndShrinksIntoItsTile) {
     EXPECT_EQ(back.type, "BACKWARD_ZOOM");
     EXPECT_DOUBLE_EQ(back.pivotX, tile.cellX + tile.labelOffsetX);
     EXPECT_DOUBLE_EQ(back.pivotY, tile.cellY + tile.labelOffsetY + scrolled);
+    // The pictures released on leaving the level come back, as the thumbnail loads hand them over.
+    GiveThumbnails(Items());
     (void)Frame();
     EXPECT_EQ(menu->highlightIndex, 2);
     const double shown = menu->pictureHighlight->alpha;

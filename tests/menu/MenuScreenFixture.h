@@ -118,6 +118,17 @@ protected:
         }
         return -1;
     }
+    // Opens a main-menu entry wherever it lies, as a replayed menu path does, and lets the level settle.
+    void OpenRootEntry(const std::string& key) {
+        if (MenuScreen::items == nullptr) (void)Frame();
+        const int index = IndexOfKey(MenuScreen::catalogue->rootItems, key);
+        ASSERT_GE(index, 0) << key;
+        menu->firstVisible = 0;
+        menu->lastVisible = static_cast<int>(MenuScreen::catalogue->rootItems.size()) - 1;
+        menu->OpenItem(index);
+        ASSERT_NE(MenuScreen::items, &MenuScreen::catalogue->rootItems) << key;
+        Frames(2);
+    }
     static const MenuItem& RootEntry(const std::string& key) {
         const MenuList& root = MenuScreen::catalogue->rootItems;
         return *root[static_cast<size_t>(IndexOfKey(root, key))];

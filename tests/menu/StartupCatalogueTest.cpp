@@ -1,6 +1,8 @@
-// The app's start loads the catalogue where the menu screen will, with the settings file read first and the
-// installed demo sites as the local content base; the exiting event writes the settings file.
+// The menu's frame step loads the catalogue once its background exists, with the settings file read first and,
+// without content hosts, the installed demo sites as the local content base; the exiting event writes the
+// settings file.
 #include "app/AppTestFixture.h"
+#include "platform/gpu_recording.h"
 
 #include "platform/filesystem.h"
 
@@ -15,6 +17,7 @@ class StartupCatalogueTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        platform::RemoveGpuStages();
         const char* tmp = std::getenv("TESSARIC_TEST_TMP");
         storage =
             std::filesystem::path(tmp ? tmp : "/tmp") / ("startup-catalogue-" + std::to_string(::getpid()));
@@ -26,19 +29,27 @@ protected:
     }
     void TearDown() override {
         AppTest::TearDown();
+        platform::RemoveGpuStages();
         std::filesystem::remove_all(storage);
     }
     std::filesystem::path storage;
 };
 
-TEST_F(StartupCatalogueTest, StartLoadsTheCatalogueAndExitWritesTheSettings) {
+TEST_F(StartupCatalogueTest, TheMenuLoadsTheCatalogueAndExitWritesTheSettings) {
     ASSERT_TRUE(
         platform::fs::WriteFile(storage / "localUrls", "360_DEMO_MONO\nLANGUAGE = 0\nSHOW_TWIN = false")
             .Ok());
+    platform::InstallGpuStage(std::make_unique<platform::RecordingGpuStage>());
     StartApp();
     ASSERT_NE(MenuScreen::catalogue, nullptr);
     const Catalogue& catalogue = *MenuScreen::catalogue;
+    EXPECT_FALSE(catalogue.loadStarted);  // the frame step loads it, not the start
+    ASSERT_TRUE(MenuScreen::levels.has_value());
+    EXPECT_EQ(MenuScreen::levels->size(), 6u);
+    EXPECT_TRUE(ContentDownload::state.baseUrl.empty());  // no content hosts: no content base
+    Steps(3);
     EXPECT_TRUE(catalogue.loadStarted);
+    EXPECT_NE(MenuScreen::netMonitor, nullptr);
     EXPECT_EQ(Localizer::state.language, Localizer::LANGUAGE_TURKISH);  // the file's, over the system's
     EXPECT_FALSE(MenuScreen::showTwin);
     const auto& panoramas = Catalogue::state.panoramaItems;
@@ -54,7 +65,6 @@ TEST_F(StartupCatalogueTest, StartLoadsTheCatalogueAndExitWritesTheSettings) {
     }
     EXPECT_EQ(*Catalogue::state.downloadedSites, std::vector<std::string>{"360_DEMO_MONO"});
 
-    Steps(3);
     platform::Stage::DispatchExiting();
     auto read = platform::fs::ReadFile(storage / "localUrls");
     ASSERT_TRUE(read.Ok());

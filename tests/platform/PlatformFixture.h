@@ -39,6 +39,8 @@ inline void ResetPlatform() {
     platform::Http::Reset();
     platform::SoundService::Reset();
     platform::Http::Configure({.noProxy = "*"});  // tests reach 127.0.0.1 only, never through a proxy
+    platform::NetworkMonitor::Reset();
+    platform::NetworkChange::Reset();
     // The decoder and the writer first: they post into the result queue until they are done.
     platform::ImageDecoder::Reset();
     platform::fs::FinishAsyncWrites();

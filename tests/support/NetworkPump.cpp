@@ -13,6 +13,7 @@ void Turn() {
     platform::Timers::FireDue(platform::Milliseconds());
     platform::ResultQueue::Poll();
     platform::Http::Poll(5);
+    platform::NetworkChange::Poll();
     if (platform::Http::Running() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
