@@ -33,7 +33,6 @@
 
 class Assets;
 class GpuSprite;
-class QrScanner;
 namespace platform {
 class NetworkMonitor;
 }
@@ -227,7 +226,6 @@ public:
     std::shared_ptr<GpuSprite> titleLogoView;
     bool backgroundReady = false;
     bool animateTransitions = true;
-    std::unique_ptr<QrScanner> qrScanner;
     int firstVisible = 0;
     int lastVisible = 0;
     int decodingCount = 0;
