@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "HeadlessLauncher.h"
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
 #include "content/FrameClock.h"
@@ -23,12 +24,7 @@ constexpr int FRAME_MS = 16;
 // The direct start of a site folder, the viewer drawing with the GPU, on a still head.
 class Viewer {
 public:
-    Viewer() {
-        platform::Stage::Install(std::make_unique<platform::HeadlessStage>(1280, 720));
-        platform::Gyroscope::Install(std::make_unique<platform::ScriptableDeviceExtension>("", false));
-        platform::PageParams::Set("dir", "http://127.0.0.1/plume-mobile/360_T1/");
-        launcher = std::make_unique<Launcher>();
-        platform::Stage::Start();
+    Viewer() : run(1280, 720, {{"dir", "http://127.0.0.1/plume-mobile/360_T1/"}}) {
         PanoramaViewer::shell.gpuActive = true;
         FrameClock::state.frameStep = FrameClock::state.framePeriod = 1.0 / 60;
         auto& v = Get();
@@ -45,16 +41,7 @@ public:
         v.idleDelay = 3000;
         v.yawTarget = v.yawSmoothed = PanoramaViewer::shell.viewYaw = 30;
     }
-    ~Viewer() {
-        launcher.reset();
-        platform::Stage::Reset();
-        platform::Gyroscope::Reset();
-        platform::PageParams::Reset();
-        PanoramaViewer::Reset();
-        GpuRenderer::Reset();
-    }
-
-    PanoramaViewer& Get() { return *launcher->viewer; }
+    PanoramaViewer& Get() { return run.Get(); }
 
     void Step() {
         now += FRAME_MS;
@@ -80,7 +67,7 @@ public:
     int now = 5000;
 
 private:
-    std::unique_ptr<Launcher> launcher;
+    HeadlessLauncher run;
 };
 
 void BM_FlatViewFreeMotion(benchmark::State& state) {

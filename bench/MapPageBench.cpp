@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 
+#include "HeadlessLauncher.h"
 #include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
 #include "platform/device_extension.h"
@@ -21,14 +22,8 @@ constexpr double FRAME_MS = 1000.0 / 60;
 
 class MapViewer {
 public:
-    MapViewer() {
-        platform::Stage::Install(std::make_unique<platform::HeadlessStage>(1920, 1080));
-        platform::Gyroscope::Install(std::make_unique<platform::ScriptableDeviceExtension>("", false));
-        platform::PageParams::Set("lang", "en");
-        platform::PageParams::Set("map", "");
-        launcher = std::make_unique<Launcher>();
-        platform::Stage::Start();
-        auto& v = *launcher->viewer;
+    MapViewer() : run(1920, 1080, {{"lang", "en"}, {"map", ""}}) {
+        auto& v = run.Get();
         v.siteUrl = "http://127.0.0.1/plume-mobile/360_A0/";
         v.mapTitle = "Harita;Map of the group";
         // Thumbnails as the fixture tool makes them, already arrived, so that nothing is fetched.
@@ -45,18 +40,10 @@ public:
         }
         visit.mapSiteCount = ENTRIES;
     }
-    ~MapViewer() {
-        launcher.reset();
-        platform::Stage::Reset();
-        platform::Gyroscope::Reset();
-        platform::PageParams::Reset();
-        PanoramaViewer::Reset();
-        GpuRenderer::Reset();
-    }
-    PanoramaViewer& Get() { return *launcher->viewer; }
+    PanoramaViewer& Get() { return run.Get(); }
 
 private:
-    std::unique_ptr<Launcher> launcher;
+    HeadlessLauncher run;
 };
 
 void BM_DrawMapPageRebuild(benchmark::State& state) {

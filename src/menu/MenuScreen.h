@@ -33,7 +33,6 @@
 
 class Assets;
 class GpuSprite;
-class QrScanner;
 namespace platform {
 class NetworkMonitor;
 }
@@ -132,6 +131,8 @@ public:
         std::optional<int> lastProbeAnswerTime;    // ms of the last probe answer
         int viewerStateRequests = 0;
         int viewerListRequests = 0;
+        // A script's menu path, held until the settings file was read (reading it forgets any path).
+        std::optional<std::vector<std::string>> scriptMenuPath;
         void Reset() { *this = State{}; }
     };
     static State state;
@@ -193,6 +194,7 @@ public:
     static inline std::optional<int>& lastProbeAnswerTime = state.lastProbeAnswerTime;
     static inline int& viewerStateRequests = state.viewerStateRequests;
     static inline int& viewerListRequests = state.viewerListRequests;
+    static inline auto& scriptMenuPath = state.scriptMenuPath;
 
     MenuScreen();
     ~MenuScreen();
@@ -224,7 +226,6 @@ public:
     std::shared_ptr<GpuSprite> titleLogoView;
     bool backgroundReady = false;
     bool animateTransitions = true;
-    std::unique_ptr<QrScanner> qrScanner;
     int firstVisible = 0;
     int lastVisible = 0;
     int decodingCount = 0;

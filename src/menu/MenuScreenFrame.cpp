@@ -123,6 +123,11 @@ bool MenuScreen::OnEnterFrame(bool sizeChanged) {
 void MenuScreen::ReplayMenuPath() {
     auto& path = Catalogue::state.lastMenuPath;
     int& next = Catalogue::state.lastMenuPathIndex;
+    if (scriptMenuPath && Catalogue::state.settingsFileRead) {
+        path = std::move(scriptMenuPath);
+        next = 0;
+        scriptMenuPath.reset();
+    }
     if (!path || next < 0 || static_cast<size_t>(next) >= path->size() || items == nullptr) return;
     const std::string& key = (*path)[static_cast<size_t>(next)];
     for (int i = 0; i < EntryCount(items); ++i) {

@@ -55,11 +55,7 @@ std::string OneLinePrefix(std::string_view text, size_t count) {
 
 void MenuScreen::RegisterScriptCommands() {
     ScriptCommands::Register("menu-path", 1, 1, [](const std::vector<std::string>& args) {
-        return ScriptCommands::Parsed{[keys = SplitKeys(args[0])] {
-                                          Catalogue::state.lastMenuPath = keys;
-                                          Catalogue::state.lastMenuPathIndex = 0;
-                                      },
-                                      {}};
+        return ScriptCommands::Parsed{[keys = SplitKeys(args[0])] { scriptMenuPath = keys; }, {}};
     });
     ScriptCommands::Register("menu-state", 0, 0, [](const std::vector<std::string>&) {
         return ScriptCommands::Parsed{[] { stateRequests += 1; }, {}};

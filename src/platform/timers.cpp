@@ -25,7 +25,8 @@ struct TimerState {
 };
 
 TimerState& State() {
-    static TimerState state;
+    // Never destroyed: objects in other statics cancel their timers while the program exits.
+    static TimerState& state = *new TimerState;
     return state;
 }
 
