@@ -265,7 +265,9 @@ void MenuScreen::BuildToolbar(int overPanoramaLevel, int pauseState, int cameraS
         text.align = arabic ? "right" : "left";
         text.valign = "center";
         text.maxHeightRatio = 0.8;
-        text.offsetX = barLineWidth + pad + 1.15 * arrowBox - (arabic ? 0.8 * arrowBox : 0);
+        // Shifted by 0.85 of the arrow box towards the far end, so that the text keeps the same gap from the
+        // arrow whichever side the arrow is on.
+        text.offsetX = barLineWidth + pad + 1.15 * arrowBox + (arabic ? -1.65 : 0.85) * arrowBox;
         text.offsetY = top;
         if (!text.text.empty()) (void)TextRenderer::DrawText(text);
         return bitmap;
