@@ -98,6 +98,11 @@ std::string_view IconOf(int kind) {
     return icons[kind];
 }
 
+// The navigation clears a title-bar text to the empty text, which counts as not set.
+bool IsSet(const std::optional<std::string>& text) {
+    return text && !text->empty();
+}
+
 // Removes the first occurrence of part.
 void Erase(std::string& text, const std::string& part) {
     if (part.empty()) return;
@@ -109,12 +114,12 @@ void Erase(std::string& text, const std::string& part) {
 MenuScreen::TitleText MenuScreen::ToolbarTitle() const {
     TitleText result;
     const std::string t = Localizer::Translate(subTitle);
-    if (subTitleDetail) {
+    if (IsSet(subTitleDetail)) {
         const std::string d = Localizer::Translate(subTitleDetail);
         std::string title = Localizer::ToUpperCase(d) + " • " + t;
         Erase(title, " (" + d + ")");
         Erase(title, " of " + d);
-        if (subTitleItem) {
+        if (IsSet(subTitleItem)) {
             const std::string s = Localizer::Translate(subTitleItem);
             if (s != t) {
                 result.twoLines = title + "\n" + s;
@@ -147,7 +152,7 @@ bool MenuScreen::ToolbarOffers(int kind, bool vrOnly, int pauseState) {
             return !vrOnly && trashShown && entries && !cityOrCountry;
         case DOWNLOAD:
             return !vrOnly && batchDownload && entries && (serverStatus == 2 || !cityOrCountry) && !leafOpen &&
-                   (serverStatus > 0 || subTitleDetail.has_value());
+                   (serverStatus > 0 || IsSet(subTitleDetail));
         default:
             return showTwin && (entries || GpuRenderer::vrMode);
     }
@@ -260,14 +265,16 @@ void MenuScreen::BuildToolbar(int overPanoramaLevel, int pauseState, int cameraS
         text.color = 0xFFFFFF;
         text.bold = true;
         text.multiline = true;
-        text.width = std::max(1, Whole(inner - barLineWidth - 1.5 * arrowBox));
+        // Shifted by 0.85 of the arrow box away from the arrow, so that the text keeps the same gap from the
+        // arrow whichever side the arrow is on; the wrapping width gives up as much, so that a long title
+        // still ends inside the bar.
+        const double shift = 0.85 * arrowBox;
+        text.width = std::max(1, Whole(inner - barLineWidth - 1.5 * arrowBox - shift));
         text.height = size;
         text.align = arabic ? "right" : "left";
         text.valign = "center";
         text.maxHeightRatio = 0.8;
-        // Shifted by 0.85 of the arrow box towards the far end, so that the text keeps the same gap from the
-        // arrow whichever side the arrow is on.
-        text.offsetX = barLineWidth + pad + 1.15 * arrowBox + (arabic ? -1.65 : 0.85) * arrowBox;
+        text.offsetX = barLineWidth + pad + 1.15 * arrowBox + (arabic ? -0.8 * arrowBox : shift);
         text.offsetY = top;
         if (!text.text.empty()) (void)TextRenderer::DrawText(text);
         return bitmap;
@@ -316,14 +323,16 @@ void MenuScreen::BuildVrButton() {
     vrButton->hitAtGivenPoint = true;
     vrButton->rotateWithScreen = false;
     vrButton->rotation = ViewerConfig::screenRoll;
-    const double screenWidth = GpuRenderer::GetViewportWidth();
-    const double screenHeight = GpuRenderer::GetViewportHeight();
+    // Centred on the whole back buffer, which it is drawn on over both eyes, not on one eye's viewport.
+    const double screenWidth = GpuRenderer::screenWidth;
+    const double screenHeight = GpuRenderer::screenHeight;
+    const double viewHeight = GpuRenderer::GetViewportHeight();
     const bool flipped = ViewerConfig::landscapeFlipped;
     if (ViewerConfig::screenRoll == 90) {
         vrButton->y = (screenHeight - side) / 2;
-        vrButton->x = flipped ? screenHeight - 0.2 * side : 1.2 * side;
+        vrButton->x = flipped ? viewHeight - 0.2 * side : 1.2 * side;
     } else {
         vrButton->x = (screenWidth - side) / 2;
-        vrButton->y = flipped ? 0.2 * side : screenHeight - 1.2 * side;
+        vrButton->y = flipped ? 0.2 * side : viewHeight - 1.2 * side;
     }
 }

@@ -48,6 +48,8 @@ TEST_F(MenuToolbarTest, TheButtonsEachStateOffers) {
              m.serverStatus = 1;
          },
          -1, "menu download vr "},
+        {"batch download, status unknown, the category's empty detail",
+         [](MenuScreen& m) { m.batchDownload = true; }, -1, "menu vr "},
         {"no menu, no twin",
          [](MenuScreen&) {
              MenuScreen::showMenu = false;
@@ -110,6 +112,9 @@ TEST_F(MenuToolbarTest, TheTitleText) {
         {Localizer::LANGUAGE_ENGLISH, "Stereo;Stereo;مجسم", std::nullopt, std::nullopt,
          Localizer::Translate(TITLE_VR_CHOICE), std::nullopt},
         {Localizer::LANGUAGE_ENGLISH, "Kale;Castle;قلعة", std::nullopt, std::nullopt, "Castle", std::nullopt},
+        // An opened category leaves the detail and the item as empty texts.
+        {Localizer::LANGUAGE_ENGLISH, "Kale;Castle;قلعة", "", "", "Castle", std::nullopt},
+        {Localizer::LANGUAGE_ENGLISH, "Great Mosque (Town)", "Town", "", "TOWN • Great Mosque", std::nullopt},
         {Localizer::LANGUAGE_ENGLISH, std::nullopt, std::nullopt, std::nullopt, "", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -78,6 +78,14 @@ std::string PixelText(const platform::Bitmap& frame, int x, int y) {
     return text;
 }
 
+platform::Bitmap PresentedFrame(const std::function<void()>& draw) {
+    platform::Bitmap presented;
+    platform::SetPresentSink([&presented](const platform::Bitmap& frame) { presented = frame; });
+    draw();
+    platform::SetPresentSink(nullptr);
+    return presented;
+}
+
 std::string WriteFailedFrame(const platform::Bitmap& frame, const std::string& name) {
     const std::filesystem::path path = std::filesystem::current_path() / "failed-frames" / (name + ".png");
     const auto png = platform::EncodePng(frame);

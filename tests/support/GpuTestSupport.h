@@ -3,6 +3,7 @@
 // tolerance, and failing frames written next to the test log. Linking it keeps Mesa's driver loaded for the
 // whole run, so that LeakSanitizer does not report the driver's own allocations when it is unloaded.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,9 @@ namespace testsupport {
 // Whether the pixel at (x, y) of the frame is within tolerance of 0xRRGGBB (alpha ignored), in 1/255 units.
 [[nodiscard]] bool PixelNear(const platform::Bitmap& frame, int x, int y, uint32_t rgb, int tolerance = 2);
 [[nodiscard]] std::string PixelText(const platform::Bitmap& frame, int x, int y);
+// The last frame presented while draw runs (empty when none was): read inside Present, so that it is also
+// caught in VR, where the back buffer is cleared right after.
+[[nodiscard]] platform::Bitmap PresentedFrame(const std::function<void()>& draw);
 // Writes the frame as a PNG in failed-frames/ beside the test log, for a failing check; returns its path.
 std::string WriteFailedFrame(const platform::Bitmap& frame, const std::string& name);
 
