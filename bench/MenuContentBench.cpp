@@ -42,7 +42,8 @@ struct ContentWorld {
         ContentDownload::Reset();
         HeadlessRenderer::Reset();
         Localizer::state.language = language;
-        if (!HeadlessRenderer::Start(std::make_unique<platform::RecordingGpuStage>(), WIDTH, HEIGHT)) return false;
+        if (!HeadlessRenderer::Start(std::make_unique<platform::RecordingGpuStage>(), WIDTH, HEIGHT))
+            return false;
         if (auto* recording = dynamic_cast<platform::RecordingGpuContext*>(GpuRenderer::theContext3D.get())) {
             recording->keepRecords = false;
         }

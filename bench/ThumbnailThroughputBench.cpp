@@ -64,7 +64,8 @@ struct Setup {
 
     bool Start() {
         platform::SetLogToStderr(false);
-        dir = std::filesystem::temp_directory_path() / ("tessaric-thumbnail-bench-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() /
+              ("tessaric-thumbnail-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "data");
         platform::fs::RootOptions roots;
@@ -157,7 +158,8 @@ void BM_ThumbnailsThroughTheMenuPath(benchmark::State& state) {
                     if (uploaded[static_cast<size_t>(i)]) continue;
                     if (item.thumbnailLoaded && item.thumbnail) {
                         auto view = GpuRenderer::AddUiView(&*item.thumbnail);
-                        if (view->texture) (void)view->texture->UploadTexture(GpuRenderer::theContext3D.get());
+                        if (view->texture)
+                            (void)view->texture->UploadTexture(GpuRenderer::theContext3D.get());
                         GpuRenderer::RemoveView(view, true);
                     } else if (!item.loadError) {
                         continue;
