@@ -73,7 +73,7 @@ struct Setup {
         roots.storageDir = (dir / "storage").string();
         if (platform::fs::ConfigureRoots(roots)) return false;
         platform::Http::Configure({.noProxy = "*"});
-        server = std::make_unique<ScriptedServer>();
+        server = std::make_unique<ScriptedServer>(1 << 20);  // every round fetches again
         ContentDownload::SetContentHosts({server->Host()});
         for (int i = 0; i < COUNT; ++i) {
             bytes.push_back(Jpeg(i < COUNT / 2 ? 256 : 512, i));
@@ -198,6 +198,8 @@ void BM_ThumbnailsThroughTheMenuPath(benchmark::State& state) {
     state.counters["ratio"] = rate / bareRate;
     state.counters["frame_thread_ms_per_thumbnail"] = frameThreadMs / (COUNT * rounds);
     state.counters["loaded"] = loaded / rounds;
+    // Rates over failed loads would flatter the path.
+    if (loaded != COUNT * state.iterations()) state.SkipWithError("not every thumbnail loaded");
     setup.Stop();
     platform::ImageDecoder::Reset();
     HeadlessRenderer::Reset();
