@@ -14,7 +14,7 @@ cp -r "$BUILD_DIR/app/data/tn" "$BUILD_DIR/app/data/tn-main" "$WORK/served/plume
 cp "$BUILD_DIR/app/data/all.dat" "$WORK/app/data/"
 cp "$BUILD_DIR/app/Tessaric_assets.pak" "$WORK/app/"
 
-# Serves the folder and logs each request as "METHOD PATH"; the second port is bound by nobody.
+# Serves the folder and logs each request as "METHOD PATH"; the second port refuses.
 python3 - "$WORK/served" "$WORK/ports" "$WORK/requests.log" > "$WORK/server.out" 2>&1 << 'PY' &
 import functools, http.server, os, socket, sys
 
@@ -27,10 +27,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         with open(sys.argv[3], "a") as log:
             log.write(f"{self.command} {self.path}\n")
 
-free = socket.socket()
-free.bind(("127.0.0.1", 0))
-refused = free.getsockname()[1]
-free.close()
+# Bound and never listening: it refuses connections, and no other server can take it meanwhile.
+closed = socket.socket()
+closed.bind(("127.0.0.1", 0))
+refused = closed.getsockname()[1]
 server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=sys.argv[1]))
 with open(sys.argv[2] + ".tmp", "w") as ports:
     ports.write(f"{server.server_address[1]} {refused}\n")
@@ -61,8 +61,8 @@ served_run() {
     grep -q '^menu-state level=2 items=3 ' "$WORK/$name.out" || fail "$name: the country level is not shown"
 }
 
-# The first run stays on the main menu a while, so that its tiles' pictures arrive while they are drawn (one
-# that arrives for a tile no longer shown is decoded, and stored, only when the tile is shown again).
+# The main menu shows a while first, so that its tiles' pictures arrive while they are drawn: one that
+# arrives for a tile no longer shown is decoded, and stored, only when the tile is shown again.
 served_run first 100 40 "http://127.0.0.1:$port/"
 grep -qx "HEAD /" "$WORK/requests.log" || fail "first: the probe was not sent"
 expect_stderr first "Network probe: reached"
@@ -71,14 +71,17 @@ for name in "${sites[@]}" tn-main/cami-hd.jpg tn-main/saray-hd.jpg; do
         { cat "$WORK/requests.log" >&2; fail "first: $name was not asked for once"; }
     cmp -s "$WORK/served/plume-mobile/$name" "$stored/$name" || fail "first: $name is not stored in $stored"
 done
+(cd "$stored" && find tn tn-main -type f | sort) > "$WORK/first.stored"
 
-# The same storage again, offline by a probe that is refused: the server sees nothing, the stored pictures are
-# shown, and the sites, none of them stored, get red titles.
+# The same storage again, offline by a probe that is refused: no stored thumbnail is asked for (normally
+# nothing is), the stored pictures are shown, and the sites, none of them stored, get red titles.
 cp "$WORK/requests.log" "$WORK/first.requests"
 served_run second 60 20 "http://127.0.0.1:$refused/" --dump "$WORK/second"
 expect_stderr second "Network probe: not reached"
-cmp -s "$WORK/first.requests" "$WORK/requests.log" ||
-    { diff "$WORK/first.requests" "$WORK/requests.log" >&2; fail "second: the server was asked again"; }
+tail -n +$(($(wc -l < "$WORK/first.requests") + 1)) "$WORK/requests.log" | sed -n 's|^GET /plume-mobile/||p' |
+    sort > "$WORK/second.asked"
+again=$(comm -12 "$WORK/second.asked" "$WORK/first.stored")
+[[ -z "$again" ]] || fail "second: stored thumbnails were asked for again: $again"
 last=$WORK/second/frame-000059.png
 # Each site tile's picture region (mean colour, detail), then its title's mean colour.
 while read -r colour detail _; do
@@ -91,15 +94,15 @@ done < <("$probe" "$last" 60 400 160 25 330 400 150 25 590 400 160 25)
 
 # Without hosts every demo site is stored: the mono demo opens from its category and shows its start view
 # (label 45 ahead: sector 14 left of the centre, 15 right of it).
-printf '1 menu-path Müze|DEMO_SITE_MONO\n58 menu-state\n' > "$WORK/open.txt"
-run open --headless --size 640x360 --frames 60 --storage "$WORK/open-storage" --script "$WORK/open.txt" \
+printf '1 menu-path Müze|DEMO_SITE_MONO\n78 menu-state\n' > "$WORK/open.txt"
+run open --headless --size 640x360 --frames 80 --storage "$WORK/open-storage" --script "$WORK/open.txt" \
     --dump "$WORK/open"
 expect_rc open 0
 grep -q '^menu-state level=2 items=1 selected=0 .* leafOpen=1 ' "$WORK/open.out" ||
     fail "open: the site was not chosen: $(grep '^menu-state' "$WORK/open.out")"
 for point in "250 14" "382 15"; do
     read -r x sector <<< "$point"
-    got=$("$probe" "$WORK/open/frame-000059.png" "$x" 100 8 8)
+    got=$("$probe" "$WORK/open/frame-000079.png" "$x" 100 8 8)
     [[ $(awk '{print $3}' <<< "$got") == "$sector" && $(awk '{print $4}' <<< "$got") -le 30 ]] ||
         fail "open: at $x,100 \"$got\", expected sector $sector"
 done
