@@ -14,13 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/PanoramaViewer.h"
-#include "content/FrameClock.h"
-#include "fixture/HeadlessRenderer.h"
+#include "RecordingMenu.h"
 #include "menu/Catalogue.h"
 #include "menu/MenuItem.h"
 #include "menu/MenuScreen.h"
-#include "platform/gpu_recording.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
 #include "render/GpuTexture.h"
@@ -33,28 +30,10 @@ constexpr int HEIGHT = 1920;
 
 // The menu on the recording GPU with a category of that many one-panorama sites (and one of three), each
 // with its thumbnail, as the content side hands them over.
-struct MenuWorld {
-    MenuScreen* menu = nullptr;
-    double exactMs = 0;
-
+struct MenuWorld : RecordingMenu {
     bool Start(int sites, int width = WIDTH, int height = HEIGHT) {
-        PanoramaViewer::Reset();
-        MenuScreen::Reset();
-        Catalogue::Reset();
-        MenuItem::Reset();
-        Localizer::Reset();
-        HeadlessRenderer::Reset();
-        Localizer::state.language = Localizer::LANGUAGE_ENGLISH;
-        if (!HeadlessRenderer::Start(std::make_unique<platform::RecordingGpuStage>(), width, height))
-            return false;
-        if (auto* recording = dynamic_cast<platform::RecordingGpuContext*>(GpuRenderer::theContext3D.get())) {
-            recording->keepRecords = false;
-        }
-        GpuRenderer::screenDpi = 420;
-        PanoramaViewer::shell.menu = std::make_unique<MenuScreen>();
-        menu = PanoramaViewer::shell.menu.get();
+        if (!StartMenu(width, height, Localizer::LANGUAGE_ENGLISH)) return false;
         MenuScreen::levels.emplace(MenuScreen::MAX_DEPTH);
-        MenuScreen::calls.startTransition = [](std::string_view) {};
         // The title bar as the content side builds it, so that sub-levels have one.
         MenuScreen::calls.buildMenuToolbar = [] {
             platform::Bitmap bar(std::max(1, MenuScreen::windowWidth), 200);
@@ -62,7 +41,6 @@ struct MenuWorld {
             MenuScreen::backButton = GpuRenderer::AddUiView(&bar);
             MenuScreen::backButton->visible = false;
         };
-        Catalogue::state.firstStart = false;
         std::string lines;
         const std::string place = ":Türkiye;Turkey;تركيا:Bursa;Bursa;بورصة:";
         for (int i = 0; i < sites; ++i) {
@@ -86,17 +64,6 @@ struct MenuWorld {
         return true;
     }
 
-    void Frame() {
-        exactMs += 1000.0 / 60;
-        FrameClock::state.now = static_cast<int>(exactMs);
-        FrameClock::state.nowSeconds = FrameClock::state.now * 0.001;
-        FrameClock::state.framePeriod = 1.0 / 60;
-        FrameClock::state.frameCount += 1;
-        (void)GpuRenderer::AnimateRotation(0);
-        (void)menu->OnEnterFrame(false);
-        GpuRenderer::needsRedraw = false;
-    }
-
     void OpenRoot(const char* key) {
         const MenuList& root = MenuScreen::catalogue->rootItems;
         for (size_t i = 0; i < root.size(); ++i) {
@@ -118,13 +85,6 @@ struct MenuWorld {
             }
         }
         return (bytes + GpuRenderer::textureBytes) / (1024.0 * 1024.0);
-    }
-
-    ~MenuWorld() {
-        PanoramaViewer::shell.menu.reset();
-        MenuScreen::Reset();
-        Catalogue::Reset();
-        HeadlessRenderer::Reset();
     }
 };
 

@@ -10,16 +10,11 @@
 #include <vector>
 
 #include "GeneratedCatalogue.h"
-#include "app/PanoramaViewer.h"
+#include "RecordingMenu.h"
 #include "content/ContentDownload.h"
-#include "content/FrameClock.h"
-#include "fixture/HeadlessRenderer.h"
 #include "menu/Catalogue.h"
 #include "menu/MenuItem.h"
 #include "menu/MenuScreen.h"
-#include "platform/gpu_recording.h"
-#include "platform/log.h"
-#include "render/GpuRenderer.h"
 #include "ui/Localizer.h"
 
 namespace {
@@ -28,52 +23,18 @@ constexpr int WIDTH = 1080;
 constexpr int HEIGHT = 1920;
 
 // The menu on the generated catalogue, laid out on the recording GPU, the main menu shown.
-struct ContentWorld {
-    MenuScreen* menu = nullptr;
-    double exactMs = 0;
-
+struct ContentWorld : RecordingMenu {
     bool Start(int language) {
-        platform::SetLogToStderr(false);
-        PanoramaViewer::Reset();
-        MenuScreen::Reset();
-        Catalogue::Reset();
-        MenuItem::Reset();
-        Localizer::Reset();
-        ContentDownload::Reset();
-        HeadlessRenderer::Reset();
-        Localizer::state.language = language;
-        if (!HeadlessRenderer::Start(std::make_unique<platform::RecordingGpuStage>(), WIDTH, HEIGHT)) return false;
-        if (auto* recording = dynamic_cast<platform::RecordingGpuContext*>(GpuRenderer::theContext3D.get())) {
-            recording->keepRecords = false;
-        }
-        GpuRenderer::screenDpi = 420;
-        PanoramaViewer::shell.menu = std::make_unique<MenuScreen>();
-        menu = PanoramaViewer::shell.menu.get();
+        if (!StartMenu(WIDTH, HEIGHT, language)) return false;
         ContentDownload::state.baseUrl = "http://<SERVER>/plume-mobile/";
         menu->SetBaseUrls("file:///card/Tessaric/", "http://<SERVER>/plume-mobile/",
                           "http://<GSERVER>/plume-mobile/");
-        MenuScreen::calls.startTransition = [](std::string_view) {};
         MenuScreen::calls.reloadCatalogue = [] {};
         MenuScreen::calls.probeNetwork = [] {};
-        Catalogue::state.firstStart = false;
         MenuScreen::catalogue->ReadLines(GeneratedCatalogueText());
         (void)MenuScreen::catalogue->ResolveRemaining();
         Frames(3);
         return MenuScreen::items != nullptr;
-    }
-
-    void Frame() {
-        FrameClock::State& clock = FrameClock::state;
-        exactMs += 1000.0 / 60;
-        clock.now = static_cast<int>(exactMs);
-        clock.nowSeconds = clock.now * 0.001;
-        clock.framePeriod = 1.0 / 60;
-        clock.frameCount += 1;
-        (void)menu->OnEnterFrame(false);
-        GpuRenderer::needsRedraw = false;
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) Frame();
     }
 
     // The first category's level, with its title bar.
@@ -88,14 +49,6 @@ struct ContentWorld {
             return MenuScreen::shownLevel > 0 && MenuScreen::titleBar != nullptr;
         }
         return false;
-    }
-
-    void Stop() {
-        PanoramaViewer::shell.menu.reset();
-        HeadlessRenderer::Reset();
-        MenuScreen::Reset();
-        Catalogue::Reset();
-        ContentDownload::Reset();
     }
 };
 
@@ -112,7 +65,6 @@ void BM_BuildToolbar(benchmark::State& state) {
     for (auto _ : state) world.menu->BuildToolbar(-1, -1, -1);
     state.SetLabel(language == Localizer::LANGUAGE_ARABIC ? "Arabic, 1080 x 1920 sub-level"
                                                           : "English, 1080 x 1920 sub-level");
-    world.Stop();
 }
 BENCHMARK(BM_BuildToolbar)
     ->Arg(Localizer::LANGUAGE_ENGLISH)
@@ -164,7 +116,6 @@ void BM_MarksOnTheMainMenu(benchmark::State& state) {
     static const char* const names[] = {"SyncDownloadMarks, 100 markers", "HasMissing", "ListMissingUrls",
                                         "MarkOfflineItems, alternating"};
     state.SetLabel(names[which]);
-    world.Stop();
 }
 BENCHMARK(BM_MarksOnTheMainMenu)
     ->Arg(SYNC_100_MARKERS)

@@ -64,7 +64,8 @@ struct Setup {
 
     bool Start() {
         platform::SetLogToStderr(false);
-        dir = std::filesystem::temp_directory_path() / ("tessaric-thumbnail-bench-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() /
+              ("tessaric-thumbnail-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "data");
         platform::fs::RootOptions roots;
@@ -72,7 +73,7 @@ struct Setup {
         roots.storageDir = (dir / "storage").string();
         if (platform::fs::ConfigureRoots(roots)) return false;
         platform::Http::Configure({.noProxy = "*"});
-        server = std::make_unique<ScriptedServer>();
+        server = std::make_unique<ScriptedServer>(1 << 20);  // every round fetches again
         ContentDownload::SetContentHosts({server->Host()});
         for (int i = 0; i < COUNT; ++i) {
             bytes.push_back(Jpeg(i < COUNT / 2 ? 256 : 512, i));
@@ -157,7 +158,8 @@ void BM_ThumbnailsThroughTheMenuPath(benchmark::State& state) {
                     if (uploaded[static_cast<size_t>(i)]) continue;
                     if (item.thumbnailLoaded && item.thumbnail) {
                         auto view = GpuRenderer::AddUiView(&*item.thumbnail);
-                        if (view->texture) (void)view->texture->UploadTexture(GpuRenderer::theContext3D.get());
+                        if (view->texture)
+                            (void)view->texture->UploadTexture(GpuRenderer::theContext3D.get());
                         GpuRenderer::RemoveView(view, true);
                     } else if (!item.loadError) {
                         continue;
@@ -196,6 +198,8 @@ void BM_ThumbnailsThroughTheMenuPath(benchmark::State& state) {
     state.counters["ratio"] = rate / bareRate;
     state.counters["frame_thread_ms_per_thumbnail"] = frameThreadMs / (COUNT * rounds);
     state.counters["loaded"] = loaded / rounds;
+    // Rates over failed loads would flatter the path.
+    if (loaded != COUNT * state.iterations()) state.SkipWithError("not every thumbnail loaded");
     setup.Stop();
     platform::ImageDecoder::Reset();
     HeadlessRenderer::Reset();

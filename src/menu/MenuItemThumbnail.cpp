@@ -160,8 +160,8 @@ void MenuItem::LoadThumbnailFrom(const std::optional<std::string>& prefix,
         handlers.poll = [this, alive] {
             if (!alive.lock()) return;
             if (NowMs() - lastActivityMs > ContentDownload::SERVER_TIMEOUT * 1000) {
-                OnThumbnailIoError("no answer within " + std::to_string(static_cast<int>(ContentDownload::SERVER_TIMEOUT)) +
-                                   " s");
+                OnThumbnailIoError("no answer within " +
+                                   std::to_string(static_cast<int>(ContentDownload::SERVER_TIMEOUT)) + " s");
             }
         };
         stream->SetHandlers(std::move(handlers));
@@ -323,7 +323,8 @@ void MenuItem::DecodeThumbnail() {
             }
         },
         platform::ImageDecoder::NO_GENERATION,
-        platform::ImageLimits{MAX_THUMBNAIL_SIDE, MAX_THUMBNAIL_SIDE, int64_t{MAX_THUMBNAIL_SIDE} * MAX_THUMBNAIL_SIDE});
+        platform::ImageLimits{MAX_THUMBNAIL_SIDE, MAX_THUMBNAIL_SIDE,
+                              int64_t{MAX_THUMBNAIL_SIDE} * MAX_THUMBNAIL_SIDE});
 }
 
 void MenuItem::StoreThumbnail() {

@@ -69,8 +69,8 @@ std::array<int, 4> DrawnBounds(const platform::Bitmap& picture) {
 // blend, so that the button's outline and fill stay where the icon leaves them.
 void MergeIcon(platform::Bitmap& target, const IconArgs& icon) {
     platform::Bitmap layer(target.Width(), target.Height());
-    platform::DrawShape(layer, IconPainter::DrawIcon(icon.name, icon.style, icon.size, 0x000000, icon.x, icon.y,
-                                                     icon.lineWidth, icon.colour));
+    platform::DrawShape(layer, IconPainter::DrawIcon(icon.name, icon.style, icon.size, 0x000000, icon.x,
+                                                     icon.y, icon.lineWidth, icon.colour));
     if (icon.turned) {
         const auto [left, top, right, bottom] = DrawnBounds(layer);
         if (right >= left) {
@@ -93,8 +93,9 @@ void MergeIcon(platform::Bitmap& target, const IconArgs& icon) {
 }
 
 std::string_view IconOf(int kind) {
-    static constexpr std::string_view icons[] = {IconPainter::MENU,  IconPainter::PAUSE, IconPainter::CAMERA,
-                                                 IconPainter::TRASH, IconPainter::DLOAD, IconPainter::VR_GOGGLE};
+    static constexpr std::string_view icons[] = {IconPainter::MENU,   IconPainter::PAUSE,
+                                                 IconPainter::CAMERA, IconPainter::TRASH,
+                                                 IconPainter::DLOAD,  IconPainter::VR_GOGGLE};
     return icons[kind];
 }
 
@@ -146,8 +147,8 @@ bool MenuScreen::ToolbarOffers(int kind, bool vrOnly, int pauseState) {
         case TRASH:
             return !vrOnly && trashShown && entries && !cityOrCountry;
         case DOWNLOAD:
-            return !vrOnly && batchDownload && entries && (serverStatus == 2 || !cityOrCountry) && !leafOpen &&
-                   (serverStatus > 0 || subTitleDetail.has_value());
+            return !vrOnly && batchDownload && entries && (serverStatus == 2 || !cityOrCountry) &&
+                   !leafOpen && (serverStatus > 0 || subTitleDetail.has_value());
         default:
             return showTwin && (entries || GpuRenderer::vrMode);
     }
@@ -195,7 +196,8 @@ void MenuScreen::BuildToolbar(int overPanoramaLevel, int pauseState, int cameraS
             continue;
         }
         const bool highlighted = (kind == MENU && menuHighlighted) || (kind == TRASH && trashHighlighted) ||
-                                 (kind == DOWNLOAD && downloadHighlighted) || (kind == VR && vrButtonHighlighted);
+                                 (kind == DOWNLOAD && downloadHighlighted) ||
+                                 (kind == VR && vrButtonHighlighted);
         const bool disabled = (kind == TRASH && !HasDownloaded()) || (kind == DOWNLOAD && !HasMissing());
         const int width = 2 * pad + size + barLineWidth;
         platform::Bitmap bitmap(std::max(1, width), std::max(1, Whole(barHeight)));
@@ -223,7 +225,7 @@ void MenuScreen::BuildToolbar(int overPanoramaLevel, int pauseState, int cameraS
             (void)GpuRenderer::MoveView(view, 1);
         }
         placed = true;
-        std::shared_ptr<GpuSprite>* slots[] = {&menuButton, &pauseButton, &cameraButton,
+        std::shared_ptr<GpuSprite>* slots[] = {&menuButton,  &pauseButton,    &cameraButton,
                                                &trashButton, &downloadButton, &vrButton};
         *slots[kind] = std::move(view);
     }
@@ -249,9 +251,9 @@ void MenuScreen::BuildToolbar(int overPanoramaLevel, int pauseState, int cameraS
         }
         const double arrowX = arabic ? barLineWidth / 2.0 + pad + (inner - barLineWidth - size)
                                      : barLineWidth / 2.0 + pad + barLineWidth;
-        platform::DrawShape(bitmap, IconPainter::DrawIcon(arabic ? IconPainter::FORWARD : IconPainter::BACK,
-                                                          pressed ? 1 : 0, size, 0x000000, arrowX, top,
-                                                          barLineWidth));
+        platform::DrawShape(
+            bitmap, IconPainter::DrawIcon(arabic ? IconPainter::FORWARD : IconPainter::BACK, pressed ? 1 : 0,
+                                          size, 0x000000, arrowX, top, barLineWidth));
         DrawTextArgs text;
         text.target = &bitmap;
         text.text = title.text;
@@ -280,7 +282,8 @@ void MenuScreen::BuildToolbar(int overPanoramaLevel, int pauseState, int cameraS
     Name(backButton, "backButtonTextureBitmap");
     double x = windowX + barLeft;
     if (arabic) {
-        x = vr ? windowX + windowWidth - width - 2.0 * sideMargin - 2.0 * barLineWidth : windowWidth - x - width;
+        x = vr ? windowX + windowWidth - width - 2.0 * sideMargin - 2.0 * barLineWidth
+               : windowWidth - x - width;
     }
     for (const auto& view : {titleBar, backButton}) {
         view->x = x;

@@ -2,6 +2,8 @@
 // current-viewer mark, the entries kept and remade across rebuilds, and the enabling rules.
 #include "menu/MenuFixture.h"
 
+#include "fixture/DemoContent.h"
+
 #include <set>
 
 namespace {
@@ -287,3 +289,24 @@ TEST_F(ViewerListTest, TheEnablingRulesInOneTable) {
 }
 
 }  // namespace
+
+// The demo content draws a menu picture for every icon the menu can show, so no tile of a demo run is dark.
+TEST_F(ViewerListTest, TheDemoContentHasAPictureForEveryIcon) {
+    CardboardParams::savedViewers = {{"S1", "VS1", "a"}};
+    CardboardParams::scannedViewers = {{"Q1", "VQ1", "c"}};
+    VC::daydreamAvailable = true;
+    onSync = [] { HeadTracker::state.hasGyroscope = true; };
+    Rebuild();
+    catalogue->ReadLines("");
+    const std::vector<std::string> names = DemoContent::IconNames();
+    const std::set<std::string> drawn(names.begin(), names.end());
+    std::vector<const MenuItem*> shown(catalogue->rootItems.begin(), catalogue->rootItems.end());
+    for (const MenuList* list : {&Catalogue::state.viewerItems, Catalogue::state.viewerSettingsItem->items}) {
+        shown.insert(shown.end(), list->begin(), list->end());
+    }
+    ASSERT_NE(Catalogue::state.daydreamModeItem, nullptr);
+    for (const MenuItem* item : shown) {
+        if (item->iconName.empty()) continue;
+        EXPECT_TRUE(drawn.contains(item->iconName)) << item->iconName;
+    }
+}

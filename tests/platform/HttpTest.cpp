@@ -1,13 +1,22 @@
 #include "PlatformFixture.h"
 
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/file_read_async.h"
 #include "platform/http.h"
+#include "platform/stage.h"
 #include "support/NetworkPump.h"
 #include "support/ScriptedServer.h"
 
@@ -374,6 +383,48 @@ TEST_F(PlatformTest, UnreadGetDiscardsTheAnswerAndIsHeldUntilItEnds) {
     std::string failure;
     EXPECT_FALSE(platform::UnreadGet::Start({"http://bad host/", {}}, {}, failure));
     EXPECT_FALSE(failure.empty());
+}
+
+// A stage with a window, whose runs read the system's routing messages.
+class WindowedStage : public platform::HeadlessStage {
+public:
+    using HeadlessStage::HeadlessStage;
+    [[nodiscard]] bool Headless() const override { return false; }
+};
+
+// A real change of a link gives one event for its burst of messages. The child brings the loopback up in a
+// network namespace of its own, which touches nothing of the host's.
+TEST(NetworkChangeTest, ARealLinkChangeGivesOneEvent) {
+    constexpr int NO_NAMESPACE = 77;
+    constexpr int NO_LINK_CHANGE = 78;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNET) != 0) ::_exit(NO_NAMESPACE);
+        platform::NetworkChange::Reset();
+        platform::Stage::Install(std::make_unique<WindowedStage>(64, 64));
+        int events = 0;
+        (void)platform::NetworkChange::Listen([&events] { ++events; });
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ifreq link{};
+        std::strncpy(link.ifr_name, "lo", IFNAMSIZ - 1);
+        if (fd < 0 || ::ioctl(fd, SIOCGIFFLAGS, &link) != 0) ::_exit(NO_LINK_CHANGE);
+        link.ifr_flags = static_cast<short>(link.ifr_flags | IFF_UP);
+        if (::ioctl(fd, SIOCSIFFLAGS, &link) != 0) ::_exit(NO_LINK_CHANGE);
+        // The kernel queued the link's and its addresses' messages before the call returned.
+        platform::NetworkChange::Poll();
+        ::_exit(std::min(events, 9));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == NO_NAMESPACE) {
+        GTEST_SKIP() << "no network namespace can be made here (it needs CAP_SYS_ADMIN)";
+    }
+    if (WEXITSTATUS(status) == NO_LINK_CHANGE) {
+        GTEST_SKIP() << "the loopback cannot be brought up here (it needs CAP_NET_ADMIN)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "events for one link change";
 }
 
 }  // namespace

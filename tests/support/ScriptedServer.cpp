@@ -99,7 +99,7 @@ ScriptedServer::ScriptedServer(int maxRequests_) : maxRequests(maxRequests_) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     if (::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listenFd, 64) != 0) {
+        ::listen(listenFd, SOMAXCONN) != 0) {
         throw std::runtime_error("ScriptedServer: cannot listen on 127.0.0.1");
     }
     socklen_t length = sizeof address;
