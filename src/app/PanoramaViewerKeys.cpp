@@ -39,6 +39,14 @@ bool IsArrow(int code) {
            code == platform::KEY_RIGHT;
 }
 
+// A dialog over the menu takes its keys on release; their presses must not act on the menu behind it, or the
+// Enter that answers the dialog would also open the focused tile.
+bool DialogOpen() {
+    const auto& shell = PanoramaViewer::shell;
+    return shell.activeDialog || MenuScreen::state.screenSizeEditor || MenuScreen::state.saveViewerDialog ||
+           (shell.menu && SettingsScreen::state.activeDialog);
+}
+
 // The menu's move for a key while the menu is shown, or none.
 std::optional<MenuMove> MenuMoveOf(int code) {
     using namespace platform;
@@ -87,6 +95,7 @@ void PanoramaViewer::OnKeyDown(const KeyEvent& event) {
     const uint32_t character = event.charCode;
     const bool vr = GpuRenderer::vrMode;
     const bool adjusting = !ViewerConfig::adjustedParameter.empty();
+    const bool toMenu = s.inMenu && !DialogOpen();
 
     // Only the first of these rows runs.
     if (IsBackKey(code)) {
@@ -99,7 +108,9 @@ void PanoramaViewer::OnKeyDown(const KeyEvent& event) {
             s.focusStartTime = 0;
             if (s.menu) s.menu->focusStartTime = 0;
         } else if (s.inMenu) {
-            if (inputCalls->ActivateItem(true)) inputCalls->OpenSiteFromMenu(inputCalls->GetOpenSiteUrl());
+            if (toMenu && inputCalls->ActivateItem(true)) {
+                inputCalls->OpenSiteFromMenu(inputCalls->GetOpenSiteUrl());
+            }
         } else if (vr) {
             (void)inputCalls->FireGazeDwell();
         }
@@ -107,11 +118,11 @@ void PanoramaViewer::OnKeyDown(const KeyEvent& event) {
         if (!adjusting && !s.inMenu) OpenNextSite();
     } else if (code == platform::KEY_SHIFT && vr && !adjusting) {
         if (s.inMenu) {
-            inputCalls->MoveMenu(MenuMove::FocusRight);
+            if (toMenu) inputCalls->MoveMenu(MenuMove::FocusRight);
         } else {
             OpenPreviousSite();
         }
-    } else if (s.inMenu) {
+    } else if (toMenu) {
         if (const auto move = MenuMoveOf(code)) inputCalls->MoveMenu(*move);
     }
 

@@ -66,6 +66,8 @@ struct NetworkMonitor::Core {
     void Answer(bool reached) {
         if (!running) return;
         Cancel();
+        // Without the address, which may carry a user name.
+        Log(reached ? "Network probe: reached" : "Network probe: not reached");
         // The handler may destroy the monitor, and with it this core.
         const auto handler = onStatus;
         if (handler) handler(reached);

@@ -169,10 +169,26 @@ TEST_F(KeyTest, KeyDownEffects) {
     EXPECT_EQ(Down(Key(platform::KEY_MENU)), (Lines{"GoBack 0 0"}));
     Shell().menu.reset();
     EXPECT_EQ(Down(Key(platform::KEY_MENU)), Lines{});
-    // Key-down is not routed to a dialog: the table acts while one is open.
+    // A dialog over the menu takes its keys on release: their presses do not reach the menu behind it, so the
+    // Enter that answers the dialog opens no tile.
     MakeMenu();
+    Situation(true, false);
     Shell().activeDialog = std::make_unique<MessageDialog>(1, "?", false);
+    EXPECT_EQ(Down(UP), Lines{});
+    EXPECT_EQ(Down(ENTER), Lines{});
+    EXPECT_EQ(Down(Key(platform::KEY_NUMPAD_0 + 8, '8')), Lines{});
+    Shell().activeDialog.reset();
+    SettingsScreen::state.activeDialog = std::make_unique<MessageDialog>(1, "?", false);
+    EXPECT_EQ(Down(ENTER), Lines{});
+    SettingsScreen::state.activeDialog.reset();
+    Situation(true, true);
+    Shell().activeDialog = std::make_unique<MessageDialog>(1, "?", false);
+    EXPECT_EQ(Down(SHIFT), Lines{});
+    Shell().activeDialog.reset();
+    EXPECT_EQ(Down(SHIFT), Lines{"MoveMenu FocusRight"});
+    Situation(true, false);
     EXPECT_EQ(Down(UP), Lines{"MoveMenu FocusUp"});
+    Shell().activeDialog = std::make_unique<MessageDialog>(1, "?", false);
     // A focused text field takes the key first.
     calls->textFieldTakes = true;
     EXPECT_EQ(Down(UP), Lines{});

@@ -5,10 +5,12 @@
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "content/ContentDownload.h"
 #include "platform/http.h"
+#include "platform/log.h"
 #include "platform/timers.h"
 #include "support/NetworkPump.h"
 #include "support/ScriptedServer.h"
@@ -62,10 +64,17 @@ TEST_F(MenuNetworkTest, TheMonitorAnswersOncePerProbe) {
         {"http://127.0.0.1:" + std::to_string(ScriptedServer::RefusedPort()) + "/", false, 0},
         {server.Url("/stall"), false, NetworkMonitor::PROBE_TIMEOUT_MS + 1},
     };
+    platform::SetLogKeep(true);
     for (const Case& c : cases) {
         NetworkMonitor::Configure(c.url);
+        platform::ClearLog();
         EXPECT_EQ(Probe(c.stallAdvanceMs), std::optional<bool>(c.reached)) << c.url;
+        // The answer is logged without the address.
+        const auto lines = platform::LogEntries();
+        const std::string expected = c.reached ? "Network probe: reached" : "Network probe: not reached";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << c.url;
     }
+    platform::SetLogKeep(false);
     EXPECT_EQ(server.CountFor("/ok"), 1);
     const auto requests = server.Requests();
     ASSERT_FALSE(requests.empty());
