@@ -8,6 +8,7 @@
 #include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
 #include "content/FrameClock.h"
+#include "fixture/FrameTick.h"
 #include "fixture/HeadlessRenderer.h"
 #include "menu/Catalogue.h"
 #include "menu/MenuItem.h"
@@ -50,12 +51,7 @@ struct RecordingMenu {
     }
 
     void Frame() {
-        FrameClock::State& clock = FrameClock::state;
-        exactMs += 1000.0 / 60;
-        clock.now = static_cast<int>(exactMs);
-        clock.nowSeconds = clock.now * 0.001;
-        clock.framePeriod = 1.0 / 60;
-        clock.frameCount += 1;
+        TickFrameClock(exactMs);
         (void)GpuRenderer::AnimateRotation(0);
         (void)menu->OnEnterFrame(false);
         GpuRenderer::needsRedraw = false;

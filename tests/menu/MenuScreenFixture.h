@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/FrameClock.h"
+#include "fixture/FrameTick.h"
 #include "fixture/HeadlessRenderer.h"
 #include "menu/MenuScreen.h"
 #include "platform/gpu_recording.h"
@@ -86,12 +87,7 @@ protected:
 
     // One frame of the menu, the clock moved on by a 60 Hz frame first.
     bool Frame(bool sizeChanged = false) {
-        FrameClock::State& clock = FrameClock::state;
-        exactMs += 1000.0 / 60;
-        clock.now = static_cast<int>(exactMs);
-        clock.nowSeconds = clock.now * 0.001;
-        clock.framePeriod = 1.0 / 60;
-        clock.frameCount += 1;
+        TickFrameClock(exactMs);
         // As the shell's menu frame: the UI rotation follows the device first.
         if (!sizeChanged) sizeChanged = GpuRenderer::AnimateRotation(PanoramaViewer::shell.uiRotation);
         const bool changed = menu->OnEnterFrame(sizeChanged);
