@@ -73,7 +73,8 @@ std::string SiteTitle(const MenuScreen* menu) {
         if (const size_t at = title.find(part); at != std::string::npos) title.erase(at, part.size());
     }
     const std::string item = Localizer::Translate(menu->subTitleItem);
-    if (menu->subTitleItem && item != subTitle) title += "\n" + item;
+    // The navigation leaves an empty text where no item was opened.
+    if (!item.empty() && item != subTitle) title += "\n" + item;
     return title;
 }
 

@@ -136,7 +136,10 @@ TEST_F(LoadIndicatorTest, EndsAMomentAfterTheLastTileFlatAndAfterTheTitleInVr) {
     bool ready = false;
     PanoramaViewer::visit.ownerCalls.vrSceneReady = [&ready] { return ready; };
     PanoramaViewer::shell.menu = std::make_unique<MenuScreen>();
+    // Under a city the title shows it first; the empty item the navigation leaves adds no line.
     PanoramaViewer::shell.menu->subTitle = "Salon;Hall;قاعة";
+    PanoramaViewer::shell.menu->subTitleDetail = "Bursa;Bursa;بورصة";
+    PanoramaViewer::shell.menu->subTitleItem = "";
     Update();
     ASSERT_TRUE(Banner());
     FrameClock::state.now = 9000;
@@ -145,7 +148,7 @@ TEST_F(LoadIndicatorTest, EndsAMomentAfterTheLastTileFlatAndAfterTheTitleInVr) {
     ready = true;
     Update();
     EXPECT_EQ(PanoramaViewer::visit.loadIndicatorHideTime, 12000);
-    EXPECT_EQ(v.loadIndicatorText, "Hall");
+    EXPECT_EQ(v.loadIndicatorText, "BURSA\nHall");
     EXPECT_TRUE(Banner()->onSphere);
     FrameClock::state.now = 12000;
     Update();
