@@ -38,9 +38,7 @@ protected:
         FrameClock::state.frameStep = FrameClock::state.framePeriod = 1.0 / 60;
     }
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
+        frames.WriteIfFailed();
         GpuRenderer::DisposeContext();
         AppTest::TearDown();
         platform::RemoveGpuStages();
@@ -62,16 +60,14 @@ protected:
         GpuRenderer::Render(0, s.viewFov + Viewer().fovBreath, -s.viewYaw, s.viewPitch, s.roll);
         auto read = GpuRenderer::theContext3D->ReadBackBuffer();
         if (!read) return platform::Bitmap();
-        frames.emplace_back(name, *read);
-        return std::move(*read);
+        return frames.Keep(name, std::move(*read));
     }
 
     platform::Bitmap ListFrame(const std::string& name) {
-        frames.emplace_back(name, platform::DisplayList::DrawFrame(WIDTH, HEIGHT));
-        return frames.back().second;
+        return frames.Keep(name, platform::DisplayList::DrawFrame(WIDTH, HEIGHT));
     }
 
-    std::vector<std::pair<std::string, platform::Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 // A flight of 90 degrees from the start view; the white fade at the chosen times, against its formulas.
@@ -249,7 +245,8 @@ TEST_F(FlatViewPixelTest, StartOverlayLogoAndBadgeShowOverTheGpuFrame) {
     v.DrawStartOverlay();
     ASSERT_TRUE(v.startOverlayView);
     const auto sign = GpuFrame("maximize sign");
-    EXPECT_TRUE(PixelNear(sign, WIDTH / 2, HEIGHT / 2, 0x808080, 3)) << PixelText(sign, WIDTH / 2, HEIGHT / 2);
+    EXPECT_TRUE(PixelNear(sign, WIDTH / 2, HEIGHT / 2, 0x808080, 3))
+        << PixelText(sign, WIDTH / 2, HEIGHT / 2);
     EXPECT_TRUE(PixelNear(sign, 3, 3, 0x000000, 2)) << PixelText(sign, 3, 3);
     GpuRenderer::RemoveView(v.startOverlayView, true);
     v.startOverlayView = nullptr;

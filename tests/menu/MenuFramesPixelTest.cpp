@@ -24,9 +24,7 @@ protected:
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
+        frames.WriteIfFailed();
         MenuScreenFixture::TearDown();
     }
 
@@ -36,8 +34,7 @@ protected:
         GpuRenderer::Render(0, 72, 0, 0, 0);
         auto frame = GpuRenderer::theContext3D ? GpuRenderer::theContext3D->ReadBackBuffer() : std::nullopt;
         if (!frame) return platform::Bitmap();
-        frames.emplace_back(name + "-" + std::to_string(frames.size()), *frame);
-        return std::move(*frame);
+        return frames.Keep(name + "-" + std::to_string(frames.Count()), std::move(*frame));
     }
 
     // The centre of an entry's picture on the screen.
@@ -67,7 +64,7 @@ protected:
     }
     static uint32_t Rgb(const platform::Bitmap& picture) { return picture.GetPixel(0, 0) & 0xFFFFFF; }
 
-    std::vector<std::pair<std::string, platform::Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 TEST_F(MenuFramesPixelTest, TheGridsAtAPortraitAndALandscapeSize) {
@@ -92,7 +89,8 @@ TEST_F(MenuFramesPixelTest, TheGridsAtAPortraitAndALandscapeSize) {
                 static_cast<int>(button.cellY + menu->cellPaddingY + menu->insideButtonHeight / 2.0);
             EXPECT_TRUE(PixelNear(main, x, y, 0xA0A0A0, 12))
                 << "button " << i << ": " << PixelText(main, x, y);
-            EXPECT_FALSE(PixelNear(main, x - 3 * menu->outlineWidth, y, 0xA0A0A0, 12)) << "beside button " << i;
+            EXPECT_FALSE(PixelNear(main, x - 3 * menu->outlineWidth, y, 0xA0A0A0, 12))
+                << "beside button " << i;
         }
         (void)Frame();
         menu->OpenItem(IndexOfKey(Items(), "Uzun"));

@@ -87,17 +87,12 @@ protected:
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
-        frames.clear();
+        frames.WriteIfFailed();
         MenuScreenFixture::TearDown();
     }
 
     Bitmap Drawn(const std::string& name) {
-        Bitmap frame = testsupport::PresentedFrame([] { GpuRenderer::Render(0, 72, 0, 0, 0); });
-        frames.emplace_back(name, frame);
-        return frame;
+        return frames.Keep(name, testsupport::PresentedFrame([] { GpuRenderer::Render(0, 72, 0, 0, 0); }));
     }
 
     // A sub-level with four buttons: the menu button highlighted, the trash disabled (nothing of the level
@@ -126,7 +121,7 @@ protected:
         return bar;
     }
 
-    std::vector<std::pair<std::string, Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 // For each column of the box, how many of its pixels are brighter than the threshold.
@@ -244,7 +239,7 @@ TEST_F(MenuToolbarPixelTest, TheSubLevelBarInEnglishAndMirroredInArabic) {
         for (const char* title : titles) {
             menu->subTitle = title;
             menu->BuildToolbar(-1, -1, -1);
-            const Bitmap titled = Drawn(tag + "-titled-" + std::to_string(frames.size()));
+            const Bitmap titled = Drawn(tag + "-titled-" + std::to_string(frames.Count()));
             const auto changed = [&](int px, int py) {
                 return std::abs(Sum(titled.GetPixel(px, py)) - Sum(untitled.GetPixel(px, py))) > 60;
             };

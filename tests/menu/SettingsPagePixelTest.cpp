@@ -29,9 +29,7 @@ protected:
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
+        frames.WriteIfFailed();
         MenuScreenFixture::TearDown();
     }
 
@@ -39,15 +37,14 @@ protected:
         GpuRenderer::Render(0, 72, 0, 0, 0);
         auto frame = GpuRenderer::theContext3D ? GpuRenderer::theContext3D->ReadBackBuffer() : std::nullopt;
         if (!frame) return platform::Bitmap();
-        frames.emplace_back(name + "-" + std::to_string(frames.size()), *frame);
-        return std::move(*frame);
+        return frames.Keep(name + "-" + std::to_string(frames.Count()), std::move(*frame));
     }
 
     // The brightest channel sum over a view's rectangle: ink of white text or a white fill.
     static int Brightest(const platform::Bitmap& frame, double x0, double y0, double x1, double y1) {
         int best = 0;
-        for (int y = std::max(0, static_cast<int>(y0)); y < std::min<int>(frame.Height(), static_cast<int>(y1));
-             ++y) {
+        for (int y = std::max(0, static_cast<int>(y0));
+             y < std::min<int>(frame.Height(), static_cast<int>(y1)); ++y) {
             for (int x = std::max(0, static_cast<int>(x0));
                  x < std::min<int>(frame.Width(), static_cast<int>(x1)); ++x) {
                 const uint32_t p = frame.GetPixel(x, y);
@@ -58,7 +55,8 @@ protected:
     }
     // A point inside a button's left rounded end, clear of its centred text.
     static std::pair<int, int> FillPoint(const S::View& button) {
-        return {static_cast<int>(button->x + 0.35 * button->height), static_cast<int>(button->y + button->height / 2)};
+        return {static_cast<int>(button->x + 0.35 * button->height),
+                static_cast<int>(button->y + button->height / 2)};
     }
     static int Grey(const platform::Bitmap& frame, const S::View& button) {
         const auto [x, y] = FillPoint(button);
@@ -73,7 +71,7 @@ protected:
         return nullptr;
     }
 
-    std::vector<std::pair<std::string, platform::Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 TEST_F(SettingsPagePixelTest, LabelsValuesAndTheGreyedRowInEachLanguageAndShape) {
@@ -92,30 +90,35 @@ TEST_F(SettingsPagePixelTest, LabelsValuesAndTheGreyedRowInEachLanguageAndShape)
         ASSERT_FALSE(frame.Empty());
         const bool arabic = run.language == Localizer::LANGUAGE_ARABIC;
         int rows = 0;
-        for (const S::Button first : {S::BRIGHTNESS_SYSTEM, S::STEREO_MONO, S::ROTATION_LOCKED, S::DETAIL_NORMAL, S::MENU_HIDE}) {
+        for (const S::Button first :
+             {S::BRIGHTNESS_SYSTEM, S::STEREO_MONO, S::ROTATION_LOCKED, S::DETAIL_NORMAL, S::MENU_HIDE}) {
             const S::View& left = S::state.buttons[first];
             const S::View& right = S::state.buttons[first + 1];
             const S::View label = LabelOfRow(left);
             if (label == nullptr || right->y + right->height > run.height) continue;
             ++rows;
             // Ink where the layout put the label, and none on the other side of the buttons.
-            EXPECT_GT(Brightest(frame, label->x, label->y, label->x + label->width, label->y + label->height), 600)
+            EXPECT_GT(Brightest(frame, label->x, label->y, label->x + label->width, label->y + label->height),
+                      600)
                 << what << " " << S::BUTTON_NAMES[first];
             if (arabic) {
                 EXPECT_GE(label->x, right->x + right->width) << what;
                 EXPECT_LT(Brightest(frame, 0, label->y, left->x - 2, label->y + label->height), 60) << what;
             } else {
                 EXPECT_LE(label->x + label->width, left->x) << what;
-                EXPECT_LT(Brightest(frame, right->x + right->width + 2, label->y, run.width, label->y + label->height),
+                EXPECT_LT(Brightest(frame, right->x + right->width + 2, label->y, run.width,
+                                    label->y + label->height),
                           60)
                     << what;
             }
         }
         EXPECT_GE(rows, 2) << what;
         // The value in force is at full strength: "High" detail over "Normal", System brightness over Fixed.
-        EXPECT_GT(Grey(frame, S::state.buttons[S::DETAIL_HIGH]), Grey(frame, S::state.buttons[S::DETAIL_NORMAL]) + 80)
-            << what << ": " << PixelText(frame, FillPoint(S::state.buttons[S::DETAIL_HIGH]).first,
-                                          FillPoint(S::state.buttons[S::DETAIL_HIGH]).second);
+        EXPECT_GT(Grey(frame, S::state.buttons[S::DETAIL_HIGH]),
+                  Grey(frame, S::state.buttons[S::DETAIL_NORMAL]) + 80)
+            << what << ": "
+            << PixelText(frame, FillPoint(S::state.buttons[S::DETAIL_HIGH]).first,
+                         FillPoint(S::state.buttons[S::DETAIL_HIGH]).second);
         const S::Button language = static_cast<S::Button>(S::LANG_TR + run.language);
         const S::Button other = arabic ? S::LANG_EN : S::LANG_AR;
         EXPECT_GT(Grey(frame, S::state.buttons[language]), Grey(frame, S::state.buttons[other]) + 80) << what;

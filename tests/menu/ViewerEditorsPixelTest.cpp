@@ -29,16 +29,18 @@ int Darkest(const platform::Bitmap& frame, int x, int y) {
     int darkest = 3 * 255;
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
-            const int px = std::clamp(x + dx, 0, frame.Width() - 1), py = std::clamp(y + dy, 0, frame.Height() - 1);
+            const int px = std::clamp(x + dx, 0, frame.Width() - 1),
+                      py = std::clamp(y + dy, 0, frame.Height() - 1);
             const uint32_t c = frame.GetPixel(px, py);
-            darkest = std::min(darkest, static_cast<int>((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF)));
+            darkest =
+                std::min(darkest, static_cast<int>((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF)));
         }
     }
     return darkest;
 }
 
-#define EXPECT_PIXEL(frame, x, y, rgb)                                                                         \
-    EXPECT_TRUE(PixelNear(frame, static_cast<int>(x), static_cast<int>(y), rgb, 3))                           \
+#define EXPECT_PIXEL(frame, x, y, rgb)                                              \
+    EXPECT_TRUE(PixelNear(frame, static_cast<int>(x), static_cast<int>(y), rgb, 3)) \
         << PixelText(frame, static_cast<int>(x), static_cast<int>(y))
 
 class ViewerEditorsPixelTest : public MenuScreenFixture {
@@ -59,9 +61,7 @@ protected:
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
+        frames.WriteIfFailed();
         if (screenSize) screenSize->Dispose();
         screenSize.reset();
         if (MenuScreen::saveViewerDialog) MenuScreen::saveViewerDialog->Dispose(false);
@@ -73,8 +73,7 @@ protected:
         GpuRenderer::Render(1, 72, 0, 0, 0);
         auto frame = GpuRenderer::theContext3D->ReadBackBuffer();
         if (!frame) return platform::Bitmap();
-        frames.emplace_back(name, *frame);
-        return std::move(*frame);
+        return frames.Keep(name, std::move(*frame));
     }
 
     // A point near the top of a button or pill, clear of its caption and rounded ends.
@@ -84,7 +83,7 @@ protected:
 
     bool started = false;
     std::unique_ptr<ScreenSizeDialog> screenSize;
-    std::vector<std::pair<std::string, platform::Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 TEST_F(ViewerEditorsPixelTest, TheScreenSizePageShowsTrueSizeRulersTheCardAndItsButtons) {
@@ -166,7 +165,8 @@ TEST_F(ViewerEditorsPixelTest, TheSaveViewerPageShowsFieldsChoicesAndButtonsMirr
         ViewerConfig::buttonType = CardboardParams::BUTTON_MAGNET;
         MenuScreen::saveViewerDialog = std::make_unique<SaveViewerDialog>();
         SaveViewerDialog& dialog = *MenuScreen::saveViewerDialog;
-        const std::string name = std::string("save-viewer-") + (c.width > c.height ? "landscape" : "portrait") +
+        const std::string name = std::string("save-viewer-") +
+                                 (c.width > c.height ? "landscape" : "portrait") +
                                  (c.arabic ? "-arabic" : "");
         const auto frame = Frame(name);
         SCOPED_TRACE(name);

@@ -1,7 +1,7 @@
-// The VR overlay on Mesa llvmpipe: the gaze pointer and the exit button over the finished screen in both eyes,
-// and calibration frames (the pattern in both eyes clipped to the screen halves, the white back buffer and
-// divider of the lens-radius picture, the value text inside each eye). A failing frame is written next to the
-// test log.
+// The VR overlay on Mesa llvmpipe: the gaze pointer and the exit button over the finished screen in both
+// eyes, and calibration frames (the pattern in both eyes clipped to the screen halves, the white back buffer
+// and divider of the lens-radius picture, the value text inside each eye). A failing frame is written next to
+// the test log.
 #include <algorithm>
 #include <memory>
 
@@ -25,9 +25,7 @@ protected:
         platform::SetPresentSink([this](const Bitmap& frame) { presented = frame; });
     }
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
+        frames.WriteIfFailed();
         viewer.reset();
         VrFixture::TearDown();
     }
@@ -52,8 +50,7 @@ protected:
     Bitmap Frame(const char* name, double pitch = 0, double yaw = 0) {
         presented = Bitmap();
         VrFrame(1, yaw, pitch, 0);
-        frames.emplace_back(name, presented);
-        return presented;
+        return frames.Keep(name, presented);
     }
 
     // The brightest r + g + b in a box of the frame.
@@ -85,7 +82,9 @@ protected:
         int icon = 0;
         for (int y = cy - inner; y <= cy + inner; ++y) {
             for (int x = cx - inner; x <= cx + inner; ++x) {
-                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < inner * inner && Whitish(frame.GetPixel(x, y))) ++icon;
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < inner * inner &&
+                    Whitish(frame.GetPixel(x, y)))
+                    ++icon;
             }
         }
         return {outer, icon};
@@ -100,7 +99,7 @@ protected:
     std::unique_ptr<platform::GpuStage> stage;
     std::unique_ptr<PanoramaViewer> viewer;
     Bitmap presented;
-    std::vector<std::pair<std::string, Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 TEST_F(OverlayPixelTest, ThePointerAndTheExitButtonShowOnEachLens) {
@@ -130,8 +129,9 @@ TEST_F(OverlayPixelTest, ThePointerAndTheExitButtonShowOnEachLens) {
         double yaw, pitch;
     };
     const auto& shell = PanoramaViewer::shell;
-    for (const Look& look : {Look{"exit", shell.vrExitButton, 0, -70}, Look{"previous", shell.vrPreviousButton, 25, -68},
-                             Look{"next", shell.vrNextButton, -25, -68}}) {
+    for (const Look& look :
+         {Look{"exit", shell.vrExitButton, 0, -70}, Look{"previous", shell.vrPreviousButton, 25, -68},
+          Look{"next", shell.vrNextButton, -25, -68}}) {
         SCOPED_TRACE(look.name);
         look.button->alpha = 0.75;
         const Bitmap gazed = Frame(look.name, look.pitch, look.yaw);
@@ -153,7 +153,8 @@ TEST_F(OverlayPixelTest, TheCalibrationPatternShowsInBothEyesClippedToTheScreenH
     const Bitmap frame = Frame("pattern");
     ASSERT_TRUE(GpuRenderer::stereoTexture[3]);
     const double q = ViewerConfig::quarterMillimetrePx;
-    const int firstEnd = static_cast<int>((W - q) / 2), secondStart = static_cast<int>(std::ceil((W + q) / 2));
+    const int firstEnd = static_cast<int>((W - q) / 2),
+              secondStart = static_cast<int>(std::ceil((W + q) / 2));
     for (const auto& [from, to] : {std::pair{0, firstEnd - 1}, std::pair{secondStart + 1, W - 1}}) {
         SCOPED_TRACE(from);
         EXPECT_GT(Brightest(frame, from, H / 2, to, H / 2), 700);  // white squares of the pattern

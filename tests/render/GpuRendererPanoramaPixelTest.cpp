@@ -24,9 +24,7 @@ protected:
         ASSERT_TRUE(HeadlessRenderer::Start(std::move(stage), W, H));
     }
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
+        frames.WriteIfFailed();
         TileFixture::TearDown();
     }
 
@@ -34,8 +32,7 @@ protected:
         GpuRenderer::Render(level, fov, yaw, pitch, 0);
         auto frame = GpuRenderer::theContext3D ? GpuRenderer::theContext3D->ReadBackBuffer() : std::nullopt;
         if (!frame) return platform::Bitmap();
-        frames.emplace_back(name, *frame);
-        return std::move(*frame);
+        return frames.Keep(name, std::move(*frame));
     }
 
     // Composes a level's tiles (but those skipped) and uploads each group as it stands.
@@ -106,7 +103,7 @@ protected:
 
     static constexpr int W = 320;
     static constexpr int H = 200;
-    std::vector<std::pair<std::string, platform::Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 #define EXPECT_AT(frame, at, rgb)     \

@@ -22,23 +22,19 @@ protected:
 
     platform::Bitmap Frame(const char* name) {
         GpuRenderer::Render(1, 72, 0, 0, 0);
-        auto frame = GpuRenderer::theContext3D ? GpuRenderer::theContext3D->ReadBackBuffer()
-                                                     : std::nullopt;
+        auto frame = GpuRenderer::theContext3D ? GpuRenderer::theContext3D->ReadBackBuffer() : std::nullopt;
         if (!frame) return platform::Bitmap();
-        frames.emplace_back(name, *frame);
-        return std::move(*frame);
+        return frames.Keep(name, std::move(*frame));
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
+        frames.WriteIfFailed();
         RendererFixture::TearDown();
     }
 
     static constexpr int W = 160;
     static constexpr int H = 100;
-    std::vector<std::pair<std::string, platform::Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 #define EXPECT_PIXEL(frame, x, y, rgb) EXPECT_TRUE(PixelNear(frame, x, y, rgb)) << PixelText(frame, x, y)

@@ -24,9 +24,7 @@ protected:
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
+        frames.WriteIfFailed();
         RendererFixture::TearDown();
     }
 
@@ -37,8 +35,7 @@ protected:
         GpuRenderer::Render(1, 72, 0, 0, 0);
         auto frame = GpuRenderer::theContext3D ? GpuRenderer::theContext3D->ReadBackBuffer() : std::nullopt;
         if (!frame) return platform::Bitmap();
-        frames.emplace_back(name, *frame);
-        return std::move(*frame);
+        return frames.Keep(name, std::move(*frame));
     }
 
     static GpuSpritePtr Square(double x, double y, int side, uint32_t argb) {
@@ -50,7 +47,7 @@ protected:
 
     static constexpr int W = 160;
     static constexpr int H = 100;
-    std::vector<std::pair<std::string, platform::Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 TEST_F(GpuRendererTransitionPixelTest, FadeMixesTheOldAndTheNewFrameByTheSnapshotsAlpha) {

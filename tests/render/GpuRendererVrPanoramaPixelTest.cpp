@@ -15,9 +15,7 @@ constexpr uint32_t RIGHT = 0xFF28A0C8;
 class GpuRendererVrPanoramaPixelTest : public VrFixture {
 protected:
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
+        frames.WriteIfFailed();
         VrFixture::TearDown();
     }
 
@@ -57,8 +55,7 @@ protected:
     Bitmap Frame(const char* name) {
         presented = Bitmap();
         VrFrame(1);
-        frames.emplace_back(name, presented);
-        return presented;
+        return frames.Keep(name, presented);
     }
 
     // The screen pixel at the centre of an eye's texture.
@@ -71,7 +68,7 @@ protected:
 
     TileTables::Levels levels;
     Bitmap presented;
-    std::vector<std::pair<std::string, Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 TEST_F(GpuRendererVrPanoramaPixelTest, EachEyeSeesItsPictureOfThePair) {

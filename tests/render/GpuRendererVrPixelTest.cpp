@@ -32,9 +32,7 @@ protected:
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
+        frames.WriteIfFailed();
         VrFixture::TearDown();
     }
 
@@ -55,8 +53,7 @@ protected:
     Bitmap Frame(const char* name, double roll = 0) {
         presented = Bitmap();
         VrFrame(1, 0, 0, roll);
-        frames.emplace_back(name, presented);
-        return presented;
+        return frames.Keep(name, presented);
     }
 
     // A scene view filling the eye textures.
@@ -83,7 +80,7 @@ protected:
 
     std::unique_ptr<platform::GpuStage> stage;
     Bitmap presented;
-    std::vector<std::pair<std::string, Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 #define EXPECT_PIXEL(frame, x, y, rgb)                                              \

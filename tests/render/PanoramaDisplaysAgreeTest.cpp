@@ -31,14 +31,12 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
 class PanoramaDisplaysAgreeTest : public AppTest {
 protected:
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
+        frames.WriteIfFailed();
         GpuRenderer::DisposeContext();
         AppTest::TearDown();
         platform::RemoveGpuStages();
     }
-    std::vector<std::pair<std::string, platform::Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 TEST_F(PanoramaDisplaysAgreeTest, TheGpuFrameAndTheDisplayListFrameShowTheSameView) {
@@ -76,8 +74,8 @@ TEST_F(PanoramaDisplaysAgreeTest, TheGpuFrameAndTheDisplayListFrameShowTheSameVi
         GpuRenderer::Render(0, PanoramaViewer::FOV_DEFAULT, yaw, pitch, 0);
         auto read = GpuRenderer::theContext3D->ReadBackBuffer();
         ASSERT_TRUE(read);
-        frames.emplace_back("list" + std::to_string(frames.size()), flat);
-        frames.emplace_back("gpu" + std::to_string(frames.size()), *read);
+        frames.Keep("list" + std::to_string(frames.Count()), flat);
+        frames.Keep("gpu" + std::to_string(frames.Count()), *read);
         // Points inside flat areas of the picture (no edge within two pixels) have the same colour.
         int agree = 0, points = 0;
         for (int y = 10; y < HEIGHT; y += 10) {

@@ -6,13 +6,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "platform/filesystem.h"
 #include "platform/image_encoder.h"
 #include "platform/result_queue.h"
 
-// In the sanitizer build: the dynamic TLS blocks of Mesa's driver threads can hold ranges that LeakSanitizer's
-// tracer cannot walk (it crashes at exit, depending on the binary's layout), so __tls_get_addr is not
-// intercepted in the GL test binaries. The leak check itself still runs.
+// In the sanitizer build: the dynamic TLS blocks of Mesa's driver threads can hold ranges that
+// LeakSanitizer's tracer cannot walk (it crashes at exit, depending on the binary's layout), so
+// __tls_get_addr is not intercepted in the GL test binaries. The leak check itself still runs.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
     return "intercept_tls_get_addr=0";
 }
@@ -95,6 +97,18 @@ std::string WriteFailedFrame(const platform::Bitmap& frame, const std::string& n
     if (!written.Ok()) return {};
     std::fprintf(stderr, "frame written to %s\n", path.c_str());
     return path.string();
+}
+
+platform::Bitmap KeptFrames::Keep(std::string name, platform::Bitmap frame) {
+    frames.emplace_back(std::move(name), frame);
+    return frame;
+}
+
+void KeptFrames::WriteIfFailed() {
+    if (::testing::Test::HasFailure()) {
+        for (const auto& [name, frame] : frames) WriteFailedFrame(frame, name);
+    }
+    frames.clear();
 }
 
 }  // namespace testsupport

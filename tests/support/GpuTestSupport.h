@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gpu.h"
 #include "platform/graphics2d.h"
@@ -25,5 +27,18 @@ namespace testsupport {
 [[nodiscard]] platform::Bitmap PresentedFrame(const std::function<void()>& draw);
 // Writes the frame as a PNG in failed-frames/ beside the test log, for a failing check; returns its path.
 std::string WriteFailedFrame(const platform::Bitmap& frame, const std::string& name);
+
+// The frames a test drew, kept by name so that a failing test leaves them to look at.
+class KeptFrames {
+public:
+    // Keeps a copy of the frame under the name and hands the frame back.
+    platform::Bitmap Keep(std::string name, platform::Bitmap frame);
+    // For TearDown: writes every kept frame when the test has failed, then forgets them.
+    void WriteIfFailed();
+    [[nodiscard]] size_t Count() const { return frames.size(); }
+
+private:
+    std::vector<std::pair<std::string, platform::Bitmap>> frames;
+};
 
 }  // namespace testsupport

@@ -36,9 +36,7 @@ protected:
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            for (const auto& [name, frame] : frames) testsupport::WriteFailedFrame(frame, name);
-        }
+        frames.WriteIfFailed();
         DialogFixture::TearDown();
     }
 
@@ -46,12 +44,11 @@ protected:
         GpuRenderer::Render(1, 72, 0, 0, 0);
         auto frame = GpuRenderer::theContext3D->ReadBackBuffer();
         if (!frame) return platform::Bitmap();
-        frames.emplace_back(name, *frame);
-        return std::move(*frame);
+        return frames.Keep(name, std::move(*frame));
     }
 
     GpuSpritePtr background;
-    std::vector<std::pair<std::string, platform::Bitmap>> frames;
+    testsupport::KeptFrames frames;
 };
 
 #define EXPECT_PIXEL(frame, x, y, rgb) EXPECT_TRUE(PixelNear(frame, x, y, rgb, 3)) << PixelText(frame, x, y)
