@@ -120,6 +120,16 @@ TEST_F(MenuThumbnailTest, TheSourcesInTheirOrderAndASecondRunReadsTheStoredCopy)
     EXPECT_TRUE(again->thumbnailLoaded);
     EXPECT_EQ(a.CountFor(ServedPath("FETCHED")), 1);
     EXPECT_TRUE(again->url->starts_with("file://"));
+
+    // Without a content base the address is relative: a file below the application folder, or an I/O error.
+    ASSERT_TRUE(platform::fs::WriteFile(dir / "app" / "tn" / "360_RELATIVE.jpg", Jpeg(64, 48)).Ok());
+    auto relative = Site("RELATIVE");
+    ASSERT_TRUE(Load(*relative, ""));
+    EXPECT_TRUE(relative->thumbnailLoaded) << relative->loadError.value_or("");
+    auto nowhere = Site("NOWHERE");
+    ASSERT_TRUE(Load(*nowhere, ""));
+    EXPECT_FALSE(nowhere->thumbnailLoaded);
+    EXPECT_EQ(a.CountFor(ServedPath("RELATIVE")) + a.CountFor(ServedPath("NOWHERE")), 0);
 }
 
 TEST_F(MenuThumbnailTest, NamesOfIconsAndOfSites) {
