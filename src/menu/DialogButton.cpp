@@ -41,3 +41,9 @@ std::shared_ptr<GpuSprite> MakeDialogButton(const DialogButtonLook& look) {
     }
     return GpuRenderer::AddUiView(&button);
 }
+
+void RemoveDialogView(std::shared_ptr<GpuSprite>& view) {
+    if (!view) return;
+    GpuRenderer::RemoveView(view, true);
+    view.reset();
+}

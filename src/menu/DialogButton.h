@@ -1,7 +1,7 @@
 #pragma once
 // The rounded button of the menu's full-screen editors (screen size, save viewer): a fill at alpha 1 when
 // pressed and 0.6 otherwise, an outline when focused, the translated label in white and an optional icon at
-// the far end, both mirrored in Arabic.
+// the far end, both mirrored in Arabic. Also how those editors take a view of theirs off the screen.
 
 #include <cstdint>
 #include <memory>
@@ -22,3 +22,6 @@ struct DialogButtonLook {
 
 // A new UI view of the renderer holding the button.
 std::shared_ptr<GpuSprite> MakeDialogButton(const DialogButtonLook& look);
+
+// Removes the view with its texture (when it owns one) and forgets it; nothing for none.
+void RemoveDialogView(std::shared_ptr<GpuSprite>& view);

@@ -27,12 +27,6 @@ bool Arabic() {
     return Localizer::state.language == Localizer::LANGUAGE_ARABIC;
 }
 
-void Remove(std::shared_ptr<GpuSprite>& view) {
-    if (!view) return;
-    GpuRenderer::RemoveView(view, true);
-    view.reset();
-}
-
 platform::Bitmap Pill(int width, int height, uint32_t colour) {
     platform::Bitmap bitmap(std::max(1, width), std::max(1, height));
     platform::ShapeGroup group;
@@ -210,7 +204,7 @@ void SaveViewerDialog::ShowField(std::unique_ptr<platform::TextInput>& input, st
     if (!input || !panelSprite) return;
     const int version = input->Version();
     if (view && shownVersion == version) return;
-    Remove(view);
+    RemoveDialogView(view);
     view = GpuRenderer::AddUiView(&input->Picture());
     shownVersion = version;
     view->x = input->Viewport().x;
@@ -228,8 +222,8 @@ void SaveViewerDialog::DrawButtons() {
     const int h = GpuRenderer::viewHeight;
     if (w == 0 || !panelSprite) return;
     const int b = std::max(w, h) / 20;
-    Remove(okButton);
-    Remove(cancelButton);
+    RemoveDialogView(okButton);
+    RemoveDialogView(cancelButton);
     cancelButton = MakeButton("İptal;Cancel;إلغاء الأمر", "CANCEL", cancelColor, 3 * b, b, focusedButton == CANCEL,
                               result == CANCEL);
     okButton = MakeButton("Sakla;Save;حفظ", "CHECK", okColor, 3 * b, b, focusedButton == OK, result == OK);
@@ -375,8 +369,10 @@ void SaveViewerDialog::Save() {
 }
 
 void SaveViewerDialog::Dispose(bool keepInputs) {
-    for (auto* view : {&panelSprite, &okButton, &cancelButton, &companyView, &viewerNameView}) Remove(*view);
-    for (std::shared_ptr<GpuSprite>& view : state.layoutViews) Remove(view);
+    for (auto* view : {&panelSprite, &okButton, &cancelButton, &companyView, &viewerNameView}) {
+        RemoveDialogView(*view);
+    }
+    for (std::shared_ptr<GpuSprite>& view : state.layoutViews) RemoveDialogView(view);
     state.layoutViews.clear();
     for (const Choice& choice : Choices()) choice.view->reset();
     hoveredChoice.reset();

@@ -43,12 +43,6 @@ double UserDpiFor(double density) {
     return density + (platform::Milliseconds() % 1000) * 0.00001;
 }
 
-void Remove(std::shared_ptr<GpuSprite>& view) {
-    if (!view) return;
-    GpuRenderer::RemoveView(view, true);
-    view.reset();
-}
-
 bool Hit(const std::shared_ptr<GpuSprite>& view, const GpuRenderer::Point& p) {
     return view && view->HitTest(p.x, p.y);
 }
@@ -333,7 +327,7 @@ void ScreenSizeDialog::DrawButtons() {
     const int bh = static_cast<int>(LongSide() / 20);
     const int bw = 3 * bh;
     for (auto* view : {&cancelButton, &okButton, &unitButton, &resetButton, &arrowUpButton, &arrowDownButton}) {
-        Remove(*view);
+        RemoveDialogView(*view);
     }
     const auto focused = [&](std::string_view name) { return focusedButton == name; };
     const auto pressed = [&](std::string_view name) { return result == name; };
@@ -528,6 +522,6 @@ void ScreenSizeDialog::Dispose() {
     for (auto* view : {&panelSprite, &rulerMirrorView, &rulerView, &rulerLabelsMirrorView, &rulerLabelsView,
                        &diagonalPicture, &diagonalText, &arrowUpButton, &arrowDownButton, &cancelButton,
                        &okButton, &unitButton, &resetButton}) {
-        Remove(*view);
+        RemoveDialogView(*view);
     }
 }
