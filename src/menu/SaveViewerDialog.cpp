@@ -294,23 +294,24 @@ void SaveViewerDialog::RestoreNoted() {
     VC::viewerModel = savedModel;
 }
 
+void SaveViewerDialog::Answer(std::string_view answer) {
+    // The noted values go back first, so the buttons are drawn with them.
+    if (answer == CANCEL) RestoreNoted();
+    if (result == answer) return;
+    result = std::string(answer);
+    DrawButtons();
+    if (answer == OK) Save();
+}
+
 bool SaveViewerDialog::OnPointerUp(double x, double y, bool dragged) {
     if (dragged) return false;
     const GpuRenderer::Point p = GpuRenderer::ScreenToView(x, y);
     if (cancelButton && cancelButton->HitTest(p.x, p.y)) {
-        if (result != CANCEL) {
-            result = std::string(CANCEL);
-            DrawButtons();
-        }
-        RestoreNoted();
+        Answer(CANCEL);
         return true;
     }
     if (okButton && okButton->HitTest(p.x, p.y)) {
-        if (result != OK) {
-            result = std::string(OK);
-            DrawButtons();
-            Save();
-        }
+        Answer(OK);
         return true;
     }
     if (const auto choice = ChoiceAt(x, y)) {
@@ -324,19 +325,9 @@ bool SaveViewerDialog::OnPointerUp(double x, double y, bool dragged) {
 bool SaveViewerDialog::OnKeyUp(const platform::KeyEvent& event) {
     const int key = event.keyCode;
     if (key == platform::KEY_ESCAPE || key == platform::KEY_BACK) {
-        RestoreNoted();
-        result = std::string(CANCEL);
-        DrawButtons();
+        Answer(CANCEL);
     } else if (key == platform::KEY_ENTER) {
-        if (focusedButton == CANCEL) {
-            RestoreNoted();
-            result = std::string(CANCEL);
-            DrawButtons();
-        } else if (result != OK) {
-            result = std::string(OK);
-            DrawButtons();
-            Save();
-        }
+        Answer(focusedButton == CANCEL ? CANCEL : OK);
     } else {
         return false;
     }

@@ -90,6 +90,8 @@ private:
     [[nodiscard]] std::vector<Choice> Choices();
     [[nodiscard]] std::optional<Choice> ChoiceAt(double x, double y);
     void RestoreNoted();
+    // Cancel puts the noted values back each time; an answer already given is not drawn or saved again.
+    void Answer(std::string_view answer);
     void Save();
     // The field's picture as a view, made again only when the input drew something new.
     void ShowField(std::unique_ptr<platform::TextInput>& input, std::shared_ptr<GpuSprite>& view, int& shownVersion);
