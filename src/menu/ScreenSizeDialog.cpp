@@ -198,23 +198,16 @@ void ScreenSizeDialog::PlaceRuler(const Quantities& q) {
         (landscape ? view->x : view->y) = along;
         (landscape ? view->scaleX : view->scaleY) = s;
     }
-    if (landscape) {
-        rulerView->y = 0;
-        rulerView->scaleY = t;
-        rulerMirrorView->y = h;
-        rulerMirrorView->scaleY = -t;
-        rulerLabelsView->y = RULER_THICKNESS * t;
-        rulerLabelsMirrorView->y = h - RULER_THICKNESS * t - labelAcross * LABEL_BOX;
-        rulerLabelsView->scaleY = rulerLabelsMirrorView->scaleY = labelAcross;
-    } else {
-        rulerView->x = 0;
-        rulerView->scaleX = t;
-        rulerMirrorView->x = w;
-        rulerMirrorView->scaleX = -t;
-        rulerLabelsView->x = RULER_THICKNESS * t;
-        rulerLabelsMirrorView->x = w - RULER_THICKNESS * t - labelAcross * LABEL_BOX;
-        rulerLabelsView->scaleX = rulerLabelsMirrorView->scaleX = labelAcross;
-    }
+    // Across the long edges: the rulers at both, the mirror flipped, the labels just inside them.
+    const double extent = landscape ? h : w;
+    const auto across = [landscape](GpuSprite& view, double at, double scale) {
+        (landscape ? view.y : view.x) = at;
+        (landscape ? view.scaleY : view.scaleX) = scale;
+    };
+    across(*rulerView, 0, t);
+    across(*rulerMirrorView, extent, -t);
+    across(*rulerLabelsView, RULER_THICKNESS * t, labelAcross);
+    across(*rulerLabelsMirrorView, extent - RULER_THICKNESS * t - labelAcross * LABEL_BOX, labelAcross);
 }
 
 platform::VectorShape ScreenSizeDialog::DrawArrow(double x1, double y1, double x2, double y2, double width,
