@@ -130,26 +130,24 @@ int main(int argc, char** argv) {
     if (out.empty() || (!haveQr && !ean13 && !none) || (none && (haveQr || ean13))) return Usage();
 
     std::vector<ModulePattern> patterns;
-    if (haveQr) {
-        const auto code = EncodeQr(qr);
+    const auto addQr = [&patterns](const QrRequest& request, const char* what) {
+        const auto code = EncodeQr(request);
         if (!code) {
-            std::fputs("qr-image: the data does not fit a QR code at that level\n", stderr);
-            return 1;
+            std::fprintf(stderr, "qr-image: %s does not fit a QR code at that level\n", what);
+            return false;
         }
         patterns.push_back(*code);
-    }
+        return true;
+    };
+    if (haveQr && !addQr(qr, "the data")) return 1;
     if (second) {
+        // The second code is plain text and undamaged.
         QrRequest other = qr;
         other.data = *second;
         other.eightBit = false;
         other.flippedModules = 0;
         other.eraseFinder = false;
-        const auto code = EncodeQr(other);
-        if (!code) {
-            std::fputs("qr-image: the second text does not fit a QR code at that level\n", stderr);
-            return 1;
-        }
-        patterns.push_back(*code);
+        if (!addQr(other, "the second text")) return 1;
     }
     if (ean13) {
         const auto bars = EncodeEan13(*ean13, qr.moduleSize / 2 > 0 ? qr.moduleSize / 2 : 1);
