@@ -72,7 +72,8 @@ constexpr std::array<ModelRow, 7> PARAMETER_ROWS = {{
     {VC::VIEWER_RADIUS, "fov"},
 }};
 
-constexpr size_t PARAMETER_ENTRY_COUNT = 8;
+// The screen size and those rows.
+constexpr size_t PARAMETER_ENTRY_COUNT = PARAMETER_ROWS.size() + 1;
 
 std::string ModelName(std::string_view id) {
     return VC::ViewerModelName(id).value_or(std::string(id));
@@ -214,7 +215,7 @@ void Catalogue::ApplyViewerEnablingRules() {
 void Catalogue::BuildViewerSettingsItems(bool refresh) {
     MenuItem* page = state.viewerSettingsItem;
     if (refresh) {
-        if (page == nullptr || page->items->size() <= 7) return;
+        if (page == nullptr || page->items->size() < PARAMETER_ENTRY_COUNT) return;
         for (size_t i = 0; i < PARAMETER_ENTRY_COUNT; ++i) {
             MenuItem& entry = *(*page->items)[i];
             entry.detailText = VC::ParameterValueText(entry.itemId).value_or("");
