@@ -67,7 +67,8 @@ public:
 
     // Typed text replaces the selection; controls are dropped and the limit holds.
     void Type(std::string_view typed);
-    // Backspace, Delete, Left, Right, Home and End on press; true when the field used the key.
+    // Backspace, Left and Right on press (the stage has no Delete, Home or End key); true when the field used
+    // the key.
     bool KeyDown(const KeyEvent& event);
     // Reports the release to onKeyUp; true.
     bool KeyUp(const KeyEvent& event);
