@@ -49,9 +49,14 @@ void OnData(zbar_image_t* image, const void* userdata) {
     }
 }
 
+// ZBar's account of the processor's last error.
+std::string Reason(zbar_processor_t* processor) {
+    const char* reason = zbar_processor_error_string(processor, 0);
+    return reason ? reason : "no reason given";
+}
+
 void Fail(ScanAnswer& answer, const std::string& what, zbar_processor_t* processor) {
-    const char* reason = processor ? zbar_processor_error_string(processor, 0) : nullptr;
-    Log("Barcode: " + what + "; " + (reason ? reason : "no reason given"));
+    Log("Barcode: " + what + "; " + Reason(processor));
     answer.Post(SCAN_CAMERA_ERROR, {});
 }
 
@@ -68,8 +73,7 @@ zbar_processor_t* OpenProcessor(const std::vector<std::string>& devices, bool wi
         }
         zbar_processor_set_data_handler(processor, OnData, &answer);
         if (zbar_processor_init(processor, device.c_str(), window ? 1 : 0) == 0) return processor;
-        const char* reason = zbar_processor_error_string(processor, 0);
-        Log("Barcode: cannot open " + EscapeForLog(device) + "; " + (reason ? reason : "no reason given"));
+        Log("Barcode: cannot open " + EscapeForLog(device) + "; " + Reason(processor));
         zbar_processor_destroy(processor);
     }
     return nullptr;
