@@ -262,17 +262,9 @@ void RegisterBarcodeScriptCommands() {
                 return {[source] { Barcode::SetSource(source); }, {}};
             }
             if (args.size() != 1) return ScriptCommands::Error("camera " + what + " takes nothing more");
-            if (what == "error") {
-                return {[] {
-                            Barcode::SetSource(CameraSource{CameraSource::Kind::Error, {}, false, {}});
-                        },
-                        {}};
-            }
-            if (what == "unavailable") {
-                return {[] {
-                            Barcode::SetSource(CameraSource{CameraSource::Kind::Unavailable, {}, false, {}});
-                        },
-                        {}};
+            if (what == "error" || what == "unavailable") {
+                const auto kind = what == "error" ? CameraSource::Kind::Error : CameraSource::Kind::Unavailable;
+                return {[kind] { Barcode::SetSource(CameraSource{kind, {}, false, {}}); }, {}};
             }
             if (what == "close") return {[] { Barcode::CloseViews(); }, {}};
             return ScriptCommands::Error("camera takes image FILE..., error, unavailable or close, not \"" +
