@@ -33,6 +33,11 @@ std::string ByLanguage(std::string_view turkish, std::string_view arabic, std::s
     return std::string(language == 0 ? turkish : language == 2 ? arabic : other);
 }
 
+// The purpose of the plug warning before that Gear VR model.
+std::string_view GearVrPurpose(std::string_view model) {
+    return model == VC::VIEWER_GEAR_VR ? MessageDialog::BEFORE_GEAR_VR : MessageDialog::BEFORE_GEAR_VR_2016;
+}
+
 bool ValidIndex(const MenuList* list, int index) {
     return list != nullptr && index >= 0 && static_cast<size_t>(index) < list->size();
 }
@@ -125,14 +130,12 @@ void MenuScreen::FinishViewerChoice(bool cancelled, bool goBack) {
 }
 
 void MenuScreen::ShowGearVrPlugWarning(std::string_view model) {
-    const std::string_view purpose =
-        model == VC::VIEWER_GEAR_VR ? MessageDialog::BEFORE_GEAR_VR : MessageDialog::BEFORE_GEAR_VR_2016;
     auto& slot = SettingsScreen::state.activeDialog;
     if (slot) slot->Dispose();
     slot = std::make_unique<MessageDialog>(1, Localizer::Translate(GEAR_VR_PLUG_TEXT), false, 4,
                                            std::string(GEAR_VR_PLUG_OK), "CHECK", 0x50FF50, 0xFF5050, "center",
                                            true, std::string(GEAR_VR_PLUG_PICTURE));
-    slot->purpose = std::string(purpose);
+    slot->purpose = std::string(GearVrPurpose(model));
     needsRedraw = true;
 }
 
@@ -172,10 +175,8 @@ void MenuScreen::RunViewerListCommand(int index) {
         highlightIndex = index;
         needsRedraw = true;
     } else if (id == VC::VIEWER_GEAR_VR || id == VC::VIEWER_GEAR_VR_2016) {
-        const std::string_view purpose =
-            id == VC::VIEWER_GEAR_VR ? MessageDialog::BEFORE_GEAR_VR : MessageDialog::BEFORE_GEAR_VR_2016;
         const auto& slot = SettingsScreen::state.activeDialog;
-        const bool warningStands = slot && slot->purpose == purpose;
+        const bool warningStands = slot && slot->purpose == GearVrPurpose(id);
         if (!GpuRenderer::vrMode && VC::currentViewer != id && HeadTracker::state.hasGyroscope) {
             if (!warningStands) ShowGearVrPlugWarning(id);
         } else {
