@@ -1,7 +1,6 @@
 // Headless script commands of the menu, test support for driving and watching it by script:
 //   FRAME menu-path K1|K2|...   the remembered menu path becomes these keys, replayed from the first one by
-//   the
-//                               menu's frame steps (one key a frame at most, through the usual checks);
+//                               the menu's frame steps (one key a frame at most, through the usual checks);
 //   FRAME menu-state            the menu step of that frame prints one line on stdout at its end:
 //     menu-state level=L items=N selected=S focus=F scrollY=Y listY=Y visible=A..B leafOpen=0|1 columns=C
 //     subTitle=TEXT
