@@ -17,21 +17,13 @@ got=$("$probe" "$WORK/code.png" 0 0 199 119) || fail "png-probe code.png"
 "$qr" --out "$WORK/big.png" --text "$(printf 'a%.0s' $(seq 1 3000))" --level H 2> /dev/null \
     && fail "qr-image took more data than a code holds"
 
-check_bad() {  # NAME REASON ARGS...
-    local name=$1 reason=$2
-    shift 2
-    run "$name" "$@"
-    expect_rc "$name" 2
-    expect_stderr "$name" "$reason"
-    [[ ! -s "$WORK/$name.out" ]] || fail "$name: something ran"
-}
-check_bad noimage "--camera-image needs a FILE" --headless --frames 1 --camera-image ""
-check_bad both "--camera and --camera-image cannot be used together" --headless --frames 1 \
+expect_refused noimage "--camera-image needs a FILE" --headless --frames 1 --camera-image ""
+expect_refused both "--camera and --camera-image cannot be used together" --headless --frames 1 \
     --camera /dev/video0 --camera-image "$WORK/code.png"
 
 for line in "1 camera" "1 camera image" "1 camera error now" "1 camera close 2" "1 camera open"; do
     echo "$line" > "$WORK/bad.script"
-    check_bad badline "bad.script:1: camera" --headless --frames 2 --script "$WORK/bad.script"
+    expect_refused badline "bad.script:1: camera" --headless --frames 2 --script "$WORK/bad.script"
 done
 
 # Good lines run, with still frames from the command line and from the script.

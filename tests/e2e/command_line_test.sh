@@ -2,13 +2,8 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 check_bad() {  # NAME REASON ARGS...
-    local name=$1 reason=$2
-    shift 2
-    run "$name" "$@"
-    expect_rc "$name" 2
-    expect_stderr "$name" "$reason"
-    expect_stderr "$name" "Usage: tessaric"
-    [[ ! -s "$WORK/$name.out" ]] || fail "$name: something ran"
+    expect_refused "$@"
+    expect_stderr "$1" "Usage: tessaric"
 }
 
 check_bad unknown "unknown option --nope" --nope

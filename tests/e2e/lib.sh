@@ -49,3 +49,13 @@ expect_summary() {  # NAME [PATTERN]
 expect_stderr() {  # NAME FIXED-TEXT
     grep -qF -- "$2" "$WORK/$1.err" || { cat "$WORK/$1.err" >&2; fail "$1: stderr lacks \"$2\""; }
 }
+
+# expect_refused NAME REASON ARGS...: tessaric exits 2 with the reason on stderr, having run nothing.
+expect_refused() {
+    local name=$1 reason=$2
+    shift 2
+    run "$name" "$@"
+    expect_rc "$name" 2
+    expect_stderr "$name" "$reason"
+    [[ ! -s "$WORK/$name.out" ]] || fail "$name: something ran"
+}
