@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
 #include "content/ContentStorage.h"
 #include "content/FrameClock.h"
@@ -201,12 +202,7 @@ void MenuItem::RequestThumbnail() {
     thumbBytes.emplace();
     lastActivityMs = NowMs();
     if (!failure) {
-        platform::HttpRequest request;
-        request.url = *requestUrl;
-        if (!ContentDownload::state.refererAddress.empty()) {
-            request.headers.emplace_back("Referer", ContentDownload::state.refererAddress);
-        }
-        failure = stream->Load(request);
+        failure = stream->Load(PanoramaViewer::MakeRequestWithReferer(*requestUrl));
     }
     if (!failure) return;
     loadError = "Unable to load requested URL " + url.value_or("") + *failure;
