@@ -109,13 +109,8 @@ void SettingsScreen::ProbeServerStatus(int hostIndex) {
     std::string url = std::string(PanoramaViewer::GSERVER_URL) + std::string(ContentDownload::MOBILE_FOLDER) +
                       std::string(STATUS_FILE);
     url.replace(url.find("<GSERVER>"), 9, hosts[static_cast<size_t>(hostIndex)]);
-    platform::HttpRequest http;
-    http.url = url;
-    if (!ContentDownload::state.refererAddress.empty()) {
-        http.headers.emplace_back("Referer", ContentDownload::state.refererAddress);
-    }
     Requests().push_back(request);
-    if (request->stream->Load(http)) Failed(*request);
+    if (request->stream->Load(PanoramaViewer::MakeRequestWithReferer(url))) Failed(*request);
 }
 
 void SettingsScreen::Reset() {
