@@ -58,9 +58,7 @@ protected:
     platform::Bitmap GpuFrame(const std::string& name) {
         auto& s = Shell();
         GpuRenderer::Render(0, s.viewFov + Viewer().fovBreath, -s.viewYaw, s.viewPitch, s.roll);
-        auto read = GpuRenderer::theContext3D->ReadBackBuffer();
-        if (!read) return platform::Bitmap();
-        return frames.Keep(name, std::move(*read));
+        return frames.ReadBack(name, GpuRenderer::theContext3D.get());
     }
 
     platform::Bitmap ListFrame(const std::string& name) {

@@ -32,9 +32,7 @@ protected:
     platform::Bitmap Drawn(const std::string& name, bool sizeChanged = false) {
         (void)Frame(sizeChanged);
         GpuRenderer::Render(0, 72, 0, 0, 0);
-        auto frame = GpuRenderer::theContext3D ? GpuRenderer::theContext3D->ReadBackBuffer() : std::nullopt;
-        if (!frame) return platform::Bitmap();
-        return frames.Keep(name + "-" + std::to_string(frames.Count()), std::move(*frame));
+        return frames.ReadBack(name + "-" + std::to_string(frames.Count()), GpuRenderer::theContext3D.get());
     }
 
     // The centre of an entry's picture on the screen.

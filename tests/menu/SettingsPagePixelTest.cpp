@@ -35,9 +35,7 @@ protected:
 
     platform::Bitmap Drawn(const std::string& name) {
         GpuRenderer::Render(0, 72, 0, 0, 0);
-        auto frame = GpuRenderer::theContext3D ? GpuRenderer::theContext3D->ReadBackBuffer() : std::nullopt;
-        if (!frame) return platform::Bitmap();
-        return frames.Keep(name + "-" + std::to_string(frames.Count()), std::move(*frame));
+        return frames.ReadBack(name + "-" + std::to_string(frames.Count()), GpuRenderer::theContext3D.get());
     }
 
     // The brightest channel sum over a view's rectangle: ink of white text or a white fill.

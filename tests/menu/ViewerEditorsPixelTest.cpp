@@ -71,9 +71,7 @@ protected:
 
     platform::Bitmap Frame(const std::string& name) {
         GpuRenderer::Render(1, 72, 0, 0, 0);
-        auto frame = GpuRenderer::theContext3D->ReadBackBuffer();
-        if (!frame) return platform::Bitmap();
-        return frames.Keep(name, std::move(*frame));
+        return frames.ReadBack(name, GpuRenderer::theContext3D.get());
     }
 
     // A point near the top of a button or pill, clear of its caption and rounded ends.

@@ -30,9 +30,7 @@ protected:
 
     platform::Bitmap Frame(const std::string& name, int level, double fov, double yaw, double pitch) {
         GpuRenderer::Render(level, fov, yaw, pitch, 0);
-        auto frame = GpuRenderer::theContext3D ? GpuRenderer::theContext3D->ReadBackBuffer() : std::nullopt;
-        if (!frame) return platform::Bitmap();
-        return frames.Keep(name, std::move(*frame));
+        return frames.ReadBack(name, GpuRenderer::theContext3D.get());
     }
 
     // Composes a level's tiles (but those skipped) and uploads each group as it stands.

@@ -22,9 +22,7 @@ protected:
 
     platform::Bitmap Frame(const char* name) {
         GpuRenderer::Render(1, 72, 0, 0, 0);
-        auto frame = GpuRenderer::theContext3D ? GpuRenderer::theContext3D->ReadBackBuffer() : std::nullopt;
-        if (!frame) return platform::Bitmap();
-        return frames.Keep(name, std::move(*frame));
+        return frames.ReadBack(name, GpuRenderer::theContext3D.get());
     }
 
     void TearDown() override {

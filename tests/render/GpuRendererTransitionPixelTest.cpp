@@ -33,9 +33,7 @@ protected:
         FrameClock::state.now = now;
         platform::SetTestClock(now);
         GpuRenderer::Render(1, 72, 0, 0, 0);
-        auto frame = GpuRenderer::theContext3D ? GpuRenderer::theContext3D->ReadBackBuffer() : std::nullopt;
-        if (!frame) return platform::Bitmap();
-        return frames.Keep(name, std::move(*frame));
+        return frames.ReadBack(name, GpuRenderer::theContext3D.get());
     }
 
     static GpuSpritePtr Square(double x, double y, int side, uint32_t argb) {

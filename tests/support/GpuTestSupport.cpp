@@ -104,6 +104,12 @@ platform::Bitmap KeptFrames::Keep(std::string name, platform::Bitmap frame) {
     return frame;
 }
 
+platform::Bitmap KeptFrames::ReadBack(std::string name, platform::GpuContext* context) {
+    std::optional<platform::Bitmap> frame = context ? context->ReadBackBuffer() : std::nullopt;
+    if (!frame) return platform::Bitmap();
+    return Keep(std::move(name), std::move(*frame));
+}
+
 void KeptFrames::WriteIfFailed() {
     if (::testing::Test::HasFailure()) {
         for (const auto& [name, frame] : frames) WriteFailedFrame(frame, name);

@@ -33,6 +33,8 @@ class KeptFrames {
 public:
     // Keeps a copy of the frame under the name and hands the frame back.
     platform::Bitmap Keep(std::string name, platform::Bitmap frame);
+    // Reads the context's back buffer and keeps it; empty, and nothing kept, without a context or a frame.
+    platform::Bitmap ReadBack(std::string name, platform::GpuContext* context);
     // For TearDown: writes every kept frame when the test has failed, then forgets them.
     void WriteIfFailed();
     [[nodiscard]] size_t Count() const { return frames.size(); }

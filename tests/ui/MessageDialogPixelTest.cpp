@@ -42,9 +42,7 @@ protected:
 
     platform::Bitmap Frame(const std::string& name) {
         GpuRenderer::Render(1, 72, 0, 0, 0);
-        auto frame = GpuRenderer::theContext3D->ReadBackBuffer();
-        if (!frame) return platform::Bitmap();
-        return frames.Keep(name, std::move(*frame));
+        return frames.ReadBack(name, GpuRenderer::theContext3D.get());
     }
 
     GpuSpritePtr background;
