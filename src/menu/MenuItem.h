@@ -165,6 +165,8 @@ private:
     void EndDownload(const std::string& text);
     void StartRead(const std::filesystem::path& path);
     void StoreThumbnail();
+    // A pan or zoom value changed: the crop is made again and the tile redrawn.
+    void SetCrop(double& field, double value);
 
     MenuList ownItems;
     // Held by the item alone: results of reads, downloads and decodes arrive only while it lives.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/PanoramaViewer.h"
 #include "content/ContentDownload.h"
 #include "content/ContentStorage.h"
 #include "content/FrameClock.h"
@@ -201,12 +202,7 @@ void MenuItem::RequestThumbnail() {
     thumbBytes.emplace();
     lastActivityMs = NowMs();
     if (!failure) {
-        platform::HttpRequest request;
-        request.url = *requestUrl;
-        if (!ContentDownload::state.refererAddress.empty()) {
-            request.headers.emplace_back("Referer", ContentDownload::state.refererAddress);
-        }
-        failure = stream->Load(request);
+        failure = stream->Load(PanoramaViewer::MakeRequestWithReferer(*requestUrl));
     }
     if (!failure) return;
     loadError = "Unable to load requested URL " + url.value_or("") + *failure;
@@ -422,44 +418,36 @@ void MenuItem::TryRectThumbnail() {
     LoadThumbnailFrom(std::string(), std::nullopt, rect, menu);
 }
 
-void MenuItem::PanCropLeft() {
-    cropPanX = std::max(0.0, cropPanX - CROP_PAN_STEP / cropZoom);
+void MenuItem::SetCrop(double& field, double value) {
+    field = value;
     RecropThumbnail();
     needsTileRedraw = true;
+}
+
+void MenuItem::PanCropLeft() {
+    SetCrop(cropPanX, std::max(0.0, cropPanX - CROP_PAN_STEP / cropZoom));
 }
 
 void MenuItem::PanCropRight() {
-    cropPanX = std::min(2.0, cropPanX + CROP_PAN_STEP / cropZoom);
-    RecropThumbnail();
-    needsTileRedraw = true;
+    SetCrop(cropPanX, std::min(2.0, cropPanX + CROP_PAN_STEP / cropZoom));
 }
 
 void MenuItem::PanCropUp() {
-    cropPanY = std::max(0.0, cropPanY - CROP_PAN_STEP / cropZoom);
-    RecropThumbnail();
-    needsTileRedraw = true;
+    SetCrop(cropPanY, std::max(0.0, cropPanY - CROP_PAN_STEP / cropZoom));
 }
 
 void MenuItem::PanCropDown() {
-    cropPanY = std::min(2.0, cropPanY + CROP_PAN_STEP / cropZoom);
-    RecropThumbnail();
-    needsTileRedraw = true;
+    SetCrop(cropPanY, std::min(2.0, cropPanY + CROP_PAN_STEP / cropZoom));
 }
 
 void MenuItem::ZoomCropIn() {
-    cropZoom += 0.025;
-    RecropThumbnail();
-    needsTileRedraw = true;
+    SetCrop(cropZoom, cropZoom + 0.025);
 }
 
 void MenuItem::ZoomCropOut() {
-    cropZoom = std::max(MIN_CROP_ZOOM, cropZoom - 0.025);
-    RecropThumbnail();
-    needsTileRedraw = true;
+    SetCrop(cropZoom, std::max(MIN_CROP_ZOOM, cropZoom - 0.025));
 }
 
 void MenuItem::ResetCropZoom() {
-    cropZoom = 1;
-    RecropThumbnail();
-    needsTileRedraw = true;
+    SetCrop(cropZoom, 1);
 }

@@ -9,10 +9,10 @@
 // and removes again. Bodies: the frame step in MenuScreenFrame.cpp, the grid in MenuScreenLayout.cpp (over
 // the pure MenuGrid and MenuScroll), tile views and the scroll bar in MenuScreenTiles.cpp, pointer and key
 // input in MenuScreenInput.cpp, levels and transitions in MenuScreenNavigation.cpp, site choice in
-// MenuScreenSites.cpp, the headless script commands in MenuScreenScript.cpp. The toolbar, background,
-// thumbnails, network probe and stored-site marks (MenuScreenContent.cpp) and the viewer commands
-// (MenuScreenViewers.cpp) come with the menu-content and viewer-page work; until then they do nothing and
-// answer false, none or empty, and the navigation stack stays absent.
+// MenuScreenSites.cpp, the headless script commands in MenuScreenScript.cpp, the toolbar and title bar in
+// MenuScreenToolbar.cpp (their hit tests and looks in MenuScreenContent.cpp), the background in
+// MenuScreenBackground.cpp, the base URLs and network probe in MenuScreenNetwork.cpp, the stored-site marks
+// in MenuScreenMarks.cpp and the viewer commands in MenuScreenViewers.cpp; the thumbnails are MenuItem's.
 
 #include <cmath>
 #include <functional>
@@ -487,6 +487,14 @@ private:
     [[nodiscard]] uint32_t TitleColour(const MenuItem& item) const;
     void PlaceTileView(MenuItem& item);
     void RemoveSharedViews();
+
+    // Toolbar parts.
+    void SetToolbarHighlight(bool& highlighted, bool on);
+
+    // A view removed and disposed, and its pointer cleared; nothing without one.
+    static void RemoveViewOf(std::shared_ptr<GpuSprite>& view);
+    // The texture's name in debug dumps.
+    static void NameView(const std::shared_ptr<GpuSprite>& view, const char* name);
 
     // Input parts.
     [[nodiscard]] MenuItem* FocusedItem() const;

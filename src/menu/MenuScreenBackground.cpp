@@ -5,16 +5,11 @@
 #include "menu/MenuScreen.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
-#include "render/GpuTexture.h"
 #include "ui/AppResources.h"
 #include "ui/Localizer.h"
 #include "ui/NumberText.h"
 
 namespace {
-
-void Name(const std::shared_ptr<GpuSprite>& view, const char* name) {
-    if (view && view->texture) view->texture->debugName = name;
-}
 
 // The background picture scaled to half the short side and repeated across the window's width.
 std::optional<platform::Bitmap> BackgroundBitmap(int shortSide, int windowWidth) {
@@ -69,7 +64,7 @@ bool MenuScreen::BuildBackground() {
     if (!backgroundView) {
         if (auto row = BackgroundBitmap(s, windowWidth)) {
             backgroundView = GpuRenderer::AddSceneView(&*row);
-            Name(backgroundView, "mainBgrTextureBitmap");
+            NameView(backgroundView, "mainBgrTextureBitmap");
             (void)GpuRenderer::MoveView(backgroundView, 1);
             backgroundView->x = windowX;
             backgroundView->y = windowY + GetListY();
@@ -88,7 +83,7 @@ bool MenuScreen::BuildBackground() {
         if (auto picture = AppResources::GetPicture(name); picture && picture->Width() > 0 && k > 0) {
             const platform::Bitmap logo = TitleLogoBitmap(*picture, k);
             titleLogoView = GpuRenderer::AddSceneView(&logo);
-            Name(titleLogoView, "mainTitleTextureBitmap");
+            NameView(titleLogoView, "mainTitleTextureBitmap");
             if (backgroundView) {
                 (void)GpuRenderer::BringViewToFront(backgroundView);
                 (void)GpuRenderer::BringViewToFront(titleLogoView);

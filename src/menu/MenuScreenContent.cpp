@@ -15,6 +15,13 @@ bool Hit(const MenuScreen& menu, const std::shared_ptr<GpuSprite>& button, doubl
     return button->HitTest(p.x, p.y);
 }
 
+// A pressed look is the button's view shown; true when it changed.
+bool ShowPressed(const std::shared_ptr<GpuSprite>& button, bool on) {
+    if (!button || button->visible == on) return false;
+    button->visible = on;
+    return true;
+}
+
 }  // namespace
 
 void MenuScreen::FadeVrButton() {
@@ -73,40 +80,31 @@ void MenuScreen::SetBackPressed(bool on) {
 }
 
 void MenuScreen::SetPausePressed(bool on) {
-    if (!pauseButton || pauseButton->visible == on) return;
-    pauseButton->visible = on;
-    needsRedraw = true;
+    if (ShowPressed(pauseButton, on)) needsRedraw = true;
 }
 
 void MenuScreen::SetCameraPressed(bool on) {
-    if (!cameraButton || cameraButton->visible == on) return;
-    cameraButton->visible = on;
+    if (ShowPressed(cameraButton, on)) needsRedraw = true;
+}
+
+void MenuScreen::SetToolbarHighlight(bool& highlighted, bool on) {
+    if (highlighted == on) return;
+    highlighted = on;
     needsRedraw = true;
+    // The highlighted look is drawn into the button's picture, so the toolbar is drawn again.
+    if (!leafOpen) BuildToolbar(toolbarLevel, -1, -1);
 }
 
 void MenuScreen::SetMenuHighlight(bool on) {
-    if (!menuButton || menuHighlighted == on) return;
-    menuHighlighted = on;
-    needsRedraw = true;
-    if (!leafOpen) BuildToolbar(toolbarLevel, -1, -1);
+    if (menuButton) SetToolbarHighlight(menuHighlighted, on);
 }
 
 void MenuScreen::SetTrashHighlight(bool on) {
-    if (!trashButton) return;
-    on = on && HasDownloaded();
-    if (trashHighlighted == on) return;
-    trashHighlighted = on;
-    needsRedraw = true;
-    if (!leafOpen) BuildToolbar(toolbarLevel, -1, -1);
+    if (trashButton) SetToolbarHighlight(trashHighlighted, on && HasDownloaded());
 }
 
 void MenuScreen::SetDownloadHighlight(bool on) {
-    if (!downloadButton) return;
-    on = on && HasMissing();
-    if (downloadHighlighted == on) return;
-    downloadHighlighted = on;
-    needsRedraw = true;
-    if (!leafOpen) BuildToolbar(toolbarLevel, -1, -1);
+    if (downloadButton) SetToolbarHighlight(downloadHighlighted, on && HasMissing());
 }
 
 void MenuScreen::SetVrHighlight(bool on, bool force) {

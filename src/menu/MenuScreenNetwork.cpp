@@ -10,6 +10,11 @@
 
 namespace {
 
+void ListenForChanges() {
+    MenuScreen::networkListener = platform::NetworkChange::Listen(MenuScreen::StartProbe);
+    MenuScreen::networkChangeListening = true;
+}
+
 void OnProbeAnswer(bool reached) {
     MenuScreen::networkAvailable = reached;
     MenuScreen* menu = PanoramaViewer::shell.menu.get();
@@ -20,10 +25,7 @@ void OnProbeAnswer(bool reached) {
     }
     MenuScreen::probeAnswers += 1;
     MenuScreen::lastProbeAnswerTime = FrameClock::state.now;
-    if (MenuScreen::probeAnswers == 1 && MenuScreen::networkListener == 0) {
-        MenuScreen::networkListener = platform::NetworkChange::Listen(MenuScreen::StartProbe);
-        MenuScreen::networkChangeListening = true;
-    }
+    if (MenuScreen::probeAnswers == 1 && MenuScreen::networkListener == 0) ListenForChanges();
 }
 
 // Entries without stored content below them are marked while offline; only changed marks redraw.
@@ -56,8 +58,7 @@ void MenuScreen::ReloadCatalogue() {
     layoutDirty = true;
     // Drawn before the settings chose the language; the next frame draws it in the language now in force.
     if (titleLogoView) {
-        GpuRenderer::RemoveView(titleLogoView, true);
-        titleLogoView = nullptr;
+        RemoveViewOf(titleLogoView);
         backgroundReady = false;
     }
     if (catalogue) {
@@ -81,10 +82,7 @@ void MenuScreen::StartProbe() {
 
 void MenuScreen::UpdateNetworkListener() {
     if (PanoramaViewer::shell.inMenu) {
-        if (networkListener == 0 && probeAnswers > 0) {
-            networkListener = platform::NetworkChange::Listen(StartProbe);
-            networkChangeListening = true;
-        }
+        if (networkListener == 0 && probeAnswers > 0) ListenForChanges();
     } else if (networkListener != 0) {
         platform::NetworkChange::Unlisten(networkListener);
         networkListener = 0;

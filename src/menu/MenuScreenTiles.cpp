@@ -48,13 +48,17 @@ std::shared_ptr<GpuSprite> NewUiView(const platform::Bitmap& bitmap, const char*
     return view;
 }
 
-void RemoveViewOf(std::shared_ptr<GpuSprite>& view) {
+}  // namespace
+
+void MenuScreen::RemoveViewOf(std::shared_ptr<GpuSprite>& view) {
     if (!view) return;
     GpuRenderer::RemoveView(view, true);
     view = nullptr;
 }
 
-}  // namespace
+void MenuScreen::NameView(const std::shared_ptr<GpuSprite>& view, const char* name) {
+    if (view && view->texture) view->texture->debugName = name;
+}
 
 double MenuScreen::GetListY() const {
     return std::isnan(listY) ? 0 : listY;

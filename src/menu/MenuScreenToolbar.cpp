@@ -8,7 +8,6 @@
 #include "menu/MenuScreen.h"
 #include "render/GpuRenderer.h"
 #include "render/GpuSprite.h"
-#include "render/GpuTexture.h"
 #include "ui/IconPainter.h"
 #include "ui/Localizer.h"
 #include "ui/NumberText.h"
@@ -24,16 +23,6 @@ constexpr uint32_t ICON = 0xFFFFFF;
 constexpr uint32_t ICON_DISABLED = 0x606060;
 
 enum Kind { MENU, PAUSE, CAMERA, TRASH, DOWNLOAD, VR };
-
-void Remove(std::shared_ptr<GpuSprite>& view) {
-    if (!view) return;
-    GpuRenderer::RemoveView(view, true);
-    view = nullptr;
-}
-
-void Name(const std::shared_ptr<GpuSprite>& view, const char* name) {
-    if (view && view->texture) view->texture->debugName = name;
-}
 
 int Whole(double value) {
     return NumberText::ToInt(value);
@@ -169,10 +158,10 @@ void MenuScreen::BuildToolbar(int overPanoramaLevel, int pauseState, int cameraS
     if (!vrOnly) {
         for (auto* view : {&titleBar, &backButton, &menuButton, &pauseButton, &cameraButton, &trashButton,
                            &downloadButton}) {
-            Remove(*view);
+            RemoveViewOf(*view);
         }
     }
-    Remove(vrButton);
+    RemoveViewOf(vrButton);
 
     int pad = Whole(cellPaddingX / 4.0);
     int barLeft = Whole(sideMargin + cellPaddingX - pad);
@@ -219,7 +208,7 @@ void MenuScreen::BuildToolbar(int overPanoramaLevel, int pauseState, int cameraS
                            disabled ? ICON_DISABLED : ICON});
         right -= width;
         auto view = GpuRenderer::AddUiView(&bitmap);
-        Name(view, "buttonTextureBitmap");
+        NameView(view, "buttonTextureBitmap");
         double x = windowX + right;
         if (arabic) x = windowWidth - x - width;
         view->x = x;
@@ -285,8 +274,8 @@ void MenuScreen::BuildToolbar(int overPanoramaLevel, int pauseState, int cameraS
     const platform::Bitmap pressed = look(true);
     titleBar = GpuRenderer::AddUiView(&normal);
     backButton = GpuRenderer::AddUiView(&pressed);
-    Name(titleBar, "subTitleTextureBitmap");
-    Name(backButton, "backButtonTextureBitmap");
+    NameView(titleBar, "subTitleTextureBitmap");
+    NameView(backButton, "backButtonTextureBitmap");
     double x = windowX + barLeft;
     if (arabic) {
         x = vr ? windowX + windowWidth - width - 2.0 * sideMargin - 2.0 * barLineWidth
@@ -322,7 +311,7 @@ void MenuScreen::BuildVrButton() {
     MergeIcon(bitmap, {IconPainter::VR_GOGGLE, 0, size, line / 2, line / 2, line, ICON,
                        ViewerConfig::landscapeFlipped});
     vrButton = GpuRenderer::AddUiView(&bitmap);
-    Name(vrButton, "buttonTextureBitmap");
+    NameView(vrButton, "buttonTextureBitmap");
     vrButton->hitAtGivenPoint = true;
     vrButton->rotateWithScreen = false;
     vrButton->rotation = ViewerConfig::screenRoll;

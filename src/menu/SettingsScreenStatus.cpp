@@ -109,13 +109,8 @@ void SettingsScreen::ProbeServerStatus(int hostIndex) {
                       std::string(STATUS_FILE);
     const std::string_view placeholder = ContentDownload::GSERVER_PLACEHOLDER;
     url.replace(url.find(placeholder), placeholder.size(), hosts[static_cast<size_t>(hostIndex)]);
-    platform::HttpRequest http;
-    http.url = url;
-    if (!ContentDownload::state.refererAddress.empty()) {
-        http.headers.emplace_back("Referer", ContentDownload::state.refererAddress);
-    }
     Requests().push_back(request);
-    if (request->stream->Load(http)) Failed(*request);
+    if (request->stream->Load(PanoramaViewer::MakeRequestWithReferer(url))) Failed(*request);
 }
 
 void SettingsScreen::Reset() {

@@ -50,7 +50,7 @@ bool SystemLinkUp() {
 
 }  // namespace
 
-struct NetworkMonitor::Core {
+struct NetworkMonitor::Core : std::enable_shared_from_this<NetworkMonitor::Core> {
     std::function<void(bool)> onStatus;
     std::unique_ptr<UrlStream> stream;
     TimerId timer = 0;
@@ -71,6 +71,17 @@ struct NetworkMonitor::Core {
         // The handler may destroy the monitor, and with it this core.
         const auto handler = onStatus;
         if (handler) handler(reached);
+    }
+
+    // The answer after ms on the loop's timers, so that none comes from inside Start.
+    void AnswerAfter(int ms, bool reached) {
+        const std::weak_ptr<Core> weak = weak_from_this();
+        timer = Timers::SetTimeout(ms, [weak, reached] {
+            if (const auto self = weak.lock()) {
+                self->timer = 0;
+                self->Answer(reached);
+            }
+        });
     }
 };
 
@@ -96,17 +107,11 @@ void NetworkMonitor::Start(std::function<void(bool reached)> onStatus) {
     core->Cancel();
     core->onStatus = std::move(onStatus);
     core->running = true;
-    const std::weak_ptr<Core> weak = core;
     if (!Settings().probeUrl) {
-        const bool up = Stage::Headless() ? Settings().scriptedLinkUp : SystemLinkUp();
-        core->timer = Timers::SetTimeout(0, [weak, up] {
-            if (const auto self = weak.lock()) {
-                self->timer = 0;
-                self->Answer(up);
-            }
-        });
+        core->AnswerAfter(0, Stage::Headless() ? Settings().scriptedLinkUp : SystemLinkUp());
         return;
     }
+    const std::weak_ptr<Core> weak = core;
     core->stream = std::make_unique<UrlStream>();
     UrlStream::Handlers handlers;
     handlers.complete = [weak] {
@@ -123,21 +128,8 @@ void NetworkMonitor::Start(std::function<void(bool reached)> onStatus) {
     HttpRequest request;
     request.url = *Settings().probeUrl;
     request.head = true;
-    if (core->stream->Load(request)) {
-        core->timer = Timers::SetTimeout(0, [weak] {
-            if (const auto self = weak.lock()) {
-                self->timer = 0;
-                self->Answer(false);
-            }
-        });
-        return;
-    }
-    core->timer = Timers::SetTimeout(PROBE_TIMEOUT_MS, [weak] {
-        if (const auto self = weak.lock()) {
-            self->timer = 0;
-            self->Answer(false);
-        }
-    });
+    // A request that cannot start fails at once; one that started fails when no answer came in time.
+    core->AnswerAfter(core->stream->Load(request) ? 0 : PROBE_TIMEOUT_MS, false);
 }
 
 void NetworkMonitor::Stop() {
