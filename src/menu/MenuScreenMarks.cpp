@@ -134,7 +134,7 @@ std::vector<std::string> MenuScreen::ListDownloadedFolders(const MenuList* list)
     std::vector<std::string> folders;
     if (list == nullptr) return folders;
     WalkContent(*list, [&folders](const MenuItem& item) {
-        if (item.available) folders.push_back("360_" + item.itemId + (item.stereo ? "_STEREO" : "") + "/");
+        if (item.available) folders.push_back(item.folderName);
     });
     return folders;
 }
