@@ -8,14 +8,9 @@
 #include <memory>
 
 #include "HeadlessLauncher.h"
-#include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
 #include "content/FrameClock.h"
 #include "fixture/CountingNew.h"
-#include "platform/device_extension.h"
-#include "platform/page_params.h"
-#include "platform/stage.h"
-#include "render/GpuRenderer.h"
 
 namespace {
 

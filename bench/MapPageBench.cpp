@@ -5,15 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
+#include <string>
 
 #include "HeadlessLauncher.h"
-#include "app/Launcher.h"
 #include "app/PanoramaViewer.h"
-#include "platform/device_extension.h"
-#include "platform/page_params.h"
-#include "platform/stage.h"
-#include "render/GpuRenderer.h"
 
 namespace {
 

@@ -39,12 +39,16 @@ bool IsArrow(int code) {
            code == platform::KEY_RIGHT;
 }
 
-// A dialog over the menu takes its keys on release; their presses must not act on the menu behind it, or the
-// Enter that answers the dialog would also open the focused tile.
-bool DialogOpen() {
+// The open dialog that takes the keys: the first of them, in this order.
+enum class KeyDialog { None, Shell, ScreenSize, SaveViewer, Settings };
+
+KeyDialog OpenKeyDialog() {
     const auto& shell = PanoramaViewer::shell;
-    return shell.activeDialog || MenuScreen::state.screenSizeEditor || MenuScreen::state.saveViewerDialog ||
-           (shell.menu && SettingsScreen::state.activeDialog);
+    if (shell.activeDialog) return KeyDialog::Shell;
+    if (MenuScreen::state.screenSizeEditor) return KeyDialog::ScreenSize;
+    if (MenuScreen::state.saveViewerDialog) return KeyDialog::SaveViewer;
+    if (shell.menu && SettingsScreen::state.activeDialog) return KeyDialog::Settings;
+    return KeyDialog::None;
 }
 
 // The menu's move for a key while the menu is shown, or none.
@@ -95,7 +99,9 @@ void PanoramaViewer::OnKeyDown(const KeyEvent& event) {
     const uint32_t character = event.charCode;
     const bool vr = GpuRenderer::vrMode;
     const bool adjusting = !ViewerConfig::adjustedParameter.empty();
-    const bool toMenu = s.inMenu && !DialogOpen();
+    // A dialog over the menu takes its keys on release; their presses must not act on the menu behind it, or
+    // the Enter that answers the dialog would also open the focused tile.
+    const bool toMenu = s.inMenu && OpenKeyDialog() == KeyDialog::None;
 
     // Only the first of these rows runs.
     if (IsBackKey(code)) {
@@ -195,22 +201,22 @@ void PanoramaViewer::OnKeyUp(const KeyEvent& event) {
 
 bool PanoramaViewer::KeyUpToDialog(const KeyEvent& event) {
     // The first open dialog takes the key alone.
-    if (shell.activeDialog) {
-        (void)inputCalls->DialogKeyUp(event);
-        return true;
-    }
-    if (MenuScreen::state.screenSizeEditor) {
-        if (inputCalls->ScreenSizeEditorKeyUp(event)) inputCalls->CloseScreenSizeEditor();
-        return true;
-    }
-    if (MenuScreen::state.saveViewerDialog) {
-        if (inputCalls->SaveViewerDialogKeyUp(event)) (void)inputCalls->CloseSaveViewerDialog();
-        return true;
-    }
-    if (shell.menu && SettingsScreen::state.activeDialog) {
-        inputCalls->SettingsDialogKeyUp(event);
-        (void)inputCalls->SettingsDialogClosed();
-        return true;
+    switch (OpenKeyDialog()) {
+        case KeyDialog::Shell:
+            (void)inputCalls->DialogKeyUp(event);
+            return true;
+        case KeyDialog::ScreenSize:
+            if (inputCalls->ScreenSizeEditorKeyUp(event)) inputCalls->CloseScreenSizeEditor();
+            return true;
+        case KeyDialog::SaveViewer:
+            if (inputCalls->SaveViewerDialogKeyUp(event)) (void)inputCalls->CloseSaveViewerDialog();
+            return true;
+        case KeyDialog::Settings:
+            inputCalls->SettingsDialogKeyUp(event);
+            (void)inputCalls->SettingsDialogClosed();
+            return true;
+        case KeyDialog::None:
+            break;
     }
     return false;
 }

@@ -92,11 +92,11 @@ platform::TextField Field(std::string_view text, const char* font, double size, 
     return field;
 }
 
-// The tour caption centred on a box of width x height.
-void DrawCaption(Canvas& canvas, double width, double height, double size) {
+// The tour caption centred on a box of width x height, raised by lift pixels.
+void DrawCaption(Canvas& canvas, double width, double height, double size, double lift = 0) {
     const platform::TextField caption =
         Field(Localizer::Translate(TOUR_CAPTION), "Arial", size, 0x000000, true, width, 0, false);
-    caption.Draw(canvas, 0, (height - caption.TextHeight()) / 2 - platform::TEXT_FIELD_GUTTER);
+    caption.Draw(canvas, 0, (height - caption.TextHeight()) / 2 - lift - platform::TEXT_FIELD_GUTTER);
 }
 
 std::shared_ptr<DisplayObject> Placed(Bitmap picture, double x, double y) {
@@ -282,9 +282,7 @@ void PanoramaViewer::DrawStartOverlay() {
                 canvas.Circle(width / 2.0, height / 2.0, width / 2.0);
                 canvas.Fill(PAGE_BACKGROUND, PAGE_BACKGROUND_ALPHA);
             }
-            const platform::TextField caption = Field(Localizer::Translate(TOUR_CAPTION), "Arial", width * 20.0 / 74,
-                                                      0x000000, true, width, 0, false);
-            caption.Draw(canvas, 0, (height - caption.TextHeight()) / 2 - 2 - platform::TEXT_FIELD_GUTTER);
+            DrawCaption(canvas, width, height, width * 20.0 / 74, 2);
         } else {
             DrawMaximizeSign(canvas, width, height);
         }
@@ -371,12 +369,9 @@ void PanoramaViewer::BuildTitleBar() {
         titleBarView->x = 0;
         titleBarView->y = stageHeight;
     } else if (!wantGpu) {
-        titleBarBitmap = std::make_shared<platform::DisplayObject>();
-        titleBarBitmap->bitmap = std::make_shared<const platform::Bitmap>(std::move(bar));
+        titleBarBitmap = Placed(std::move(bar), 0, stageHeight);
         titleBarBitmap->scaleX = titleBarBitmap->scaleY = s;
         titleBarBitmap->alpha = TITLE_BAR_ALPHA;
-        titleBarBitmap->x = 0;
-        titleBarBitmap->y = stageHeight;
         viewerSprite->AddChild(titleBarBitmap);
     }
 }
@@ -407,8 +402,7 @@ bool PanoramaViewer::AnimateTitleBar() {
 void PanoramaViewer::RemoveTitleBar() {
     if (titleBarView) GpuRenderer::RemoveView(titleBarView, true);
     titleBarView.reset();
-    if (titleBarBitmap && titleBarBitmap->Parent() != nullptr) titleBarBitmap->Parent()->RemoveChild(titleBarBitmap.get());
-    titleBarBitmap.reset();
+    TakeOut(titleBarBitmap);
 }
 
 void PanoramaViewer::SetStartLogo(const platform::Bitmap& picture) {

@@ -67,11 +67,16 @@ double Right(const View& view) {
     return view->x + view->width;
 }
 
-// Which button of a two-value row shows the value in force; BUTTON_COUNT for none.
+// Which button of a row shows the value in force; BUTTON_COUNT for none.
 S::Button ValueInForce(S::Button first) {
     const auto& shell = PanoramaViewer::shell;
     const auto pick = [first](bool second) { return static_cast<S::Button>(first + (second ? 1 : 0)); };
     switch (first) {
+        case S::LANG_TR: {
+            const int language = Localizer::state.language;
+            if (language < 0 || language > S::LANG_AR - S::LANG_TR) return S::BUTTON_COUNT;
+            return static_cast<S::Button>(S::LANG_TR + language);
+        }
         case S::BRIGHTNESS_SYSTEM:
             if (ViewerConfig::vrBrightness == 0) return S::BUTTON_COUNT;
             return pick(ViewerConfig::vrBrightness > 0);
@@ -106,10 +111,10 @@ S::Button ValueInForce(S::Button first) {
     }
 }
 
-constexpr S::Button VALUE_ROWS[] = {S::BRIGHTNESS_SYSTEM, S::STEREO_MONO, S::ROTATION_LOCKED, S::DETAIL_NORMAL,
-                                    S::STORAGE_DEVICE,    S::TYPE_FILE,   S::TURN_HEAD,       S::MENU_HIDE,
-                                    S::VR_HIDE,           S::TRASH_HIDE,  S::CAMERA_HIDE,     S::HOTSPOTS_HIDE,
-                                    S::FLARE_HIDE};
+constexpr S::Button VALUE_ROWS[] = {S::LANG_TR,      S::BRIGHTNESS_SYSTEM, S::STEREO_MONO, S::ROTATION_LOCKED,
+                                    S::DETAIL_NORMAL, S::STORAGE_DEVICE,    S::TYPE_FILE,   S::TURN_HEAD,
+                                    S::MENU_HIDE,     S::VR_HIDE,           S::TRASH_HIDE,  S::CAMERA_HIDE,
+                                    S::HOTSPOTS_HIDE, S::FLARE_HIDE};
 
 // The page's geometry for one build.
 struct Layout {
@@ -424,10 +429,6 @@ void SettingsScreen::ScrollSettingsItems() {
 void SettingsScreen::RefreshItemStates(bool markChanged) {
     if (markChanged) state.changed = true;
     for (const View& button : state.settingsButtons) button->alpha = button == state.highlightedItem ? 1 : 0.5;
-    const int language = Localizer::state.language;
-    if (language >= 0 && language <= LANG_AR - LANG_TR && IsSettingsPageShown() && !state.viewerPage) {
-        if (const View& button = state.buttons[LANG_TR + language]) button->alpha = 1;
-    }
     for (const Button first : VALUE_ROWS) {
         const Button inForce = ValueInForce(first);
         if (inForce != BUTTON_COUNT && state.buttons[inForce] && IsSettingsPageShown()) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/PanoramaViewer.h"
@@ -97,9 +98,7 @@ void SettingsScreen::ProbeServerStatus(int hostIndex) {
     handlers.ioError = [weak](const std::string&) {
         if (const auto self = weak.lock(); self && !self->done) Failed(*self);
     };
-    handlers.securityError = [weak](const std::string&) {
-        if (const auto self = weak.lock(); self && !self->done) Failed(*self);
-    };
+    handlers.securityError = handlers.ioError;
     handlers.poll = [weak] {
         const auto self = weak.lock();
         if (!self || self->done) return;
@@ -108,7 +107,8 @@ void SettingsScreen::ProbeServerStatus(int hostIndex) {
     request->stream->SetHandlers(std::move(handlers));
     std::string url = std::string(PanoramaViewer::GSERVER_URL) + std::string(ContentDownload::MOBILE_FOLDER) +
                       std::string(STATUS_FILE);
-    url.replace(url.find("<GSERVER>"), 9, hosts[static_cast<size_t>(hostIndex)]);
+    const std::string_view placeholder = ContentDownload::GSERVER_PLACEHOLDER;
+    url.replace(url.find(placeholder), placeholder.size(), hosts[static_cast<size_t>(hostIndex)]);
     Requests().push_back(request);
     if (request->stream->Load(PanoramaViewer::MakeRequestWithReferer(url))) Failed(*request);
 }

@@ -63,6 +63,13 @@ protected:
         ASSERT_FALSE(platform::fs::ConfigureRoots(roots).has_value());
     }
 
+    // A dialog in the settings slot with that purpose, answered with result when there is one.
+    static void PlaceDialog(std::optional<std::string_view> purpose, std::optional<std::string_view> result) {
+        S::state.activeDialog = std::make_unique<MessageDialog>(1, "q", false, 1, std::string("OK"));
+        if (purpose) S::state.activeDialog->purpose = std::string(*purpose);
+        if (result) S::state.activeDialog->result = std::string(*result);
+    }
+
     static std::vector<std::string> Rows() {
         std::vector<std::string> names;
         for (const auto& view : S::state.settingsButtons) names.emplace_back(S::BUTTON_NAMES[S::ButtonOf(view)]);
@@ -313,36 +320,31 @@ TEST_F(SettingsScreenTest, ReleasesActivateOnlyThePressedButtonAndQuickTapsCount
 TEST_F(SettingsScreenTest, DialogAnswersAreCarriedOutInTheirOrder) {
     StartMenu(720, 1280);
     Catalogue::ReadSettingsFile();
-    const auto dialog = [](std::optional<std::string> purpose, std::optional<std::string_view> result) {
-        S::state.activeDialog = std::make_unique<MessageDialog>(1, "q", false, 1, std::string("OK"));
-        S::state.activeDialog->purpose = std::move(purpose);
-        if (result) S::state.activeDialog->result = std::string(*result);
-    };
     // Unanswered, an ordinary dialog stays.
-    dialog(std::nullopt, std::nullopt);
+    PlaceDialog(std::nullopt, std::nullopt);
     EXPECT_FALSE(S::OnDialogClosed());
     EXPECT_TRUE(S::state.activeDialog);
     // The question after a scanned code closes unanswered, without a viewer.
-    dialog(std::string(MessageDialog::AFTER_QR_CODE_SCANNED), std::nullopt);
+    PlaceDialog(MessageDialog::AFTER_QR_CODE_SCANNED, std::nullopt);
     EXPECT_FALSE(S::OnDialogClosed());
     EXPECT_FALSE(S::state.activeDialog);
     // The progress dialog's Cancel ends the task and writes the file.
     S::state.relocationPending = true;
     S::state.pendingMoves = StorageMoves{};
-    dialog(std::string(MessageDialog::RELOCATION_PROGRESS), MessageDialog::CANCEL);
+    PlaceDialog(MessageDialog::RELOCATION_PROGRESS, MessageDialog::CANCEL);
     EXPECT_TRUE(S::OnDialogClosed());
     EXPECT_FALSE(S::state.relocationPending || S::state.pendingMoves || S::state.activeDialog);
     EXPECT_TRUE(stdfs::exists(SettingsPath()));
     EXPECT_EQ(Calls(*extension, "SetBiasNoise"), (std::vector<std::string>{"SetBiasNoise(0.01,0.003)"}));
     // A sensor hint cancelled takes VR back.
     S::state.hintForVrButton = true;
-    dialog(std::nullopt, MessageDialog::CANCEL);
+    PlaceDialog(std::nullopt, MessageDialog::CANCEL);
     EXPECT_TRUE(S::OnDialogClosed());
     EXPECT_FALSE(MenuScreen::showTwin);
     EXPECT_TRUE(ViewerConfig::noViewerChosen);
     EXPECT_FALSE(S::state.hintForVrButton);
     // Any other answer decides batch download.
-    dialog(std::nullopt, MessageDialog::OK);
+    PlaceDialog(std::nullopt, MessageDialog::OK);
     EXPECT_TRUE(S::OnDialogClosed());
     EXPECT_TRUE(menu->batchDownload);
     // An empty slot: nothing.
@@ -445,11 +447,6 @@ TEST_F(SettingsScreenTest, TheTaskShowsItsDialogRescansMovesAndEnds) {
 TEST_F(SettingsScreenTest, OtherOwnersQuestionsAndAcceptedHintsAreCarriedOut) {
     StartMenu(720, 1280);
     Catalogue::ReadSettingsFile();
-    const auto dialog = [](std::optional<std::string_view> purpose, std::optional<std::string_view> result) {
-        S::state.activeDialog = std::make_unique<MessageDialog>(1, "q", false, 1, std::string("OK"));
-        if (purpose) S::state.activeDialog->purpose = std::string(*purpose);
-        if (result) S::state.activeDialog->result = std::string(*result);
-    };
     // Choosing a viewer may put a sensor hint in the slot or enter VR; neither matters here.
     const auto ClearAfterViewerChoice = [] {
         if (S::state.activeDialog) S::state.activeDialog->Dispose();
@@ -460,11 +457,11 @@ TEST_F(SettingsScreenTest, OtherOwnersQuestionsAndAcceptedHintsAreCarriedOut) {
     };
     // The question after a scanned code, answered OK, and a Gear VR hint whatever the answer: carried out
     // and closed.
-    dialog(MessageDialog::AFTER_QR_CODE_SCANNED, MessageDialog::OK);
+    PlaceDialog(MessageDialog::AFTER_QR_CODE_SCANNED, MessageDialog::OK);
     EXPECT_TRUE(S::OnDialogClosed());
     EXPECT_TRUE(!S::state.activeDialog || S::state.activeDialog->purpose != MessageDialog::AFTER_QR_CODE_SCANNED);
     ClearAfterViewerChoice();
-    dialog(MessageDialog::BEFORE_GEAR_VR_2016, std::nullopt);
+    PlaceDialog(MessageDialog::BEFORE_GEAR_VR_2016, std::nullopt);
     EXPECT_TRUE(S::OnDialogClosed());
     EXPECT_TRUE(!S::state.activeDialog || S::state.activeDialog->purpose != MessageDialog::BEFORE_GEAR_VR_2016);
     ClearAfterViewerChoice();
@@ -474,7 +471,7 @@ TEST_F(SettingsScreenTest, OtherOwnersQuestionsAndAcceptedHintsAreCarriedOut) {
     // The compass warning answered OK keeps the compass.
     HeadTracker::state.useCompass = true;
     S::state.compassHintPending = true;
-    dialog(std::nullopt, MessageDialog::OK);
+    PlaceDialog(std::nullopt, MessageDialog::OK);
     EXPECT_TRUE(S::OnDialogClosed());
     EXPECT_TRUE(HeadTracker::state.useCompass);
     EXPECT_FALSE(S::state.compassHintPending);
