@@ -130,12 +130,11 @@ void MenuScreen::FinishViewerChoice(bool cancelled, bool goBack) {
 }
 
 void MenuScreen::ShowGearVrPlugWarning(std::string_view model) {
-    auto& slot = SettingsScreen::state.activeDialog;
-    if (slot) slot->Dispose();
-    slot = std::make_unique<MessageDialog>(1, Localizer::Translate(GEAR_VR_PLUG_TEXT), false, 4,
-                                           std::string(GEAR_VR_PLUG_OK), "CHECK", 0x50FF50, 0xFF5050, "center",
-                                           true, std::string(GEAR_VR_PLUG_PICTURE));
-    slot->purpose = std::string(GearVrPurpose(model));
+    auto dialog = std::make_unique<MessageDialog>(1, Localizer::Translate(GEAR_VR_PLUG_TEXT), false, 4,
+                                                  std::string(GEAR_VR_PLUG_OK), "CHECK", 0x50FF50, 0xFF5050,
+                                                  "center", true, std::string(GEAR_VR_PLUG_PICTURE));
+    dialog->purpose = std::string(GearVrPurpose(model));
+    SettingsScreen::ShowDialog(std::move(dialog));
     needsRedraw = true;
 }
 

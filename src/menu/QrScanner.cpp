@@ -22,18 +22,11 @@ bool IsControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// Whoever fills the slot disposes what it held.
-void ShowInSlot(std::unique_ptr<MessageDialog> dialog) {
-    std::unique_ptr<MessageDialog>& slot = SettingsScreen::state.activeDialog;
-    if (slot) slot->Dispose();
-    slot = std::move(dialog);
-}
-
 // Cancel only, in the cancel colour.
 void ShowMessage(std::string text, int lines, std::string align) {
-    ShowInSlot(std::make_unique<MessageDialog>(PANEL_ALPHA, std::move(text), true, lines, std::nullopt,
-                                               "TRASH", 0x50FF50, QrScanner::CANCEL_COLOUR,
-                                               std::move(align)));
+    SettingsScreen::ShowDialog(std::make_unique<MessageDialog>(PANEL_ALPHA, std::move(text), true, lines,
+                                                               std::nullopt, "TRASH", 0x50FF50,
+                                                               QrScanner::CANCEL_COLOUR, std::move(align)));
 }
 
 }  // namespace

@@ -121,6 +121,9 @@ public:
     static bool ActivateItem();
     // Acts on the answer of the dialog in the slot; true when an answer was carried out.
     static bool OnDialogClosed();
+    // The slot holds one dialog: whoever fills or empties it disposes what it held.
+    static void ShowDialog(std::unique_ptr<MessageDialog> dialog);
+    static void DisposeDialog();
     static void StartViewerParamAdjust();
     // The button a view is; BUTTON_COUNT for none.
     [[nodiscard]] static Button ButtonOf(const View& view);

@@ -294,6 +294,17 @@ bool SettingsScreen::OnPointerUp(double x, double y, bool dragged) {
     return false;
 }
 
+void SettingsScreen::DisposeDialog() {
+    if (!state.activeDialog) return;
+    state.activeDialog->Dispose();
+    state.activeDialog.reset();
+}
+
+void SettingsScreen::ShowDialog(std::unique_ptr<MessageDialog> dialog) {
+    DisposeDialog();
+    state.activeDialog = std::move(dialog);
+}
+
 bool SettingsScreen::OnDialogClosed() {
     if (!state.activeDialog) return false;
     MessageDialog& dialog = *state.activeDialog;

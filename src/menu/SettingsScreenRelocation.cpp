@@ -58,7 +58,8 @@ void Rescan() {
 }
 
 std::string FailureText(const MoveSlice& slice) {
-    std::string text = Localizer::Translate(ContentStorage::GetFreeSpace() < LOW_SPACE_BYTES ? NO_SPACE : MOVE_ERROR);
+    std::string text =
+        Localizer::Translate(ContentStorage::GetFreeSpace() < LOW_SPACE_BYTES ? NO_SPACE : MOVE_ERROR);
     const size_t colon = slice.message.find(':', 1);
     if (slice.failure != fs::IoError::TargetExists && colon != std::string::npos) {
         text += "\n" + slice.message.substr(colon + 1);
@@ -103,11 +104,11 @@ bool SettingsScreen::Update() {
     const std::string message = Localizer::Translate(state.rescanPending ? CHECKING : MOVING);
     auto& slot = state.activeDialog;
     if (!slot || slot->purpose != MessageDialog::RELOCATION_PROGRESS) {
-        if (slot) slot->Dispose();
-        slot = std::make_unique<MessageDialog>(1, "", true, 2);
-        slot->purpose = std::string(MessageDialog::RELOCATION_PROGRESS);
-        slot->textAlign = "center";
-        slot->SetMessage(message + "...");
+        auto progress = std::make_unique<MessageDialog>(1, "", true, 2);
+        progress->purpose = std::string(MessageDialog::RELOCATION_PROGRESS);
+        progress->textAlign = "center";
+        progress->SetMessage(message + "...");
+        ShowDialog(std::move(progress));
         state.relocationFailed = false;
         SetIdleMode(true);
         return true;

@@ -15,10 +15,7 @@ inline PanoramaViewer* Viewer() {
 }
 
 inline void DisposeSlot() {
-    auto& slot = SettingsScreen::state.activeDialog;
-    if (!slot) return;
-    slot->Dispose();
-    slot.reset();
+    SettingsScreen::DisposeDialog();
 }
 
 }  // namespace settings_shared

@@ -25,18 +25,10 @@ constexpr int CONFIRMATION_LINES = 2;
 constexpr uint32_t OK_COLOUR = 0x50FF50;
 constexpr uint32_t CANCEL_COLOUR = 0xFF5050;
 
-void DisposeSlot() {
-    std::unique_ptr<MessageDialog>& slot = SettingsScreen::state.activeDialog;
-    if (!slot) return;
-    slot->Dispose();
-    slot.reset();
-}
-
 // Cancel only.
 void ShowError(std::string text) {
-    DisposeSlot();
-    SettingsScreen::state.activeDialog =
-        std::make_unique<MessageDialog>(PANEL_ALPHA, std::move(text), true, ERROR_LINES);
+    SettingsScreen::ShowDialog(
+        std::make_unique<MessageDialog>(PANEL_ALPHA, std::move(text), true, ERROR_LINES));
 }
 
 void ShowUrlError(std::string_view message, const std::string& url) {
@@ -44,12 +36,11 @@ void ShowUrlError(std::string_view message, const std::string& url) {
 }
 
 void ShowConfirmation() {
-    DisposeSlot();
     auto dialog = std::make_unique<MessageDialog>(
         PANEL_ALPHA, CP::model.value_or("none") + ", " + CP::vendor, false, CONFIRMATION_LINES,
         std::string(CP::CONFIRM_OK_LABEL), "CHECK", OK_COLOUR, CANCEL_COLOUR, "center");
     dialog->purpose = std::string(MessageDialog::AFTER_QR_CODE_SCANNED);
-    SettingsScreen::state.activeDialog = std::move(dialog);
+    SettingsScreen::ShowDialog(std::move(dialog));
 }
 
 void ShowNetworkError(const std::string& url) {
@@ -79,7 +70,7 @@ void OnAnswer() {
     ProfileResolve& r = CP::resolve;
     const std::string finalUrl = r.stream->FinalUrl();
     EndResolve();
-    DisposeSlot();
+    SettingsScreen::DisposeDialog();
     if (CP::ParseProfileUrl(finalUrl)) ShowConfirmation();
 }
 
