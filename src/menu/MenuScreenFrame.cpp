@@ -212,7 +212,8 @@ void MenuScreen::StepVrWindowFrame() {
 
 void MenuScreen::StepToolbar() {
     const bool subLevel = shownLevel > 0 && (layoutDirty || !titleBar);
-    const bool vrMainMenu = shownLevel == 0 && GpuRenderer::vrMode && (layoutDirty || !vrButton);
+    // Without the twin switch no VR button is offered: waiting for it would rebuild the bar every frame.
+    const bool vrMainMenu = shownLevel == 0 && GpuRenderer::vrMode && (layoutDirty || (!vrButton && showTwin));
     if (!subLevel && !vrMainMenu) return;
     if (!titleBar) {
         BuildMenuToolbar();

@@ -159,6 +159,31 @@ TEST_F(MenuFrameTest, OneNewViewPerFrameInVr) {
     EXPECT_EQ(ViewerConfig::vrStripColumns, 20);
 }
 
+// The VR main menu's toolbar holds only the VR button: it is built while that button is missing and offered,
+// not on every frame in which it is not offered.
+TEST_F(MenuFrameTest, TheVrMainMenuBuildsItsToolbarOnlyForAMissingOfferedButton) {
+    StartMenu(1920, 1080, 400);
+    GpuRenderer::vrMode = true;
+    ViewerConfig::vrMenuSizeLarge = 800;
+    ViewerConfig::eyeViewportWidth = 960;
+    ViewerConfig::eyeViewportHeight = 1080;
+    MenuScreen::showTwin = false;
+    int builds = 0;
+    MenuScreen::calls.buildMenuToolbar = [this, &builds] {
+        ++builds;
+        menu->BuildToolbar(-1, -1, -1);
+    };
+    for (int frame = 0; frame < 3; ++frame) (void)Frame();
+    builds = 0;
+    for (int frame = 0; frame < 5; ++frame) (void)Frame();
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(MenuScreen::vrButton, nullptr);
+    MenuScreen::showTwin = true;
+    for (int frame = 0; frame < 5; ++frame) (void)Frame();
+    EXPECT_EQ(builds, 1);
+    EXPECT_NE(MenuScreen::vrButton, nullptr);
+}
+
 TEST_F(MenuFrameTest, PrefetchIsOneStepPerSideAndNoneWhilePressed) {
     StartMenu(1080, 1920, 420, LongCategory(40));
     (void)Frame();
